@@ -1,0 +1,3 @@
+#include "deviceopenmutex.h"
+
+QMutex deviceOpenMutex;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The secrets of the board protocol. They are never built into the program:
+// they come from the user's settings (group "protocol", hex text; the poll
+// token as text) or, for the simulated boards and the tests, from inject().
+// Values are never logged or shown.
+struct ProtocolKeySet
+{
+    std::array<uint8_t, 16> kHandshakeKey{};
+    std::array<uint8_t, 40> kHandshakeBlock{};
+    std::array<char, 7> kPollToken{};       // seven upper-case ASCII letters, no terminator
+    std::array<uint8_t, 16> kFirmwareFileKey{};
+};
+
+class ProtocolKeys
+{
+public:
+    // Loads from the settings on first use (once per process). When any of
+    // the four is missing or invalid, says once that the keys are not
+    // configured and stays unconfigured.
+    static bool configured();
+    // Only meaningful when configured().
+    static ProtocolKeySet keys();
+
+    // Replaces whatever the settings hold, without touching the settings file.
+    static void inject(const ProtocolKeySet &keys);
+    // Forgets injected or loaded keys; the next configured() loads again.
+    static void reset();
+
+    // Validates the four setting texts; on failure names the offending key in *why.
+    static bool parse(const QString &handshakeKey, const QString &handshakeBlock,
+                      const QString &pollToken, const QString &firmwareFileKey,
+                      ProtocolKeySet *out, QString *why = nullptr);
+
+    static constexpr const char *kSettingsGroup = "protocol";
+    static constexpr const char *kHandshakeKeyName = "handshakeKey";
+    static constexpr const char *kHandshakeBlockName = "handshakeBlock";
+    static constexpr const char *kPollTokenName = "pollToken";
+    static constexpr const char *kFirmwareFileKeyName = "firmwareFileKey";
+};
