@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// How a simulated board misbehaves when it answers one command.
+struct ReplyFault
+{
+    bool noReply = false;       // the request is swallowed
+    bool wrongEcho = false;     // byte 1 of the reply names another command
+    bool echoOnly = false;      // an empty echo instead of the real reply
+    int byte0 = -1;             // >= 0: byte 0 of the reply, whatever the payload
+    int payloadLength = -1;     // >= 0: the reply carries this many payload bytes
+    int status = -1;            // >= 0: the status byte (payload byte 0) of the reply
+    int delayMs = 0;            // the reply arrives this much later
+};
+
+// Faults of a whole board. Counts are 1-based; 0 switches a fault off.
+struct BoardFaults
+{
+    bool wrongChallengeRandom = false;  // the challenge reply carries another random byte
+    bool failWrite = false;             // hid_write on the board returns -1
+    bool failOpen = false;              // hid_open_path of the board returns null
+    bool noSaveReply = false;           // CMD_SAVE_PARAM is never answered
+    bool echoMissingCommands = false;   // a command the model lacks gets an empty echo
+    int disconnectAfterFrame = 0;       // the board leaves the bus on receiving frame N (unanswered)
+    int refuseCommandNumber = 0;        // frame N is not answered
+    int versionChangeFrom = 0;          // from the Nth CMD_SYNC_VERSION on, answer changedVersion
+    QString changedVersion;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "boardconfig.h"
+#include "boardfaults.h"
+#include "commandframe.h"
+#include "devicekind.h"
+#include "protocolkeys.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+// One frame as the board saw it (request, decrypted) or sent it (reply,
+// before encryption).
+struct LoggedFrame
+{
+    std::array<uint8_t, kFrameSize> bytes{};
+    uint8_t command() const { return bytes[1]; }
+    int length() const { return bytes[0]; }
+    // The payload bytes 3..L (at most 61).
+    QByteArray payload() const;
+};
+
+// What the bus does after the board handled a frame.
+struct FrameOutcome
+{
+    bool replied = false;
+    std::array<uint8_t, kFrameSize> reply{};   // on the wire (encrypted unless plain)
+    int delayMs = 0;
+    bool restart = false;       // leave the bus and come back with a new path
+    bool disconnect = false;    // leave the bus for good (until plugged in again)
+};
+
+// The firmware side of the board protocol. Thread-safe: the bus calls
+// handleFrame() from host threads while a test changes state from its own.
+// Every getter returns a copy.
+class SimulatedBoard
+{
+public:
+    SimulatedBoard(DeviceKind kind, uint8_t role, const QByteArray &identity);
+    ~SimulatedBoard() = default;
+    SimulatedBoard(const SimulatedBoard &) = delete;
+    SimulatedBoard &operator=(const SimulatedBoard &) = delete;
+
+    // --- identity -----------------------------------------------------------
+    DeviceKind kind() const { return m_kind; }
+    QByteArray identity() const;                     // 12 bytes, device-information bytes 0..11
+    void setIdentity(const QByteArray &identity);
+    QString version() const;                         // CMD_SYNC_VERSION text
+    void setVersion(const QString &version);
+    QString mainBoardVersion() const;                // CMD_SYNC_MAIN_BOARD_VERSION text
+    void setMainBoardVersion(const QString &version);
+    // Device-information bytes 12.. (after the identity); up to 49 bytes.
+    void setDeviceInfoTail(const QByteArray &tail);
+
+    // The keys the board expects (default: SimKeys::keySet()). Strict
+    // challenge check: a handshake block other than the key set's is ignored.
+    void setKeys(const ProtocolKeySet &keys);
+
+    // --- configuration ------------------------------------------------------
+    BoardConfig config() const;
+    void setConfig(const BoardConfig &config);
+    BoardConfig defaults() const;
+    void setDefaults(const BoardConfig &defaults);
+    int saveCount() const;                           // CMD_SAVE_PARAM received
+    uint8_t lastDefaultSelector() const;             // payload of the last CMD_SET_DEFAULT
+
+    // --- live input (CMD_POLL_INPUT) -----------------------------------------
+    std::array<uint8_t, 61> liveInput() const;
+    void setLiveInputByte(int index, uint8_t value);
+    void setKey(int byteIndex, bool pressed);        // bytes 0..11
+    void setTurntable(uint8_t motion, uint8_t position);  // bytes 21, 22
+    void setCounter(uint16_t value);                 // bytes 25, 26, big-endian
+    void setBoardWeightChange(bool changed, uint8_t level);  // bytes 29, 30
+    void setSupplyReading(uint16_t value);           // bytes 40, 41, big-endian
+    // The board's own light-power switches; on kinds 1 and 2 they are the
+    // stored config bytes shown in live-input bytes 39 and 40.
+    void setLightPower(uint8_t turntable, uint8_t button);
+
+    // --- firmware receiver ---------------------------------------------------
+    QByteArray receivedImage() const;                // the last finished transfer
+    bool transferInProgress() const;
+    // The version text the board reports after the next finished transfer
+    // (empty: keep the current one).
+    void setVersionAfterUpdate(const QString &version);
+
+    // --- restart ---------------------------------------------------------------
+    int restartDelayMs() const;
+    void setRestartDelayMs(int ms);                  // default 300
+    int restartCount() const;
+
+    // --- faults ---------------------------------------------------------------
+    BoardFaults faults() const;
+    void setFaults(const BoardFaults &faults);
+    // command -1: every command that has no fault of its own.
+    void setReplyFault(int command, const ReplyFault &fault);
+    void clearFaults();
+
+    // --- frame log -------------------------------------------------------------
+    QList<LoggedFrame> frameLog() const;             // received requests, decrypted, in order
+    QList<LoggedFrame> replyLog() const;             // replies sent, before encryption
+    QList<uint8_t> receivedCommands() const;         // byte 1 of each logged request
+    void clearFrameLog();
+
+    // --- used by the bus ---------------------------------------------------------
+    // A request as written by the host (64 bytes after the report ID).
+    FrameOutcome handleFrame(const uint8_t *frame, int length);
+    // Called when the board (re)appears: the session ends, a transfer is lost.
+    void powerCycle();
+
+private:
+    struct Receiver
+    {
+        bool active = false;
+        uint32_t length = 0;
+        QByteArray image;
+        bool checksumOk = false;
+    };
+
+    bool commandSupported(uint8_t command) const;
+    // Fills payload and returns its length, or -1 for no reply.
+    int answer(uint8_t command, const uint8_t *payload, int payloadLength, uint8_t *reply,
+               FrameOutcome *outcome);
+    int answerUpdate(const uint8_t *payload, int payloadLength, FrameOutcome *outcome);
+    void restoreDefaults(uint8_t selector);
+
+    const DeviceKind m_kind;
+    mutable std::mutex m_mutex;
+    QByteArray m_identity;
+    QByteArray m_deviceInfoTail;
+    QString m_version;
+    QString m_mainBoardVersion;
+    QString m_versionAfterUpdate;
+    BoardConfig m_config;
+    BoardConfig m_defaults;
+    std::array<uint8_t, 61> m_liveInput{};
+    ProtocolKeySet m_keys;
+    std::array<uint8_t, 16> m_sessionKey{};
+    Receiver m_receiver;
+    QByteArray m_receivedImage;
+    BoardFaults m_faults;
+    std::map<int, ReplyFault> m_replyFaults;
+    QList<LoggedFrame> m_frameLog;
+    QList<LoggedFrame> m_replyLog;
+    int m_framesReceived = 0;
+    int m_versionReads = 0;
+    int m_saveCount = 0;
+    uint8_t m_lastDefaultSelector = 0;
+    int m_restartDelayMs = 300;
+    int m_restartCount = 0;
+};

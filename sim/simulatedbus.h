@@ -1,0 +1,155 @@
+#pragma once
+
+#include "devicekind.h"
+#include "simulatedboard.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One HID interface on the simulated bus: what hid_enumerate reports, and
+// the board behind it (none: a device that accepts reports and never answers).
+struct SimulatedDevice
+{
+    QString path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    int interfaceNumber = -1;
+    QString productString;          // the USB product string (not the protocol's)
+    std::shared_ptr<SimulatedBoard> board;
+};
+
+// The process-wide simulated USB bus behind the hidapi replacement. Thread-safe:
+// the GUI thread, both workers and the scan thread use it at once. Locks are
+// short; a blocking read waits on a condition variable with the lock released.
+class SimulatedBus
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    using HandleId = int;
+    // path, true on arrival / false on removal. Called from the bus's own
+    // thread or the caller's thread, never with a bus lock held.
+    using Listener = std::function<void(const QString &path, bool arrived)>;
+
+    static SimulatedBus &instance();
+
+    SimulatedBus();
+    ~SimulatedBus();
+    SimulatedBus(const SimulatedBus &) = delete;
+    SimulatedBus &operator=(const SimulatedBus &) = delete;
+
+    // --- boards ------------------------------------------------------------------
+    // A preset board (or two for DEV_DOUBLE: 1P then 2P, two interfaces of
+    // the same controller) on the ids of the supported-device table, plugged in.
+    QList<std::shared_ptr<SimulatedBoard>> addPreset(DeviceKind kind);
+    // Any record; an empty path gets a fresh one. Plugged in at once.
+    void addDevice(const SimulatedDevice &device);
+    // Builds a board set from text such as "double,single" (names: double,
+    // single, plus, entry, factory; case-insensitive, blanks ignored). Empty
+    // text: one double controller. False, and nothing added, on an unknown name.
+    bool addBoardsFromText(const QString &text);
+    // Reads VELTRIX_SIM_BOARDS (see addBoardsFromText).
+    bool addBoardsFromEnvironment();
+    static constexpr const char *kBoardsVariable = "VELTRIX_SIM_BOARDS";
+
+    // Plugged-in devices, in enumeration order.
+    QList<SimulatedDevice> devices() const;
+    QString pathOf(const std::shared_ptr<SimulatedBoard> &board) const;   // empty while away
+    std::shared_ptr<SimulatedBoard> boardAt(const QString &path) const;
+
+    // Unplug: open handles read -1 from now on. Plug: back with a new path.
+    void unplug(const std::shared_ptr<SimulatedBoard> &board);
+    void plug(const std::shared_ptr<SimulatedBoard> &board);
+    void unplugPath(const QString &path);
+    // Removes every device, pending restart and handle state; keeps the modes.
+    void clear();
+
+    // --- timing ---------------------------------------------------------------------
+    // Each report takes 1 ms each way on an absolute schedule (benchmarks,
+    // the simulated program). Off by default.
+    void setUsbTiming(bool on);
+    // A read with nothing on its way returns 0 at once instead of waiting
+    // for its time-out (fast tests). Off by default.
+    void setInstantTimeouts(bool on);
+
+    // --- listeners ---------------------------------------------------------------
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // --- faults of the HID layer -----------------------------------------------------
+    void setHidInitFails(bool fails);
+    bool hidInitFails() const;
+
+    // --- the hidapi side (used by the hidapi replacement) ------------------------------
+    // Null handle id 0 when the path is not plugged in or its board refuses.
+    HandleId open(const QString &path);
+    void close(HandleId handle);
+    void setNonBlocking(HandleId handle, bool nonBlocking);
+    // Report with ID: returns length, or -1.
+    int write(HandleId handle, const uint8_t *data, size_t length);
+    // Frame without report ID; timeoutMs < 0 waits for ever. 64, 0 or -1.
+    int read(HandleId handle, uint8_t *data, size_t length, int timeoutMs);
+    int openHandleCount() const;
+
+private:
+    struct Report
+    {
+        std::array<uint8_t, kFrameSize> bytes{};
+        Clock::time_point due;
+    };
+    struct Handle
+    {
+        QString path;
+        std::shared_ptr<SimulatedBoard> board;
+        std::vector<Report> queue;
+        bool gone = false;
+        bool nonBlocking = false;
+    };
+    struct Plugged
+    {
+        SimulatedDevice device;
+        bool present = true;
+    };
+    struct PendingReturn
+    {
+        std::shared_ptr<SimulatedBoard> board;
+        Clock::time_point due;
+    };
+    using Event = std::pair<QString, bool>;
+
+    QString freshPathLocked();
+    void removeLocked(size_t index, std::vector<Event> *events);
+    void scheduleReturnLocked(const std::shared_ptr<SimulatedBoard> &board, int delayMs);
+    void notify(const std::vector<Event> &events);
+    void runTimer();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readable;   // reports arrived, devices gone
+    std::condition_variable m_timerWake;
+    std::vector<Plugged> m_devices;
+    std::vector<PendingReturn> m_pending;
+    std::map<HandleId, Handle> m_handles;
+    HandleId m_nextHandle = 1;
+    int m_nextPath = 0;
+    bool m_usbTiming = false;
+    bool m_instantTimeouts = false;
+    bool m_hidInitFails = false;
+    Clock::time_point m_outSlot{};
+    Clock::time_point m_inSlot{};
+
+    std::mutex m_listenerMutex;
+    std::map<int, Listener> m_listeners;
+    int m_nextListener = 1;
+
+    bool m_stopTimer = false;
+    std::thread m_timer;
+};
