@@ -1,0 +1,3 @@
+#include "devicechangesource.h"
+
+DeviceChangeSource::~DeviceChangeSource() = default;

@@ -1,0 +1,25 @@
+#include "scantiming.h"
+
+#include <QThread>
+
+void ScanTiming::settle(bool afterUpgrade)
+{
+    const int ms = afterUpgrade ? kSettleAfterUpgradeMs : kSettleMs;
+    m_lastSettleMs.store(ms);
+    sleepFor(ms);
+}
+
+void ScanTiming::tail()
+{
+    sleepFor(kTailMs);
+}
+
+void ScanTiming::setDivisor(int divisor)
+{
+    m_divisor.store(divisor < 1 ? 1 : divisor);
+}
+
+void ScanTiming::sleepFor(int ms) const
+{
+    QThread::msleep(static_cast<unsigned long>(ms / m_divisor.load()));
+}

@@ -1,0 +1,69 @@
+#include "usbmonitorthread.h"
+
+#include "devicemodels.h"
+#include "devicepairing.h"
+#include "firmwaretransfergate.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr unsigned long kDestructorWaitMs = 3000;
+
+void assignModel(DeviceEntry &entry)
+{
+    const int model = deviceModelOf(entry.productString);
+    if (model < 0)
+        return;
+    entry.model = model;
+    entry.displayName = DeviceDisplayNames.at(model);
+    entry.displayName2 = DeviceDisplayNames2.at(model);
+}
+
+} // namespace
+
+UsbmonitorThread::UsbmonitorThread()
+    : QThread(nullptr)
+{
+}
+
+UsbmonitorThread::~UsbmonitorThread()
+{
+    // Destroying a running QThread aborts the process; a pass that takes
+    // longer (slow handshakes) is waited for to its end.
+    if (!wait(kDestructorWaitMs)) {
+        qWarning() << "UsbmonitorThread: waiting for the scan pass to end";
+        wait();
+    }
+}
+
+QList<DeviceEntry> UsbmonitorThread::deviceList() const
+{
+    QMutexLocker lock(&m_listMutex);
+    return m_deviceList;
+}
+
+void UsbmonitorThread::run()
+{
+    emit ScanDeviceStart();
+    m_timing.settle(afterUpgrade.load());
+
+    QList<DeviceEntry> found;
+    {
+        QMutexLocker gate(&FirmwareTransferGate::mutex());
+        found = scanIo.EnumDevices();
+    }
+    for (DeviceEntry &entry : found)
+        assignModel(entry);
+    found = pairDoubleControllers(found);
+
+    {
+        QMutexLocker lock(&m_listMutex);
+        m_deviceList = found;
+    }
+    emit SendDeviceList();
+
+    m_timing.tail();
+    afterUpgrade.store(false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "chidio2.h"
+#include "deviceentry.h"
+#include "scantiming.h"
+
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+
+// Finds the supported boards: each start makes one pass (announce, wait,
+// enumerate, name, pair, publish, wait). A start while a pass runs does
+// nothing. Has no parent.
+class UsbmonitorThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Throws L"hid_init failed" like CHidIO2.
+    UsbmonitorThread();
+    ~UsbmonitorThread() override;
+
+    // A copy of the last pass's list; empty until the first pass ends. The
+    // pass publishes its list whole, so a reader never sees half a list.
+    QList<DeviceEntry> deviceList() const;
+
+    ScanTiming &timing() { return m_timing; }
+
+    // Set by the window after a successful firmware upgrade, before it
+    // starts the thread: that pass waits longer. Every pass clears it at its end.
+    std::atomic<bool> afterUpgrade{false};
+
+signals:
+    void ScanDeviceStart();
+    void SendDeviceList();
+
+protected:
+    void run() override;
+
+private:
+    CHidIO2 scanIo;
+    ScanTiming m_timing;
+    mutable QMutex m_listMutex;
+    QList<DeviceEntry> m_deviceList;
+};
