@@ -1,0 +1,8 @@
+# The device worker: its record, the live-input bookkeeping and the jobs,
+# against the simulated bus.
+veltrix_add_test(NAME tst_liveinput
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_liveinput.cpp
+  LIBS veltrix_device)
+veltrix_add_test(NAME tst_workerrecord
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_workerrecord.cpp
+  LIBS veltrix_device)
