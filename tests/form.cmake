@@ -1,0 +1,7 @@
+# The main window form: the Designer file's rules and the built form.
+# Other form tests (tst_form_*.cpp) share tests/formtestsupport.h; a target
+# that includes ui_veltrixoptions.h turns AUTOUIC off.
+veltrix_add_test(NAME tst_form
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_form.cpp ${CMAKE_CURRENT_LIST_DIR}/formtestsupport.h
+  LIBS veltrix_form Qt5::Widgets)
+set_target_properties(tst_form PROPERTIES AUTOUIC OFF)
