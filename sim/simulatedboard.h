@@ -123,11 +123,16 @@ private:
     };
 
     bool commandSupported(uint8_t command) const;
+    bool isPlainRequest(const std::array<uint8_t, kFrameSize> &frame) const;
+    ReplyFault replyFaultLocked(uint8_t command) const;
+    std::array<uint8_t, 61> liveInputLocked() const;
+    uint8_t nextRandom();
+    int putText(uint8_t *reply, const QString &text) const;
     // Fills payload and returns its length, or -1 for no reply.
     int answer(uint8_t command, const uint8_t *payload, int payloadLength, uint8_t *reply,
                FrameOutcome *outcome);
     int answerUpdate(const uint8_t *payload, int payloadLength, FrameOutcome *outcome);
-    void restoreDefaults(uint8_t selector);
+    bool restoreDefaults(uint8_t selector);
 
     const DeviceKind m_kind;
     mutable std::mutex m_mutex;
@@ -153,4 +158,5 @@ private:
     uint8_t m_lastDefaultSelector = 0;
     int m_restartDelayMs = 300;
     int m_restartCount = 0;
+    uint32_t m_random = 0;
 };

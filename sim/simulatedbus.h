@@ -110,7 +110,7 @@ private:
     {
         QString path;
         std::shared_ptr<SimulatedBoard> board;
-        std::vector<Report> queue;
+        std::vector<Report> queue;   // sorted by due time
         bool gone = false;
         bool nonBlocking = false;
     };
@@ -118,6 +118,9 @@ private:
     {
         SimulatedDevice device;
         bool present = true;
+        // USB timing: the next free slot of each direction of this interface.
+        Clock::time_point outSlot{};
+        Clock::time_point inSlot{};
     };
     struct PendingReturn
     {
@@ -127,26 +130,28 @@ private:
     using Event = std::pair<QString, bool>;
 
     QString freshPathLocked();
-    void removeLocked(size_t index, std::vector<Event> *events);
-    void scheduleReturnLocked(const std::shared_ptr<SimulatedBoard> &board, int delayMs);
+    Plugged *findLocked(const QString &path);
+    Plugged *findLocked(const std::shared_ptr<SimulatedBoard> &board);
+    void leaveLocked(Plugged *entry, std::vector<Event> *events);
+    void returnLocked(Plugged *entry, std::vector<Event> *events);
     void notify(const std::vector<Event> &events);
     void runTimer();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_readable;   // reports arrived, devices gone
+    std::condition_variable m_readable;   // reports arrived, devices gone, handles closed
     std::condition_variable m_timerWake;
-    std::vector<Plugged> m_devices;
+    std::vector<Plugged> m_devices;       // present or away, in enumeration order
     std::vector<PendingReturn> m_pending;
     std::map<HandleId, Handle> m_handles;
     HandleId m_nextHandle = 1;
     int m_nextPath = 0;
+    int m_nextIdentity = 0;
     bool m_usbTiming = false;
     bool m_instantTimeouts = false;
     bool m_hidInitFails = false;
-    Clock::time_point m_outSlot{};
-    Clock::time_point m_inSlot{};
 
-    std::mutex m_listenerMutex;
+    // Held while listeners run, so removeListener() waits for a call in progress.
+    std::recursive_mutex m_listenerMutex;
     std::map<int, Listener> m_listeners;
     int m_nextListener = 1;
 
