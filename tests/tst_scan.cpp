@@ -1,0 +1,188 @@
+// The scan pass against the simulated bus, and the pairing of double
+// controllers. The passes' real waits are shortened through the timing
+// object; what the pass asked for is read back from it.
+
+#include "devicemodels.h"
+#include "devicepairing.h"
+#include "simkeys.h"
+#include "simulatedbus.h"
+#include "usbmonitorthread.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kShortening = 50;
+
+// Entries from a pattern such as "DSD": D a double controller's interface,
+// S a single board, path "p<index>".
+QList<DeviceEntry> entriesOf(const QString &pattern)
+{
+    QList<DeviceEntry> entries;
+    for (int i = 0; i < pattern.size(); ++i) {
+        DeviceEntry e;
+        e.model = pattern.at(i) == QLatin1Char('D') ? DEV_DOUBLE : DEV_SINGLE;
+        e.path = QStringLiteral("p%1").arg(i);
+        entries.append(e);
+    }
+    return entries;
+}
+
+// "p0+p1 p2": each entry's path, with its paired path after a '+'.
+QString describe(const QList<DeviceEntry> &entries)
+{
+    QStringList parts;
+    for (const DeviceEntry &e : entries)
+        parts << (e.pairedPath.isEmpty() ? e.path : e.path + QLatin1Char('+') + e.pairedPath);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        SimulatedBus &bus = SimulatedBus::instance();
+        bus.clear();
+        bus.setInstantTimeouts(true);
+        SimKeys::install();
+    }
+
+    void pairing_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("AB") << "DD" << "p0+p1";
+        QTest::newRow("ABCD") << "DDDD" << "p0+p1 p2+p3";
+        QTest::newRow("ABC") << "DDD" << "p0+p1 p2";
+        QTest::newRow("A S B") << "DSD" << "p0+p2 p1";
+        QTest::newRow("S A S B S") << "SDSDS" << "p0 p1+p3 p2 p4";
+        QTest::newRow("singles only") << "SS" << "p0 p1";
+        QTest::newRow("A alone") << "D" << "p0";
+        QTest::newRow("fourteen") << "DDDDDDDDDDDDDD"
+                                  << "p0+p1 p2+p3 p4+p5 p6+p7 p8+p9 p10+p11 p12+p13";
+        QTest::newRow("fifteen") << "DDDDDDDDDDDDDDD"
+                                 << "p0+p1 p2+p3 p4+p5 p6+p7 p8+p9 p10+p11 p12+p13 p14";
+    }
+
+    void pairing()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(pairDoubleControllers(entriesOf(pattern))), expected);
+    }
+
+    void passAnnouncesAndPublishes_data()
+    {
+        QTest::addColumn<QString>("boards");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no board") << "" << QStringList();
+        QTest::newRow("double and single")
+            << "double,single" << QStringList{DeviceDisplayNames.at(DEV_DOUBLE), DeviceDisplayNames.at(DEV_SINGLE)};
+        QTest::newRow("plus, entry, factory")
+            << "plus,entry,factory"
+            << QStringList{DeviceDisplayNames.at(DEV_KESTRELVOX_PLUS), DeviceDisplayNames.at(DEV_KESTRELVOX_ENTRY),
+                           DeviceDisplayNames.at(DEV_FACTORY)};
+    }
+
+    void passAnnouncesAndPublishes()
+    {
+        QFETCH(QString, boards);
+        QFETCH(QStringList, names);
+        SimulatedBus &bus = SimulatedBus::instance();
+        if (!boards.isEmpty())
+            QVERIFY(bus.addBoardsFromText(boards));
+        const QList<SimulatedDevice> devices = bus.devices();
+
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        QStringList order;
+        QList<DeviceEntry> atAnnouncement{DeviceEntry()};
+        connect(&scan, &UsbmonitorThread::ScanDeviceStart, this, [&] { order << "start"; });
+        connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] {
+            order << "list";
+            atAnnouncement = scan.deviceList();
+        });
+        QVERIFY(scan.deviceList().isEmpty());
+        scan.start();
+        QTRY_COMPARE(order, (QStringList{"start", "list"}));
+        QVERIFY(scan.wait(10000));
+
+        QCOMPARE(atAnnouncement.size(), names.size());
+        QStringList shown;
+        for (const DeviceEntry &e : atAnnouncement) {
+            shown << e.displayName;
+            QCOMPARE(e.displayName2, e.displayName);
+            QCOMPARE(e.model, DeviceDisplayNames.indexOf(e.displayName));
+        }
+        QCOMPARE(shown, names);
+        if (boards.startsWith("double")) {
+            QCOMPARE(atAnnouncement.at(0).path, devices.at(0).path);
+            QCOMPARE(atAnnouncement.at(0).pairedPath, devices.at(1).path);
+            QCOMPARE(atAnnouncement.at(1).path, devices.at(2).path);
+            QVERIFY(atAnnouncement.at(1).pairedPath.isEmpty());
+        }
+        QCOMPARE(bus.openHandleCount(), 0);
+    }
+
+    void longerWaitOnlyAfterUpgrade()
+    {
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        QCOMPARE(scan.timing().lastSettleMs(), 0);
+
+        scan.afterUpgrade = true;
+        scan.start();
+        QVERIFY(scan.wait(10000));
+        QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleAfterUpgradeMs);
+        QVERIFY(!scan.afterUpgrade);
+
+        scan.start();
+        QVERIFY(scan.wait(10000));
+        QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleMs);
+    }
+
+    void startDuringPassIsDropped()
+    {
+        SimulatedBus &bus = SimulatedBus::instance();
+        QVERIFY(bus.addBoardsFromText("single"));
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+        QSignalSpy finished(&scan, &QThread::finished);
+
+        scan.start();
+        QVERIFY(scan.isRunning());
+        scan.afterUpgrade = true;   // as the window does before a start that is then dropped
+        scan.start();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!scan.isRunning());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(listed.count(), 1);
+        QCOMPARE(scan.deviceList().size(), 1);
+        // The running pass clears the flag at its end.
+        QVERIFY(!scan.afterUpgrade);
+    }
+
+    void nothingListedWithoutKeys()
+    {
+        QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
+        ProtocolKeys::reset();
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+        scan.start();
+        QVERIFY(listed.wait(10000));
+        QVERIFY(scan.deviceList().isEmpty());
+        QVERIFY(scan.wait(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_scan.moc"
