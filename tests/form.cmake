@@ -3,5 +3,5 @@
 # that includes ui_veltrixoptions.h turns AUTOUIC off.
 veltrix_add_test(NAME tst_form
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_form.cpp ${CMAKE_CURRENT_LIST_DIR}/formtestsupport.h
-  LIBS veltrix_form Qt5::Widgets)
+  LIBS veltrix_form veltrix_resources Qt5::Widgets Qt5::Svg)
 set_target_properties(tst_form PROPERTIES AUTOUIC OFF)

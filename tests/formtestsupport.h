@@ -6,6 +6,9 @@
 #include "ui_veltrixoptions.h"
 
 #include <QFile>
+#include <QFont>
+#include <QMap>
+#include <QPair>
 #include <QHash>
 #include <QMainWindow>
 #include <QMutex>
@@ -44,7 +47,8 @@ struct UiProperty
     QString kind;        // element name of the value: string, bool, number, enum, set, rect, font, iconset
     QString value;       // text of the value; for a font its family
     bool notr = false;   // the string carries notr="true"
-    QStringList fontElements;   // the child elements of a <font>, in file order
+    QStringList fontElements;   // the child elements of a <font> or <rect>, in file order
+    QStringList fontValues;     // their texts
 };
 
 // One <widget> element of the Designer file.
@@ -85,8 +89,9 @@ struct UiFile
     QVector<UiWidget> widgets;   // depth first, the window first
     QHash<QString, int> byName;  // object name -> index into widgets; duplicates are listed below
     QStringList duplicateNames;
+    QString className;           // the <class> element
     int xmlComments = 0;
-    QStringList otherElements;   // top-level elements besides class, widget, resources, connections
+    QStringList otherElements;   // elements the form never uses (layouts, spacers, actions, connections, ...)
 
     const UiWidget *widget(const QString &name) const
     {
@@ -111,6 +116,7 @@ inline UiProperty readProperty(QXmlStreamReader &xml)
                 const QString text = xml.readElementText();
                 if (xml.name() == QLatin1String("family"))
                     prop.value = text;
+                prop.fontValues << text;
                 parts << text;
             }
             if (prop.kind == QLatin1String("rect"))
@@ -207,11 +213,20 @@ inline const UiFile &uiFile()
                 ++result.xmlComments;
             if (!xml.isStartElement() || xml.name() == QLatin1String("ui"))
                 continue;
-            if (xml.name() == QLatin1String("widget"))
+            if (xml.name() == QLatin1String("widget")) {
                 Detail::readWidget(xml, result, QString());
-            else if (xml.name() == QLatin1String("class"))
-                xml.skipCurrentElement();
-            else {
+            } else if (xml.name() == QLatin1String("class")) {
+                result.className = xml.readElementText();
+            } else if (xml.name() == QLatin1String("resources")
+                       || xml.name() == QLatin1String("connections")) {
+                // Only resource includes for Designer; connections must stay empty.
+                const QString element = xml.name().toString();
+                while (xml.readNextStartElement()) {
+                    if (element == QLatin1String("connections"))
+                        result.otherElements << xml.name().toString();
+                    xml.skipCurrentElement();
+                }
+            } else {
                 result.otherElements << xml.name().toString();
                 xml.skipCurrentElement();
             }
@@ -224,20 +239,233 @@ inline const UiFile &uiFile()
     return file;
 }
 
-// The form built into a plain QMainWindow, as the main window's constructor
-// does it, without showing it.
+// The names of the form's style sheets; each has a file in the sheets folder.
+inline QStringList sheetNames()
+{
+    return {QStringLiteral("WindowSheet"), QStringLiteral("GradientButtonSheet"),
+            QStringLiteral("PreviewKeySheet"), QStringLiteral("EmptySheet"),
+            QStringLiteral("FnKeyCapSheet"), QStringLiteral("SalmonButtonSheet"),
+            QStringLiteral("BannerSheet"), QStringLiteral("TurntableCapSheet"),
+            QStringLiteral("RestoreButtonSheet"), QStringLiteral("DebugLabelSheet"),
+            QStringLiteral("UnderlineEditSheet"), QStringLiteral("NoBorderSheet"),
+            QStringLiteral("UnderlineEditPaddedSheet"), QStringLiteral("LanguageIconSheet"),
+            QStringLiteral("DimBoldCaptionSheet"), QStringLiteral("VersionTextSheet"),
+            QStringLiteral("DimSmallCaptionSheet"), QStringLiteral("WeightGroupSheet"),
+            QStringLiteral("DimCaptionSheet"), QStringLiteral("SideBadgeSheet"),
+            QStringLiteral("BannerVersionSheet"), QStringLiteral("SleepIconSheet"),
+            QStringLiteral("ZoomIconSheet"), QStringLiteral("CyanColorButtonSheet"),
+            QStringLiteral("MagentaColorButtonSheet"), QStringLiteral("CyanColorButtonDarkTextSheet")};
+}
+
+// The name of the sheet whose exact text this is, or an empty string.
+inline QString sheetNameOf(const QString &text)
+{
+    static const QHash<QString, QString> byText = [] {
+        QHash<QString, QString> map;
+        for (const QString &name : sheetNames())
+            map.insert(sheetText(name), name);
+        return map;
+    }();
+    return byText.value(text);
+}
+
+// A font specification: a default QFont with family, point size, bold and
+// italic (always false) set.
+struct FontSpec
+{
+    QString name;
+    QString family;
+    int pointSize;
+    bool bold;
+
+    QFont font() const
+    {
+        QFont f;
+        f.setFamily(family);
+        f.setPointSize(pointSize);
+        f.setBold(bold);
+        f.setItalic(false);
+        return f;
+    }
+};
+
+inline const QVector<FontSpec> &fontSpecs()
+{
+    static const QVector<FontSpec> specs = {
+        {QStringLiteral("FormFont"), QStringLiteral("Microsoft YaHei"), 9, false},
+        {QStringLiteral("KeyCapFont"), QStringLiteral("Microsoft YaHei "), 8, false},
+        {QStringLiteral("BannerFont"), QStringLiteral("Microsoft YaHei"), 24, true},
+        {QStringLiteral("IconLabelFont"), QStringLiteral("Microsoft YaHei"), 12, false},
+        {QStringLiteral("SmallBoldFont"), QStringLiteral("Microsoft YaHei"), 8, true},
+        {QStringLiteral("VersionFont"), QStringLiteral("Microsoft YaHei"), 7, false},
+        {QStringLiteral("LevelFont"), QStringLiteral("Microsoft YaHei"), 8, false},
+        {QStringLiteral("BadgeFont"), QStringLiteral("Microsoft YaHei"), 6, false},
+    };
+    return specs;
+}
+
+inline FontSpec fontSpec(const QString &name)
+{
+    for (const FontSpec &spec : fontSpecs()) {
+        if (spec.name == name)
+            return spec;
+    }
+    qFatal("unknown font specification %s", qPrintable(name));
+    return {};
+}
+
+// The specification a <font> property writes, or an empty string when it
+// matches none or is not written as exactly family, pointsize, bold, italic.
+inline QString fontSpecName(const UiProperty &font)
+{
+    static const QStringList order = {QStringLiteral("family"), QStringLiteral("pointsize"),
+                                      QStringLiteral("bold"), QStringLiteral("italic")};
+    if (font.kind != QLatin1String("font") || font.fontElements != order)
+        return QString();
+    if (font.fontValues.at(3) != QLatin1String("false"))
+        return QString();
+    for (const FontSpec &spec : fontSpecs()) {
+        if (font.fontValues.at(0) == spec.family
+            && font.fontValues.at(1) == QString::number(spec.pointSize)
+            && font.fontValues.at(2) == QLatin1String(spec.bold ? "true" : "false"))
+            return spec.name;
+    }
+    return QString();
+}
+
+// Object names of a widget's subtree in creation order.
+inline QStringList subtree(const UiFile &file, const QString &root, bool includeRoot = true)
+{
+    QStringList names;
+    const UiWidget *w = file.widget(root);
+    if (!w)
+        return names;
+    if (includeRoot)
+        names << root;
+    for (const QString &child : w->children)
+        names << subtree(file, child, true);
+    return names;
+}
+
+// What the file sets explicitly on a set of widgets.
+struct Census
+{
+    QMap<QString, int> classes;     // class name -> widgets
+    QMap<QString, int> properties;  // property name -> widgets that set it
+    QMap<QString, int> values;      // "property=value" -> widgets; fonts by specification, sheets by name
+    int items = 0;                  // combo items
+};
+
+inline Census census(const UiFile &file, const QStringList &names)
+{
+    Census c;
+    for (const QString &name : names) {
+        const UiWidget *w = file.widget(name);
+        if (!w)
+            continue;
+        ++c.classes[w->className];
+        c.items += w->items.size();
+        for (const UiProperty &p : w->properties) {
+            ++c.properties[p.name];
+            QString value = p.value;
+            if (p.kind == QLatin1String("font"))
+                value = fontSpecName(p);
+            else if (p.name == QLatin1String("styleSheet"))
+                value = sheetNameOf(p.value);
+            else if (p.kind == QLatin1String("rect") || p.kind == QLatin1String("string")
+                     || p.kind == QLatin1String("iconset"))
+                continue;
+            ++c.values[p.name + QLatin1Char('=') + value];
+        }
+    }
+    return c;
+}
+
+// The kinds of property the form sets, in the order a widget writes them.
+// currentIndex is left out: uic sets it after retranslateUi wherever it
+// stands. Strings (text, title, windowTitle) stand after the style sheet.
+inline const QStringList &propertyOrder()
+{
+    static const QStringList order = {
+        QStringLiteral("enabled"), QStringLiteral("geometry"), QStringLiteral("font"),
+        QStringLiteral("windowIcon"), QStringLiteral("focusPolicy"), QStringLiteral("layoutDirection"),
+        QStringLiteral("autoFillBackground"), QStringLiteral("styleSheet"), QStringLiteral("windowTitle"),
+        QStringLiteral("text"), QStringLiteral("title"), QStringLiteral("animated"),
+        QStringLiteral("scaledContents"), QStringLiteral("alignment"), QStringLiteral("wordWrap"),
+        QStringLiteral("checked"), QStringLiteral("editable"), QStringLiteral("maxVisibleItems"),
+        QStringLiteral("sizeAdjustPolicy"), QStringLiteral("frame"), QStringLiteral("maxLength"),
+        QStringLiteral("readOnly"), QStringLiteral("minimum"), QStringLiteral("maximum"),
+        QStringLiteral("singleStep"), QStringLiteral("pageStep"), QStringLiteral("value"),
+        QStringLiteral("sliderPosition"), QStringLiteral("tracking"), QStringLiteral("orientation"),
+        QStringLiteral("invertedAppearance"), QStringLiteral("textVisible"), QStringLiteral("tabPosition"),
+        QStringLiteral("tabShape"), QStringLiteral("usesScrollButtons"), QStringLiteral("documentMode"),
+        QStringLiteral("tabsClosable"), QStringLiteral("movable"), QStringLiteral("tabBarAutoHide")};
+    return order;
+}
+
+// The class the form gives a widget of this object name (Part of the form's
+// naming rule); empty when the name has no known prefix.
+inline QString classForName(const QString &name)
+{
+    if (name == QLatin1String("lineEdit_3") || name == QLatin1String("lineEdit_4"))
+        return QStringLiteral("QLabel");
+    if (name == QLatin1String("centralwidget"))
+        return QStringLiteral("QWidget");
+    static const QVector<QPair<QString, QString>> prefixes = {
+        {QStringLiteral("tabWidget"), QStringLiteral("QTabWidget")},
+        {QStringLiteral("tab"), QStringLiteral("QWidget")},
+        {QStringLiteral("label"), QStringLiteral("QLabel")},
+        {QStringLiteral("Btn"), QStringLiteral("QPushButton")},
+        {QStringLiteral("btn"), QStringLiteral("QPushButton")},
+        {QStringLiteral("pushButton"), QStringLiteral("QPushButton")},
+        {QStringLiteral("ComboBox"), QStringLiteral("QComboBox")},
+        {QStringLiteral("comboBox"), QStringLiteral("QComboBox")},
+        {QStringLiteral("checkBox"), QStringLiteral("QCheckBox")},
+        {QStringLiteral("lineEdit"), QStringLiteral("QLineEdit")},
+        {QStringLiteral("LineEdit"), QStringLiteral("QLineEdit")},
+        {QStringLiteral("horizontalSlider"), QStringLiteral("QSlider")},
+        {QStringLiteral("groupBox"), QStringLiteral("QGroupBox")},
+        {QStringLiteral("radio"), QStringLiteral("QRadioButton")},
+        {QStringLiteral("Radio"), QStringLiteral("QRadioButton")},
+        {QStringLiteral("progressBar"), QStringLiteral("QProgressBar")},
+    };
+    for (const auto &prefix : prefixes) {
+        if (name.startsWith(prefix.first))
+            return prefix.second;
+    }
+    return QString();
+}
+
+// Object names of a widget's child widgets as they lie, bottom to top.
+inline QStringList childNames(const QWidget *parent)
+{
+    QStringList names;
+    for (const QObject *child : parent->children()) {
+        if (child->isWidgetType())
+            names << child->objectName();
+    }
+    return names;
+}
+
+// The form built into a QMainWindow, as the main window's constructor does
+// it, without showing it. A test may pass a window of its own (a probe with
+// slots, or one that is already named).
 class FormWindow
 {
 public:
-    explicit FormWindow(const QString &objectName = QString())
-        : m_window(new QMainWindow)
+    explicit FormWindow(std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>())
+        : m_window(std::move(window))
     {
-        if (!objectName.isEmpty())
-            m_window->setObjectName(objectName);
         m_ui.setupUi(m_window.get());
     }
     QMainWindow *window() const { return m_window.get(); }
     Ui_VELTRIXoptions &ui() { return m_ui; }
+
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return m_window->findChild<T *>(name);
+    }
 
 private:
     std::unique_ptr<QMainWindow> m_window;
