@@ -1,0 +1,8 @@
+# The application shell's foundation: busy overlay, dialogs, platform
+# stand-ins (single-instance guard, DPI setting, restarter) and the kit.
+veltrix_add_test(NAME tst_loadingform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loadingform.cpp
+  LIBS veltrix_app)
+veltrix_add_test(NAME tst_dialogs
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs.cpp
+  LIBS veltrix_app)
