@@ -72,6 +72,7 @@ public:
 
     // --- live input (CMD_POLL_INPUT) -----------------------------------------
     std::array<uint8_t, 61> liveInput() const;
+    // Index 0..60; on kinds 1 and 2 bytes 39 and 40 always show the light power.
     void setLiveInputByte(int index, uint8_t value);
     void setKey(int byteIndex, bool pressed);        // bytes 0..11
     void setTurntable(uint8_t motion, uint8_t position);  // bytes 21, 22

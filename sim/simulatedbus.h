@@ -37,7 +37,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using HandleId = int;
     // path, true on arrival / false on removal. Called from the bus's own
-    // thread or the caller's thread, never with a bus lock held.
+    // thread or the thread that caused the event, never with the bus lock
+    // held but always under the listener lock: once removeListener()
+    // returns, the listener is not running and will not be called again.
     using Listener = std::function<void(const QString &path, bool arrived)>;
 
     static SimulatedBus &instance();

@@ -184,6 +184,10 @@ private slots:
         bus.setUsbTiming(false);
         bus.setHidInitFails(false);
     }
+    void cleanup()
+    {
+        QCOMPARE(bus.openHandleCount(), 0);
+    }
     void cleanupTestCase()
     {
         bus.clear();
