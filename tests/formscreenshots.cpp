@@ -1,0 +1,60 @@
+// Renders the main window form page by page into PNG files, for a person to
+// look at: one file per page of the mode tabs and of the global tabs.
+//   formscreenshots DIR
+#include "ui_veltrixoptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTextStream>
+
+namespace {
+
+bool savePage(QMainWindow &window, QTabWidget *tabs, int index, const QDir &dir, const QString &prefix)
+{
+    tabs->setCurrentIndex(index);
+    QApplication::processEvents();
+    const QString file = dir.filePath(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(index).arg(tabs->widget(index)->objectName()));
+    if (!window.grab().save(file)) {
+        QTextStream(stderr) << "cannot write " << file << '\n';
+        return false;
+    }
+    QTextStream(stdout) << file << '\n';
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: formscreenshots DIR\n";
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
+        return 1;
+    }
+    // The form names the Windows font; render with the CJK font Debian ships.
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+
+    QMainWindow window;
+    Ui_VELTRIXoptions ui;
+    ui.setupUi(&window);
+    window.show();
+
+    bool ok = true;
+    const int globalIndex = ui.tabWidgetGlobal->currentIndex();
+    for (int i = 0; i < ui.tabWidget->count(); ++i)
+        ok = savePage(window, ui.tabWidget, i, dir, QStringLiteral("mode")) && ok;
+    ui.tabWidget->setCurrentIndex(ui.tabWidget->count() - 1);
+    for (int i = 0; i < ui.tabWidgetGlobal->count(); ++i)
+        ok = savePage(window, ui.tabWidgetGlobal, i, dir, QStringLiteral("global")) && ok;
+    ui.tabWidgetGlobal->setCurrentIndex(globalIndex);
+    return ok ? 0 : 1;
+}
