@@ -6,3 +6,6 @@ veltrix_add_test(NAME tst_loadingform
 veltrix_add_test(NAME tst_dialogs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dialogs.cpp
   LIBS veltrix_app)
+veltrix_add_test(NAME tst_platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_platform.cpp
+  LIBS veltrix_platform)
