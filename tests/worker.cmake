@@ -6,3 +6,6 @@ veltrix_add_test(NAME tst_liveinput
 veltrix_add_test(NAME tst_workerrecord
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_workerrecord.cpp
   LIBS veltrix_device)
+veltrix_add_test(NAME tst_worker
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_worker.cpp ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
+  LIBS veltrix_device veltrix_hidsim)

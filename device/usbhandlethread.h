@@ -1,0 +1,185 @@
+#pragma once
+
+#include "chidio2.h"
+#include "deviceconfigrecord.h"
+#include "firmwareimage.h"
+#include "inputsnapshot.h"
+#include "readmask.h"
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// The per-side device worker. The object lives in the GUI thread; its thread
+// runs only the job loop (no event loop). The GUI thread writes the record
+// (the DeviceConfigRecord base) and selects the next job with SetState; jobs
+// report through SendExecuteResult, queued to the window.
+//
+// Jobs are members without arguments. Adding one means writing the member
+// (in a file of its own theme, usbhandlethread_<theme>.cpp) and giving it an
+// id in the job table (usbhandlethread_jobs.cpp).
+class UsbHandleThread : public QThread, public DeviceConfigRecord
+{
+    Q_OBJECT
+
+public:
+    using StateFunction = void (UsbHandleThread::*)();
+
+    // Throws what CHidIO2's constructor throws when the HID layer cannot start.
+    explicit UsbHandleThread(QObject *owner);
+    // Never destroys a running thread: selects the idle poll, stops, waits.
+    ~UsbHandleThread() override;
+
+    // --- hand-over (GUI thread) --------------------------------------------------
+    // Makes `job` current. The record writes made before the call are visible
+    // to the job. Takes jobCycle as the job's cycle number and resets it.
+    void SetState(StateFunction job);
+    StateFunction currentJob() const;
+    // Stops the thread and waits for it (a handshake or one command at most),
+    // closes the device, then reports EXEC_DISCONNECTED at once.
+    void StopThread();
+
+    // --- tickets -------------------------------------------------------------------
+    // Every result carries a ticket: the worker's session in the upper 16
+    // bits (raised when the thread starts and when StopThread ends), the job's
+    // cycle number (or, for EXEC_INPUT_CHANGED, the report's own sequence
+    // number) in the lower 16 bits.
+    quint16 currentSession() const { return m_session.load(std::memory_order_acquire); }
+    static quint16 ticketSession(quint32 ticket) { return quint16(ticket >> 16); }
+    static quint16 ticketCycle(quint32 ticket) { return quint16(ticket & 0xFFFF); }
+    // The live input an EXEC_INPUT_CHANGED reported; false once the ticket's
+    // copy is no longer kept (the last eight are) or never existed.
+    bool inputSnapshot(quint32 ticket, InputSnapshot *out) const;
+    static constexpr int kKeptInputSnapshots = 8;
+
+    // The path of the other side's device, stored by its connect job.
+    QString secondPath() const;
+
+    // --- command exchange (worker thread) ------------------------------------------
+    // One request, up to three 500 ms reads for a reply echoing `command`.
+    // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to
+    // `reply`, which must hold 61 bytes; on failure nothing is copied.
+    bool SendCommand(uint8_t command, const uint8_t *payload, uint8_t length,
+                     int32_t *replyLength = nullptr, uint8_t *reply = nullptr);
+
+    // --- jobs ---------------------------------------------------------------------------
+    void ThreadConnectUsb();
+    void ThreadReconnectUsb();
+    void ThreadDisconnectUsb();   // the idle poll
+    void ThreadUsbLost();
+    // Reads the whole configuration of the open board again, reports
+    // EXEC_PARAMS_READ and returns to the idle poll.
+    void ThreadReadAllParam();
+    void ThreadSetDefault();
+    void ThreadSetKeyMap();
+    void ThreadSetRgb();
+    void ThreadSetLightBarColor();
+    void ThreadSetSleep();
+    void ThreadSetRunMode();
+    void ThreadSetAllParam();
+    void ThreadSetRunRole();
+    void ThreadSetExtParam();
+    void ThreadSetModeParam();
+    void ThreadSetGlobalParam();
+    void ThreadSetTurntableLevel();
+    void ThreadUpdateFirmware();
+
+    // The model test: the board's version text names a supported model.
+    bool CheckDeviceModel();
+    // The read-all. False only when a stop cut it short; failed reads are
+    // logged and leave their fields as they were (see readMask).
+    bool ThreadGetAllParam();
+
+    // GUI thread, under ioMutex.
+    bool LoadFirmwareFile(const QString &path);
+    // 2 transferred, 1 a command failed, 0 the image is for another family.
+    int UpgradeFirmware();
+
+    // --- members after the record ---------------------------------------------------------
+    uint32_t role = 0;
+    std::atomic<bool> stopRequested{false};
+    // Guards the poll's live-input fields, the light-power bytes with
+    // boardFlagSyncOff, the version texts and the configuration blocks while
+    // a job stores or copies them; never held across HID I/O.
+    mutable QMutex ioMutex;
+    QObject *owner = nullptr;
+    QList<FirmwareImage> firmwareImages;
+
+signals:
+    void SendExecuteResult(quint8 t = 0, quint8 role = 0, quint32 ticket = 0);
+    void SendUpgradeProcess(uint t);
+    void RefreshLog(QString line_log);
+
+protected:
+    void run() override;
+
+private:
+    // --- helpers for jobs -----------------------------------------------------------------
+    // Emits `code` with role and the running job's ticket.
+    void report(quint8 code);
+    // Ends a job that returns to the idle poll: swaps it in only while the
+    // selection the job started with is still current, so a job selected
+    // meanwhile (the same one included) runs next. True when swapped.
+    bool finishJob();
+    // The running job hands over to `next` while `self` is still current.
+    bool handOverIfCurrent(StateFunction self, StateFunction next);
+    bool isCurrent(StateFunction job) const;
+    bool stopping() const { return stopRequested.load(std::memory_order_acquire); }
+    // Every bit of `required` (not empty) was set by an accepted read.
+    bool blocksRead(uint32_t required) const
+    {
+        return ReadMask::covers(readMask.load(std::memory_order_acquire), required);
+    }
+    // Runs `fn` under ioMutex and returns its result: write jobs copy (and
+    // test the read mask of) the fields they send in one locked step.
+    template <typename Fn>
+    auto withRecordLocked(Fn &&fn)
+    {
+        QMutexLocker lock(&ioMutex);
+        return fn();
+    }
+
+    // --- connect ------------------------------------------------------------------------------
+    void registerSide();
+    bool lockDeviceOpen(std::unique_lock<QMutex> &lock);
+    void takeOpenedDevice();
+    void copyPathToOtherSide();
+    void connectReadAndReport(bool pathFirst);
+
+    // --- poll ----------------------------------------------------------------------------------
+    quint32 keepInputSnapshotLocked();
+
+    // --- job table (usbhandlethread_jobs.cpp) ---------------------------------------------
+    static uint8_t jobIdOf(StateFunction job);
+    static StateFunction jobOf(uint8_t id);
+    // The selection word: job id in bits 0..7, cycle in bits 8..23, a
+    // counter raised by every selection in bits 24..63.
+    static uint8_t wordJob(uint64_t word) { return uint8_t(word & 0xFF); }
+    static uint16_t wordCycle(uint64_t word) { return uint16_t((word >> 8) & 0xFFFF); }
+    void select(uint8_t id, uint16_t cycle);
+    quint32 ticketFor(quint16 low) const { return (quint32(currentSession()) << 16) | low; }
+
+    static QMutex &workersMutex();
+
+    std::atomic<uint64_t> currentState{0};
+    std::atomic<uint8_t> previousState{0};
+    uint64_t m_dispatched = 0;   // the selection the running job started with (worker thread)
+    std::atomic<quint16> m_session{0};
+    quint16 m_inputSequence = 0;
+    std::array<InputSnapshot, kKeptInputSnapshots> m_inputSnapshots{};
+    int m_nextSnapshot = 0;
+    CHidIO2 hidIo;
+
+};
+
+// The two workers by side; lets a worker reach the other side's worker.
+// Written by each worker for its own slot, cleared by the destructor, both
+// under the lock that also guards the other side's secondPath.
+extern UsbHandleThread *workersBySide[2];

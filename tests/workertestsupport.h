@@ -1,0 +1,205 @@
+#pragma once
+
+// Shared pieces of the worker tests: a result recorder that receives like the
+// window does (queued to the test thread), a thread-safe capture of the
+// worker's diagnostics, distinctive board configurations and record checks.
+
+#include "boardconfig.h"
+#include "executeresult.h"
+#include "hsvcolor.h"
+#include "simkeys.h"
+#include "simulatedboard.h"
+#include "simulatedbus.h"
+#include "usbhandlethread.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+using BoardPtr = std::shared_ptr<SimulatedBoard>;
+using WorkerPtr = std::unique_ptr<UsbHandleThread>;
+
+Q_DECLARE_METATYPE(DeviceKind)
+
+struct WorkerResult
+{
+    int code;
+    int side;
+    quint32 ticket;
+};
+
+// Lives in the test thread: a job's results arrive queued, in emission order,
+// StopThread's at once, as in the window.
+class ResultRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    void watch(UsbHandleThread *worker)
+    {
+        connect(worker, &UsbHandleThread::SendExecuteResult, this, &ResultRecorder::onResult);
+    }
+
+    QList<int> codes(int side = -1) const
+    {
+        QList<int> list;
+        for (const WorkerResult &r : results) {
+            if (side < 0 || r.side == side)
+                list.append(r.code);
+        }
+        return list;
+    }
+
+    int count(int code, int side = -1) const { return codes(side).count(code); }
+
+    QList<WorkerResult> results;
+
+public slots:
+    void onResult(quint8 code, quint8 side, quint32 ticket) { results.append({code, side, ticket}); }
+};
+
+// Captures every debug line of the process, from any thread. Installed in
+// initTestCase: QTest puts its own handler in place when it starts.
+class MessageLog
+{
+public:
+    static void install() { s_previous = qInstallMessageHandler(&MessageLog::handler); }
+    static void uninstall() { qInstallMessageHandler(s_previous); }
+
+    static QStringList lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return storage();
+    }
+    static int count(const QString &line) { return lines().count(line); }
+    static int countStartingWith(const QString &prefix)
+    {
+        int n = 0;
+        for (const QString &l : lines())
+            n += l.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    static void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        storage().clear();
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            storage().append(message);
+        }
+        if (type != QtDebugMsg && s_previous)
+            s_previous(type, context, message);
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &storage()
+    {
+        static QStringList list;
+        return list;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+namespace WorkerTest {
+
+inline void resetBus()
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    bus.setUsbTiming(false);
+    bus.setInstantTimeouts(true);
+    SimKeys::install();
+}
+
+// A configuration unlike the factory one and unlike a zeroed record.
+inline BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role)
+{
+    BoardConfig c = BoardConfig::defaults(kind, role);
+    for (int i = 0; i < 25; ++i) {
+        c.globalParam[i] = uint16_t(0x0101 * (i + 1));
+        c.globalParamMin[i] = uint16_t(i);
+        c.globalParamMax[i] = uint16_t(0x8000 + i);
+        for (int m = 0; m < 6; ++m) {
+            c.modeParam[m][i] = uint16_t(1000 * (m + 1) + i);
+            c.modeParamMask[m][i] = uint8_t((m + i) % 2);
+        }
+    }
+    for (int m = 0; m < 6; ++m) {
+        for (int b = 0; b < 50; ++b)
+            c.modeKeyMap[m][b] = uint8_t(m * 50 + b + 1);
+    }
+    for (int s = 0; s < 5; ++s) {
+        const HsvColor pair[2] = {{float(10 + s), 0.5f, 0.25f}, {float(200 + s), 0.75f, 1.0f}};
+        HsvColor::pairToWire(pair, c.turntableColor[s].data());
+    }
+    const HsvColor bar[2] = {{33.0f, 0.125f, 0.5f}, {300.0f, 1.0f, 0.0625f}};
+    HsvColor::pairToWire(bar, c.lightBarColor.data());
+    for (int i = 0; i < 10; ++i)
+        c.weightLevels[i] = uint8_t(91 - i);
+    c.sleep = 3;
+    c.turntableLightPower = 0;
+    c.buttonLightPower = 1;
+    c.runMode = 4;
+    c.runRole = role;
+    return c;
+}
+
+inline QByteArray bytes(const void *data, int size)
+{
+    return QByteArray(static_cast<const char *>(data), size);
+}
+
+inline QByteArray wireOf(const HsvColor pair[2])
+{
+    uint8_t wire[24];
+    HsvColor::pairToWire(pair, wire);
+    return bytes(wire, 24);
+}
+
+inline WorkerPtr makeWorker(int side, int kind, const QString &path, ResultRecorder *recorder)
+{
+    WorkerPtr worker(new UsbHandleThread(nullptr));
+    worker->role = uint32_t(side);
+    worker->deviceKind = kind;
+    worker->devicePath = path;
+    if (recorder)
+        recorder->watch(worker.get());
+    return worker;
+}
+
+inline void startReconnect(UsbHandleThread *worker)
+{
+    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
+    worker->start();
+}
+
+// The commands the board received after the first `skip` frames, up to the
+// first live-input poll.
+inline QList<uint8_t> commandsUntilPoll(const BoardPtr &board, int skip = 0)
+{
+    QList<uint8_t> list;
+    const QList<uint8_t> all = board->receivedCommands();
+    for (int i = skip; i < all.size(); ++i) {
+        if (all[i] == CMD_POLL_INPUT)
+            break;
+        list.append(all[i]);
+    }
+    return list;
+}
+
+inline int pollCount(const BoardPtr &board)
+{
+    return board->receivedCommands().count(CMD_POLL_INPUT);
+}
+
+} // namespace WorkerTest
