@@ -9,3 +9,6 @@ veltrix_add_test(NAME tst_dialogs
 veltrix_add_test(NAME tst_platform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_platform.cpp
   LIBS veltrix_platform)
+veltrix_add_test(NAME tst_kit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kit.cpp
+  LIBS veltrix_kit)
