@@ -1,0 +1,186 @@
+#include "languagepack.h"
+
+#include <QDebug>
+
+#include <tinyxml2.h>
+
+namespace {
+
+const char kDefaultLanguage[] = "English";
+
+// The first element of each kind in a "type" fills the map of that kind.
+struct TextElement
+{
+    const char *name;
+    TextMap LanguageRecord::*map;
+};
+
+constexpr TextElement kTextElements[] = {
+    {"Tips", &LanguageRecord::tipTexts},
+    {"Label", &LanguageRecord::labelTexts},
+    {"GroupBox", &LanguageRecord::groupBoxTexts},
+    {"ComboBox", &LanguageRecord::comboBoxTexts},
+    {"CheckBox", &LanguageRecord::checkBoxTexts},
+    {"RadioButton", &LanguageRecord::radioButtonTexts},
+    {"Button", &LanguageRecord::buttonTexts},
+    {"TabWidget", &LanguageRecord::tabWidgetTexts},
+};
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+bool startsWithBom(const QByteArray &bytes)
+{
+    return bytes.startsWith(kUtf8Bom);
+}
+
+// Nothing but a byte-order mark, white space or NUL bytes.
+bool isBlank(const QByteArray &bytes)
+{
+    const int start = startsWithBom(bytes) ? kUtf8Bom.size() : 0;
+    for (int i = start; i < bytes.size(); ++i) {
+        switch (bytes.at(i)) {
+        case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': case '\0':
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void warnUnused(const QString &fileName, const QString &reason)
+{
+    qWarning() << "Language pack not used, file left as it is:" << fileName << reason;
+}
+
+} // namespace
+
+LanguagePack::LanguagePack(const QString &fileName)
+    : defaultLanguage(QString::fromLatin1(kDefaultLanguage))
+    , languageFile(fileName)
+    , languageDocument(std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE))
+{
+    const bool loaded = LoadLanguageFile();
+    qDebug() << "********************************************************";
+    if (loaded && ReadDefaultLanguage())
+        LoadAllLanguages();
+}
+
+LanguagePack::~LanguagePack()
+{
+    languageRecords.clear();
+}
+
+// Parses the file into the document. A missing or blank file gets the
+// default document; any other file that cannot be used stays untouched.
+bool LanguagePack::LoadLanguageFile()
+{
+    const LanguageFile::Content content = languageFile.read();
+    switch (content.status) {
+    case LanguageFile::Status::Ok:
+        break;
+    case LanguageFile::Status::Missing:
+        CreateLanguageFile();
+        return false;
+    case LanguageFile::Status::NotReadable:
+    case LanguageFile::Status::TooLarge:
+    case LanguageFile::Status::ReadError:
+        warnUnused(languageFile.path(), content.reason);
+        return false;
+    }
+
+    if (isBlank(content.bytes)) {
+        WriteDefaultDocument(startsWithBom(content.bytes));
+        return false;
+    }
+
+    const tinyxml2::XMLError error =
+        languageDocument->Parse(content.bytes.constData(), size_t(content.bytes.size()));
+    // The file is not blank, so an "empty document" hides content behind a NUL byte.
+    if (error != tinyxml2::XML_SUCCESS) {
+        warnUnused(languageFile.path(),
+                   QStringLiteral("%1 at line %2")
+                       .arg(QString::fromLatin1(tinyxml2::XMLDocument::ErrorIDToName(error)))
+                       .arg(languageDocument->ErrorLineNum()));
+        return false;
+    }
+    return true;
+}
+
+bool LanguagePack::CreateLanguageFile()
+{
+    return WriteDefaultDocument(false);
+}
+
+// The declaration and an empty "language" element naming the default.
+bool LanguagePack::WriteDefaultDocument(bool withBom)
+{
+    languageDocument->Clear();
+    languageDocument->SetBOM(withBom);
+    languageDocument->InsertFirstChild(languageDocument->NewDeclaration());
+    tinyxml2::XMLElement *language = languageDocument->NewElement("language");
+    language->SetAttribute("default", defaultLanguage.toUtf8().constData());
+    languageDocument->InsertEndChild(language);
+    return SaveDocument();
+}
+
+// Prints the document in the indented form and replaces the file with it.
+bool LanguagePack::SaveDocument()
+{
+    tinyxml2::XMLPrinter printer;
+    languageDocument->Print(&printer);
+    const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
+    QString reason;
+    if (!languageFile.write(bytes, &reason)) {
+        qWarning() << "Failed to open file for writing:" << languageFile.path();
+        return false;
+    }
+    return true;
+}
+
+bool LanguagePack::ReadDefaultLanguage()
+{
+    tinyxml2::XMLElement *language = languageDocument->FirstChildElement("language");
+    if (!language) {
+        warnUnused(languageFile.path(), QStringLiteral("no top-level \"language\" element"));
+        return false;
+    }
+    if (const char *value = language->Attribute("default")) {
+        defaultLanguage = Utf8ToQString(value);
+        return true;
+    }
+    // Appended after the element's other attributes; on a failed save the
+    // file keeps its content and the default holds in memory.
+    language->SetAttribute("default", defaultLanguage.toUtf8().constData());
+    SaveDocument();
+    return true;
+}
+
+void LanguagePack::LoadAllLanguages()
+{
+    const tinyxml2::XMLElement *language = languageDocument->FirstChildElement("language");
+    if (!language)
+        return;
+    for (const tinyxml2::XMLElement *type = language->FirstChildElement("type"); type;
+         type = type->NextSiblingElement("type")) {
+        LanguageRecord record;
+        record.languageName = Utf8ToQString(type->Attribute("name"));
+        qDebug() << "*******************************" << record.languageName;
+        for (const TextElement &kind : kTextElements) {
+            const tinyxml2::XMLElement *element = type->FirstChildElement(kind.name);
+            if (!element)
+                continue;
+            TextMap &map = record.*kind.map;
+            for (const tinyxml2::XMLAttribute *attribute = element->FirstAttribute(); attribute;
+                 attribute = attribute->Next())
+                map.insert(Utf8ToQString(attribute->Name()), Utf8ToQString(attribute->Value()));
+        }
+        languageRecords.append(record);
+    }
+}
+
+// Invalid sequences become U+FFFD.
+QString LanguagePack::Utf8ToQString(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
