@@ -43,6 +43,10 @@ void ElaApplication::init()
 {
     if (m_initialised)
         return;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("ElaApplication::init needs a QApplication");
+        return;
+    }
     m_initialised = true;
 
     // The form and the dialogs name this family everywhere; without the

@@ -205,8 +205,11 @@ void TestPlatform::init()
 void TestPlatform::guardDefaultsToRuntimeDirectory()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        QSKIP("needs XDG_RUNTIME_DIR (set by the test sandbox)");
+    // Qt refuses a runtime directory that others can enter.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (runtime.isEmpty() || (QFileInfo(runtime).permissions() & others))
+        QSKIP("needs a private XDG_RUNTIME_DIR (set by the test sandbox)");
     SingleInstanceGuard guard;
     QCOMPARE(QFileInfo(guard.lockFilePath()).absoluteFilePath(),
              QFileInfo(runtime + QStringLiteral("/BrimLark")).absoluteFilePath());
