@@ -7,12 +7,12 @@
 
 #include <QFile>
 #include <QFont>
-#include <QMap>
-#include <QPair>
 #include <QHash>
 #include <QMainWindow>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
 #include <QStringList>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -403,8 +403,8 @@ inline const QStringList &propertyOrder()
     return order;
 }
 
-// The class the form gives a widget of this object name (Part of the form's
-// naming rule); empty when the name has no known prefix.
+// The class the form gives a widget of this object name, by the name's
+// prefix; empty when the name has no known prefix.
 inline QString classForName(const QString &name)
 {
     if (name == QLatin1String("lineEdit_3") || name == QLatin1String("lineEdit_4"))
