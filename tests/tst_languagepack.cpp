@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace LanguagePackTest;
 
 class TestLanguagePack : public QObject
@@ -139,6 +141,7 @@ void TestLanguagePack::unusablePathLeftUntouched_data()
     QTest::newRow("path under a regular file") << "under file";
     QTest::newRow("sparse file over the cap") << "sparse";
     QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("no read permission") << "unreadable";
 }
 
 void TestLanguagePack::unusablePathLeftUntouched()
@@ -155,6 +158,11 @@ void TestLanguagePack::unusablePathLeftUntouched()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(LanguageFile::kMaxSize + 1));
+    } else if (kind == QLatin1String("unreadable")) {
+        if (::geteuid() == 0)
+            QSKIP("permission bits do not bind root");
+        QVERIFY(writeBytes(path, "<language default=\"Deutsch\"/>"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else {
         QVERIFY(QFile::link(QStringLiteral("nowhere.xml"), path));
     }
@@ -173,6 +181,8 @@ void TestLanguagePack::unusablePathLeftUntouched()
         QCOMPARE(readBytes(plain), QByteArray("plain"));
     else if (kind == QLatin1String("sparse"))
         QCOMPARE(QFileInfo(path).size(), LanguageFile::kMaxSize + 1);
+    else if (kind == QLatin1String("unreadable"))
+        QCOMPARE(QFileInfo(path).size(), qint64(strlen("<language default=\"Deutsch\"/>")));
     else
         QVERIFY(QFileInfo(path).isSymLink() && !QFileInfo::exists(dir->filePath("nowhere.xml")));
 }

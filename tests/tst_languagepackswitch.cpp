@@ -31,6 +31,7 @@ private slots:
     void specialNameRoundTrips();
     void deletedFileIsNotCreated();
     void linkStaysLink();
+    void unwritableDirectoryKeepsFile_data();
     void unwritableDirectoryKeepsFile();
     void shippedPack();
 
@@ -214,22 +215,34 @@ void TestLanguagePackSwitch::linkStaysLink()
     QVERIFY(log.warnings.isEmpty());
 }
 
+void TestLanguagePackSwitch::unwritableDirectoryKeepsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedDefault");
+    QTest::newRow("switch")
+        << QByteArray("<language default=\"English\"><type name=\"English\"/></language>") << kChinese;
+    QTest::newRow("adding the default")
+        << QByteArray("<language id=\"1\"><type name=\"English\"/></language>") << kChinese;
+}
+
 void TestLanguagePackSwitch::unwritableDirectoryKeepsFile()
 {
     if (::geteuid() == 0)
         QSKIP("permission bits do not bind root");
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedDefault);
     const QString sub = dir->filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(sub));
     const QString path = sub + QStringLiteral("/languagepack.xml");
-    const QByteArray content = "<language default=\"English\"><type name=\"English\"/></language>";
     QVERIFY(writeBytes(path, content));
     QVERIFY(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     MessageLog log;
     {
         LanguagePack pack(path);
+        QCOMPARE(pack.languageRecords.size(), 1);
         pack.SetDefaultLanguage(kChinese);
-        QCOMPARE(pack.defaultLanguage, kChinese);
+        QCOMPARE(pack.defaultLanguage, expectedDefault);
     }
     QCOMPARE(readBytes(path), content);
     QCOMPARE(entriesOf(sub), QStringList{QStringLiteral("languagepack.xml")});
