@@ -9,3 +9,9 @@ veltrix_add_test(NAME tst_workerrecord
 veltrix_add_test(NAME tst_worker
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_worker.cpp ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
   LIBS veltrix_device veltrix_hidsim)
+veltrix_add_test(NAME tst_workerhandover
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_workerhandover.cpp ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
+  LIBS veltrix_device veltrix_hidsim)
+veltrix_add_test(NAME tst_workerpoll
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_workerpoll.cpp ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
+  LIBS veltrix_device veltrix_hidsim)
