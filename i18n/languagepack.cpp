@@ -48,6 +48,17 @@ bool isBlank(const QByteArray &bytes)
     return true;
 }
 
+// tinyxml2 stops at the first NUL byte, so content behind one would be
+// neither read nor kept by a rewrite. NUL bytes that only pad the end are
+// harmless. Returns the offset of the NUL that hides content, or -1.
+int hiddenContentOffset(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    if (nul < 0)
+        return -1;
+    return isBlank(bytes.mid(nul)) ? -1 : nul;
+}
+
 void warnUnused(const QString &fileName, const QString &reason)
 {
     qWarning() << "Language pack not used, file left as it is:" << fileName << reason;
@@ -64,6 +75,8 @@ LanguagePack::LanguagePack(const QString &fileName)
     qDebug() << "********************************************************";
     if (loaded && ReadDefaultLanguage())
         LoadAllLanguages();
+    // The tree is only needed while loading.
+    languageDocument->Clear();
 }
 
 LanguagePack::~LanguagePack()
@@ -94,9 +107,14 @@ bool LanguagePack::LoadLanguageFile()
         return false;
     }
 
+    const int nul = hiddenContentOffset(content.bytes);
+    if (nul >= 0) {
+        warnUnused(languageFile.path(), QStringLiteral("content after a NUL byte at offset %1").arg(nul));
+        return false;
+    }
+
     const tinyxml2::XMLError error =
         languageDocument->Parse(content.bytes.constData(), size_t(content.bytes.size()));
-    // The file is not blank, so an "empty document" hides content behind a NUL byte.
     if (error != tinyxml2::XML_SUCCESS) {
         warnUnused(languageFile.path(),
                    QStringLiteral("%1 at line %2")

@@ -27,6 +27,7 @@ private slots:
     void missingDefaultIsAdded();
     void defaultAttribute_data();
     void defaultAttribute();
+    void trailingNulPaddingIsIgnored();
     void richContent();
 
 private:
@@ -107,12 +108,15 @@ void TestLanguagePack::unusableContentLeftUntouched_data()
     QByteArray utf16("\xFF\xFE");
     for (const char c : pack)
         utf16 += QByteArray(1, c) + QByteArray(1, '\0');
-    QTest::newRow("UTF-16 with BOM") << utf16 << "XML_ERROR_";
+    QTest::newRow("UTF-16 with BOM") << utf16 << "NUL byte";
     QTest::newRow("nesting over 100")
         << QByteArray("<language default=\"Deutsch\">") + QByteArray("<a>").repeated(120)
                + QByteArray("</a>").repeated(120) + "</language>"
         << "XML_ELEMENT_DEPTH_EXCEEDED";
-    QTest::newRow("NUL byte before content") << QByteArray(1, '\0') + pack << "XML_ERROR_EMPTY_DOCUMENT";
+    QTest::newRow("NUL byte before content") << QByteArray(1, '\0') + pack << "NUL byte at offset 0";
+    QTest::newRow("NUL byte inside content")
+        << QByteArray("<language id=\"1\"><type name=\"Deutsch\"/></language>\n").append('\0').append("<!-- kept -->")
+        << "NUL byte at offset 51";
     QTest::newRow("wrong-case root")
         << QByteArray("<Language default=\"Deutsch\"><type name=\"Deutsch\"/></Language>")
         << "\\\"language\\\"";
@@ -248,6 +252,19 @@ void TestLanguagePack::defaultAttribute()
     QCOMPARE(pack.defaultLanguage, expected);
     QCOMPARE(pack.languageRecords.size(), 1);
     QCOMPARE(readBytes(packPath()), content);
+}
+
+void TestLanguagePack::trailingNulPaddingIsIgnored()
+{
+    const QByteArray content =
+        QByteArray("<language default=\"Deutsch\"><type name=\"Deutsch\"/></language>\n") + QByteArray(8, '\0');
+    QVERIFY(writeBytes(packPath(), content));
+    MessageLog log;
+    LanguagePack pack(packPath());
+    QCOMPARE(pack.languageRecords.size(), 1);
+    QCOMPARE(pack.defaultLanguage, QStringLiteral("Deutsch"));
+    QCOMPARE(readBytes(packPath()), content);
+    QVERIFY(log.warnings.isEmpty());
 }
 
 void TestLanguagePack::richContent()
