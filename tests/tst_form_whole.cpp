@@ -548,8 +548,12 @@ void TestFormWhole::overlappingSiblings()
              << "label_93/label_5" << "label_143/label_148"
              << "BtnDefaultLAll_10/labelTurntablePWMStopNormalTime"
              << "label_3/label_275" << "label/label_309";                    // global light page
-    QCOMPARE(actual.size(), 29);
-    QCOMPARE(actual, expected);
+    QStringList actualPairs = actual.values();
+    QStringList expectedPairs = expected.values();
+    actualPairs.sort();
+    expectedPairs.sort();
+    QCOMPARE(actualPairs, expectedPairs);
+    QCOMPARE(actualPairs.size(), 29);
 }
 
 void TestFormWhole::styleSheetsInUse()
