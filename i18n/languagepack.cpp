@@ -26,7 +26,8 @@ constexpr TextElement kTextElements[] = {
     {"TabWidget", &LanguageRecord::tabWidgetTexts},
 };
 
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr int kUtf8BomSize = 3;
 
 bool startsWithBom(const QByteArray &bytes)
 {
@@ -36,7 +37,7 @@ bool startsWithBom(const QByteArray &bytes)
 // Nothing but a byte-order mark, white space or NUL bytes.
 bool isBlank(const QByteArray &bytes)
 {
-    const int start = startsWithBom(bytes) ? kUtf8Bom.size() : 0;
+    const int start = startsWithBom(bytes) ? kUtf8BomSize : 0;
     for (int i = start; i < bytes.size(); ++i) {
         switch (bytes.at(i)) {
         case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': case '\0':

@@ -14,9 +14,21 @@
 
 namespace LanguagePackTest {
 
-inline const QByteArray kDefaultDocument =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language default=\"English\"/>\n";
-inline const QByteArray kBom = "\xEF\xBB\xBF";
+// What a missing or blank file is given.
+inline QByteArray defaultDocument()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language default=\"English\"/>\n";
+}
+
+inline QByteArray bom()
+{
+    return "\xEF\xBB\xBF";
+}
+
+inline QString chinese()
+{
+    return QString(QChar(0x4E2D)) + QChar(0x6587);
+}
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {

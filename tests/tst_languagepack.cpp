@@ -45,7 +45,7 @@ void TestLanguagePack::missingFileGetsDefaultDocument()
 {
     MessageLog log;
     LanguagePack pack(packPath());
-    QCOMPARE(readBytes(packPath()), kDefaultDocument);
+    QCOMPARE(readBytes(packPath()), defaultDocument());
     QVERIFY(pack.languageRecords.isEmpty());
     QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
     QVERIFY(pack.currentRecord.languageName.isEmpty());
@@ -65,18 +65,18 @@ void TestLanguagePack::defaultPathIsWorkingDirectory()
         LanguagePack pack;
     }
     QVERIFY(QDir::setCurrent(previous));
-    QCOMPARE(readBytes(packPath()), kDefaultDocument);
+    QCOMPARE(readBytes(packPath()), defaultDocument());
 }
 
 void TestLanguagePack::blankFileGetsDefaultDocument_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("empty") << QByteArray("") << kDefaultDocument;
-    QTest::newRow("white space") << QByteArray(" \r\n\t\n  ") << kDefaultDocument;
-    QTest::newRow("BOM only") << kBom << kBom + kDefaultDocument;
-    QTest::newRow("BOM and white space") << kBom + "\n \n" << kBom + kDefaultDocument;
-    QTest::newRow("NUL bytes") << QByteArray(3, '\0') << kDefaultDocument;
+    QTest::newRow("empty") << QByteArray("") << defaultDocument();
+    QTest::newRow("white space") << QByteArray(" \r\n\t\n  ") << defaultDocument();
+    QTest::newRow("BOM only") << bom() << bom() + defaultDocument();
+    QTest::newRow("BOM and white space") << bom() + "\n \n" << bom() + defaultDocument();
+    QTest::newRow("NUL bytes") << QByteArray(3, '\0') << defaultDocument();
 }
 
 void TestLanguagePack::blankFileGetsDefaultDocument()
@@ -278,10 +278,9 @@ void TestLanguagePack::richContent()
     QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
 
     // File order, neither sorted nor merged.
-    const QString chinese = QString(QChar(0x4E2D)) + QChar(0x6587);
-    QCOMPARE(pack.languageRecords.size(), 4);
+        QCOMPARE(pack.languageRecords.size(), 4);
     QCOMPARE(pack.languageRecords.at(0).languageName, QStringLiteral("English"));
-    QCOMPARE(pack.languageRecords.at(1).languageName, chinese);
+    QCOMPARE(pack.languageRecords.at(1).languageName, chinese());
     QVERIFY(pack.languageRecords.at(2).languageName.isEmpty());
     QCOMPARE(pack.languageRecords.at(3).languageName, QStringLiteral("English"));
     QCOMPARE(log.debugLines.count(QString(31, QLatin1Char('*')) + QStringLiteral(" \"English\"")), 2);

@@ -11,12 +11,6 @@
 
 using namespace LanguagePackTest;
 
-namespace {
-
-const QString kChinese = QString(QChar(0x4E2D)) + QChar(0x6587);
-
-} // namespace
-
 class TestLanguagePackSwitch : public QObject
 {
     Q_OBJECT
@@ -53,7 +47,7 @@ void TestLanguagePackSwitch::rewritesRootForm_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray types = "<type name=\"English\"/><type name=\"\xE4\xB8\xAD\xE6\x96\x87\"/></language>";
-    const QByteArray crlfFile = kBom
+    const QByteArray crlfFile = bom()
         + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
           "<language default=\"%1\">\r\n"
           "<!-- undecodable \xFF\xFE byte -->\r\n"
@@ -61,10 +55,10 @@ void TestLanguagePackSwitch::rewritesRootForm_data()
           "  <type name=\"\xE4\xB8\xAD\xE6\x96\x87\"/>\r\n"
           "</language>\r\n";
     QTest::newRow("exact form with BOM, CR LF and a stray byte")
-        << QByteArray(crlfFile).replace("%1", "English") << kChinese
+        << QByteArray(crlfFile).replace("%1", "English") << chinese()
         << QByteArray(crlfFile).replace("%1", "\xE4\xB8\xAD\xE6\x96\x87");
     QTest::newRow("two occurrences")
-        << "<language default=\"English\"><!-- <language default=\"English\"> -->" + types << kChinese
+        << "<language default=\"English\"><!-- <language default=\"English\"> -->" + types << chinese()
         << "<language default=\"\xE4\xB8\xAD\xE6\x96\x87\"><!-- <language default=\"\xE4\xB8\xAD\xE6\x96\x87\"> -->"
                + types;
     QTest::newRow("old name with an ampersand")
@@ -110,14 +104,14 @@ void TestLanguagePackSwitch::otherFormsLeftUntouched_data()
     QTest::addColumn<QString>("newName");
 
     const QByteArray types = "<type name=\"English\"/><type name=\"\xE4\xB8\xAD\xE6\x96\x87\"/></language>";
-    QTest::newRow("self-closing root") << QByteArray("<language default=\"English\"/>") << "English" << kChinese;
+    QTest::newRow("self-closing root") << QByteArray("<language default=\"English\"/>") << "English" << chinese();
     QTest::newRow("default after another attribute")
-        << "<language id=\"1\" default=\"English\">" + types << "English" << kChinese;
+        << "<language id=\"1\" default=\"English\">" + types << "English" << chinese();
     QTest::newRow("name in character references")
-        << "<language default=\"&#x4E2D;&#x6587;\">" + types << kChinese << "English";
+        << "<language default=\"&#x4E2D;&#x6587;\">" + types << chinese() << "English";
     QTest::newRow("blank before the bracket")
-        << "<language default=\"English\" >" + types << "English" << kChinese;
-    QTest::newRow("single quotes") << "<language default='English'>" + types << "English" << kChinese;
+        << "<language default=\"English\" >" + types << "English" << chinese();
+    QTest::newRow("single quotes") << "<language default='English'>" + types << "English" << chinese();
 }
 
 void TestLanguagePackSwitch::otherFormsLeftUntouched()
@@ -187,9 +181,9 @@ void TestLanguagePackSwitch::deletedFileIsNotCreated()
     MessageLog log;
     LanguagePack pack(packPath());
     QVERIFY(QFile::remove(packPath()));
-    pack.SetDefaultLanguage(kChinese);
+    pack.SetDefaultLanguage(chinese());
 
-    QCOMPARE(pack.defaultLanguage, kChinese);
+    QCOMPARE(pack.defaultLanguage, chinese());
     QVERIFY(entriesOf(dir->path()).isEmpty());
     QCOMPARE(log.warnings.size(), 1);
     QVERIFY(log.warnings.first().startsWith(QStringLiteral("Failed to open file for reading:")));
@@ -220,9 +214,9 @@ void TestLanguagePackSwitch::unwritableDirectoryKeepsFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expectedDefault");
     QTest::newRow("switch")
-        << QByteArray("<language default=\"English\"><type name=\"English\"/></language>") << kChinese;
+        << QByteArray("<language default=\"English\"><type name=\"English\"/></language>") << chinese();
     QTest::newRow("adding the default")
-        << QByteArray("<language id=\"1\"><type name=\"English\"/></language>") << kChinese;
+        << QByteArray("<language id=\"1\"><type name=\"English\"/></language>") << chinese();
 }
 
 void TestLanguagePackSwitch::unwritableDirectoryKeepsFile()
@@ -241,7 +235,7 @@ void TestLanguagePackSwitch::unwritableDirectoryKeepsFile()
     {
         LanguagePack pack(path);
         QCOMPARE(pack.languageRecords.size(), 1);
-        pack.SetDefaultLanguage(kChinese);
+        pack.SetDefaultLanguage(chinese());
         QCOMPARE(pack.defaultLanguage, expectedDefault);
     }
     QCOMPARE(readBytes(path), content);
@@ -263,18 +257,18 @@ void TestLanguagePackSwitch::shippedPack()
         QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
         QCOMPARE(pack.languageRecords.size(), 2);
         QCOMPARE(pack.languageRecords.at(0).languageName, QStringLiteral("English"));
-        QCOMPARE(pack.languageRecords.at(1).languageName, kChinese);
+        QCOMPARE(pack.languageRecords.at(1).languageName, chinese());
         for (const LanguageRecord &record : qAsConst(pack.languageRecords)) {
             QCOMPARE(record.tipTexts.size(), int(TipKey::kAll.size()));
             for (const char *key : TipKey::kAll)
                 QVERIFY2(!record.tipTexts.value(QLatin1String(key)).isEmpty(), key);
             QVERIFY(record.tipTexts.value(TipKey::Upgrade_hint3).startsWith(QLatin1Char(' ')));
         }
-        pack.SetDefaultLanguage(kChinese);
+        pack.SetDefaultLanguage(chinese());
     }
     {
         LanguagePack pack(packPath());
-        QCOMPARE(pack.defaultLanguage, kChinese);
+        QCOMPARE(pack.defaultLanguage, chinese());
         pack.SetDefaultLanguage(QStringLiteral("English"));
     }
     QCOMPARE(readBytes(packPath()), shipped);
