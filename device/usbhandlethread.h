@@ -62,6 +62,18 @@ public:
     // The path of the other side's device, stored by its connect job.
     QString secondPath() const;
 
+    // --- read gate -------------------------------------------------------------------
+    // The ReadMask blocks a write job sends that the window edits only in
+    // part, for the run mode and turntable light style it would send: the
+    // job refuses (EXEC_WRITE_FAIL) unless each came from this board.
+    // 0 for jobs that send only values the window chose whole. An index out
+    // of range needs kNeverRead, so such a job is always refused.
+    static uint32_t readBlocksNeeded(StateFunction job, int runMode, int lightStyle);
+    static constexpr uint32_t kNeverRead = 1u << 31;
+    // The gate for the record as it stands; call under ioMutex, in the same
+    // locked step in which the job copies what it sends.
+    bool readGateOpen(StateFunction job) const;
+
     // --- command exchange (worker thread) ------------------------------------------
     // One request, up to three 500 ms reads for a reply echoing `command`.
     // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to

@@ -117,3 +117,42 @@ bool UsbHandleThread::handOverIfCurrent(StateFunction self, StateFunction next)
     }
     return false;
 }
+
+uint32_t UsbHandleThread::readBlocksNeeded(StateFunction job, int runMode, int lightStyle)
+{
+    const auto orNever = [](uint32_t bits) { return bits != 0 ? bits : kNeverRead; };
+    const auto modeBlocks = [&](int m) {
+        const uint32_t param = ReadMask::modeParam(m);
+        const uint32_t mask = ReadMask::modeMask(m);
+        return param && mask ? param | mask : kNeverRead;
+    };
+    if (job == &UsbHandleThread::ThreadSetGlobalParam)
+        return ReadMask::kGlobal;
+    if (job == &UsbHandleThread::ThreadSetModeParam)
+        return modeBlocks(runMode);
+    if (job == &UsbHandleThread::ThreadSetKeyMap)
+        return orNever(ReadMask::keyMap(runMode));
+    if (job == &UsbHandleThread::ThreadSetRgb) {
+        const uint32_t style = ReadMask::colourStyle(lightStyle);
+        return style ? ReadMask::kGlobal | style : kNeverRead;
+    }
+    if (job == &UsbHandleThread::ThreadSetLightBarColor)
+        return ReadMask::kLightBar;
+    if (job == &UsbHandleThread::ThreadSetTurntableLevel)
+        return ReadMask::kLevels;
+    if (job == &UsbHandleThread::ThreadSetSleep)
+        return ReadMask::kSleep;
+    if (job == &UsbHandleThread::ThreadSetAllParam) {
+        uint32_t bits = ReadMask::kGlobal | ReadMask::kLevels | ReadMask::kSleep | ReadMask::kRunMode;
+        for (int m = 0; m < ReadMask::kModeCount; ++m)
+            bits |= ReadMask::modeParam(m) | ReadMask::modeMask(m);
+        return bits;
+    }
+    return 0;
+}
+
+bool UsbHandleThread::readGateOpen(StateFunction job) const
+{
+    const uint32_t needed = readBlocksNeeded(job, run_mod, globalParam[e_TurntableLightStyle]);
+    return needed == 0 || blocksRead(needed);
+}

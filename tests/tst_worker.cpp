@@ -201,6 +201,8 @@ private slots:
     void deviceGoneDuringReadAll();
     void framesOnTheWire();
     void doubleControllerOpensOneAtATime();
+    void readGate_data();
+    void readGate();
 };
 
 void TestWorker::connectReadsEverything_data()
@@ -628,6 +630,82 @@ void TestWorker::doubleControllerOpensOneAtATime()
 
     w1->StopThread();
     w0->StopThread();
+    // A destroyed worker leaves the table: side 0's next connect, which hands
+    // its path to the other side, must not reach it.
+    w1.reset();
+    startReconnect(w0.get());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ, 0) == 2, kConnectTimeoutMs);
+    w0->StopThread();
+}
+
+void TestWorker::readGate_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<int>("runMode");
+    QTest::addColumn<int>("lightStyle");
+    QTest::addColumn<bool>("afterPartialRead");   // key map of mode 3 refused, no light bar on this kind
+    QTest::addColumn<bool>("nothingRead");
+
+    QTest::newRow("global") << "ThreadSetGlobalParam" << 0 << 0 << true << false;
+    QTest::newRow("mode params of mode 3") << "ThreadSetModeParam" << 3 << 0 << true << false;
+    QTest::newRow("mode params of mode 6") << "ThreadSetModeParam" << 6 << 0 << false << false;
+    QTest::newRow("key map of mode 3") << "ThreadSetKeyMap" << 3 << 0 << false << false;
+    QTest::newRow("key map of mode 2") << "ThreadSetKeyMap" << 2 << 0 << true << false;
+    QTest::newRow("colours of style 4") << "ThreadSetRgb" << 0 << 4 << true << false;
+    QTest::newRow("colours of style 5") << "ThreadSetRgb" << 0 << 5 << false << false;
+    QTest::newRow("light bar") << "ThreadSetLightBarColor" << 0 << 0 << false << false;
+    QTest::newRow("levels") << "ThreadSetTurntableLevel" << 0 << 0 << true << false;
+    QTest::newRow("sleep") << "ThreadSetSleep" << 0 << 0 << true << false;
+    QTest::newRow("all") << "ThreadSetAllParam" << 3 << 0 << true << false;
+    QTest::newRow("defaults") << "ThreadSetDefault" << 9 << 9 << true << true;
+    QTest::newRow("role") << "ThreadSetRunRole" << 0 << 0 << true << true;
+    QTest::newRow("run mode") << "ThreadSetRunMode" << 7 << 0 << true << true;
+    QTest::newRow("ext params") << "ThreadSetExtParam" << 0 << 0 << true << true;
+}
+
+void TestWorker::readGate()
+{
+    QFETCH(QString, job);
+    QFETCH(int, runMode);
+    QFETCH(int, lightStyle);
+    QFETCH(bool, afterPartialRead);
+    QFETCH(bool, nothingRead);
+    const QMap<QString, UsbHandleThread::StateFunction> jobs{
+        {"ThreadSetGlobalParam", &UsbHandleThread::ThreadSetGlobalParam},
+        {"ThreadSetModeParam", &UsbHandleThread::ThreadSetModeParam},
+        {"ThreadSetKeyMap", &UsbHandleThread::ThreadSetKeyMap},
+        {"ThreadSetRgb", &UsbHandleThread::ThreadSetRgb},
+        {"ThreadSetLightBarColor", &UsbHandleThread::ThreadSetLightBarColor},
+        {"ThreadSetTurntableLevel", &UsbHandleThread::ThreadSetTurntableLevel},
+        {"ThreadSetSleep", &UsbHandleThread::ThreadSetSleep},
+        {"ThreadSetAllParam", &UsbHandleThread::ThreadSetAllParam},
+        {"ThreadSetDefault", &UsbHandleThread::ThreadSetDefault},
+        {"ThreadSetRunRole", &UsbHandleThread::ThreadSetRunRole},
+        {"ThreadSetRunMode", &UsbHandleThread::ThreadSetRunMode},
+        {"ThreadSetExtParam", &UsbHandleThread::ThreadSetExtParam},
+    };
+    QVERIFY(jobs.contains(job));
+
+    // A double controller's board whose key-map read of mode 3 goes unanswered.
+    SimulatedBus &bus = SimulatedBus::instance();
+    const BoardPtr board = bus.addPreset(DEV_DOUBLE).first();
+    BoardFaults faults;
+    faults.refuseCommandNumber = kFramesBeforeReadAll + readAllRequests(DEV_DOUBLE).indexOf(
+                                     Request(CMD_SYNC_KEY_MAP, QByteArray("\0\3", 2))) + 1;
+    board->setFaults(faults);
+    ResultRecorder recorder;
+    WorkerPtr w = makeWorker(0, DEV_DOUBLE, bus.pathOf(board), &recorder);
+    startReconnect(w.get());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kConnectTimeoutMs);
+    w->StopThread();
+    QCOMPARE(w->readMask.load(), fullMask(DEV_DOUBLE) & ~ReadMask::keyMap(3));
+
+    w->run_mod = uint8_t(runMode);
+    w->globalParam[e_TurntableLightStyle] = uint16_t(lightStyle);
+    QCOMPARE(w->readGateOpen(jobs[job]), afterPartialRead);
+    // A board nothing was read from (a factory board's connect).
+    w->readMask = 0;
+    QCOMPARE(w->readGateOpen(jobs[job]), nothingRead);
 }
 
 QTEST_MAIN(TestWorker)
