@@ -60,8 +60,12 @@ void UsbHandleThread::StopThread()
     // Closed before the report, so a handler that restarts the worker never
     // has its new device closed under it.
     hidIo.Close();
-    emit SendExecuteResult(EXEC_DISCONNECTED, quint8(role), ticketFor(0));
+    // The report carries the session that ends; the new one begins before
+    // it is handled, so a handler that restarts the worker gets a session
+    // of its own.
+    const quint32 ticket = ticketFor(0);
     m_session.fetch_add(1, std::memory_order_acq_rel);
+    emit SendExecuteResult(EXEC_DISCONNECTED, quint8(role), ticket);
 }
 
 void UsbHandleThread::report(quint8 code)

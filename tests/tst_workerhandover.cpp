@@ -62,6 +62,7 @@ private slots:
     void jobSelectedDuringJobSurvives();
     void destructorDuringSilentReadAll();
     void staleTicketAfterStop();
+    void restartFromDisconnectHandler();
     void inputReportsKeepTheirSnapshots();
     void readBackShowsRefusedRole();
 };
@@ -70,8 +71,11 @@ void TestWorkerHandover::stopNeverStarted()
 {
     ResultRecorder recorder;
     WorkerPtr w = makeWorker(1, DEV_DOUBLE, QString(), &recorder);
+    QVERIFY(QObject::connect(w.get(), SIGNAL(SendExecuteResult(quint8,quint8)), &recorder,
+                             SLOT(onShortResult(quint8,quint8))));
     QCOMPARE(w->currentSession(), quint16(0));
     w->StopThread();
+    QCOMPARE(recorder.shortFormCodes, QList<int>{EXEC_DISCONNECTED});
     // Reported at once, in this thread, with the session that ends.
     QCOMPARE(recorder.results.size(), 1);
     QCOMPARE(recorder.results[0].code, int(EXEC_DISCONNECTED));
@@ -261,6 +265,36 @@ void TestWorkerHandover::staleTicketAfterStop()
         if (r.code != EXEC_INPUT_CHANGED)
             QCOMPARE(UsbHandleThread::ticketCycle(r.ticket), quint16(300));
     }
+    raw->StopThread();
+}
+
+void TestWorkerHandover::restartFromDisconnectHandler()
+{
+    // The window restarts the worker while it handles StopThread's report:
+    // the new connection keeps its device and its own session.
+    ResultRecorder recorder;
+    Connected c = connectSingle(&recorder);
+    UsbHandleThread *raw = c.worker.get();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
+    bool restarted = false;
+    const QMetaObject::Connection hook = connect(raw, &UsbHandleThread::SendExecuteResult, this,
+                                                 [raw, &restarted](quint8 code) {
+        if (code == EXEC_DISCONNECTED && !restarted) {
+            restarted = true;
+            startReconnect(raw);
+        }
+    });
+    raw->StopThread();
+    disconnect(hook);
+    QVERIFY(restarted);
+    const int first = recorder.results.size();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 2, kTimeoutMs);
+    const int polls = pollCount(c.board);
+    QTRY_VERIFY_WITH_TIMEOUT(pollCount(c.board) >= polls + 3, kTimeoutMs);
+    QVERIFY(raw->isRunning());
+    QCOMPARE(c.board->replyLog().size(), c.board->frameLog().size());
+    for (const WorkerResult &r : resultsFrom(recorder, first))
+        QCOMPARE(UsbHandleThread::ticketSession(r.ticket), raw->currentSession());
     raw->StopThread();
 }
 

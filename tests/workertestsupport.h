@@ -55,9 +55,12 @@ public:
     int count(int code, int side = -1) const { return codes(side).count(code); }
 
     QList<WorkerResult> results;
+    QList<int> shortFormCodes;
 
 public slots:
     void onResult(quint8 code, quint8 side, quint32 ticket) { results.append({code, side, ticket}); }
+    // The window's two-argument slot, connected by signature text.
+    void onShortResult(quint8 code, quint8) { shortFormCodes.append(code); }
 };
 
 // Captures every debug line of the process, from any thread. Installed in
