@@ -48,9 +48,10 @@ public:
 
     // --- tickets -------------------------------------------------------------------
     // Every result carries a ticket: the worker's session in the upper 16
-    // bits (raised when the thread starts and when StopThread ends), the job's
-    // cycle number (or, for EXEC_INPUT_CHANGED, the report's own sequence
-    // number) in the lower 16 bits.
+    // bits (raised when the thread starts and by StopThread, whose own report
+    // still carries the session that ends), the job's cycle number (or, for
+    // EXEC_INPUT_CHANGED, the report's own sequence number) in the lower 16
+    // bits. A result whose session is not currentSession() is stale.
     quint16 currentSession() const { return m_session.load(std::memory_order_acquire); }
     static quint16 ticketSession(quint32 ticket) { return quint16(ticket >> 16); }
     static quint16 ticketCycle(quint32 ticket) { return quint16(ticket & 0xFFFF); }
