@@ -1,0 +1,132 @@
+#include "usbhandlethread.h"
+
+#include "aes.h"
+#include "commandframe.h"
+#include "executeresult.h"
+#include "firmwarefile.h"
+#include "firmwaretransfergate.h"
+#include "firmwaretransferplan.h"
+#include "loadfirmwarefile.h"
+#include "protocolkeys.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The text before the first "_"; false when there is none.
+bool familyOf(const QString &version, QString *family)
+{
+    const int underscore = version.indexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return false;
+    *family = version.left(underscore);
+    return true;
+}
+
+} // namespace
+
+bool LoadFirmwareFile(UsbHandleThread *worker, const QString &path)
+{
+    return worker && worker->LoadFirmwareFile(path);
+}
+
+bool UsbHandleThread::LoadFirmwareFile(const QString &path)
+{
+    QMutexLocker lock(&ioMutex);
+    if (!FirmwareFile::pathAccepted(path) || !ProtocolKeys::configured())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != FirmwareFile::kFileSize)
+        return false;
+    // 16 spare zero bytes behind the file, as the cipher works in whole blocks.
+    QByteArray buffer(FirmwareFile::kFileSize + 16, '\0');
+    if (file.read(buffer.data(), FirmwareFile::kFileSize) != FirmwareFile::kFileSize)
+        return false;
+    file.close();
+
+    const ProtocolKeySet keys = ProtocolKeys::keys();
+    auto *bytes = reinterpret_cast<uint8_t *>(buffer.data());
+    AES(keys.kFirmwareFileKey.data()).Decrypt(bytes, FirmwareFile::kFileSize);
+
+    firmwareImages.clear();
+    auto image = std::make_unique<FirmwareImage>();
+    const bool accepted = FirmwareFile::parseDecrypted(bytes, size_t(FirmwareFile::kFileSize), image.get())
+        == FirmwareFile::Header::Accepted;
+    if (accepted)
+        firmwareImages.append(*image);
+    // The decrypted image stays in memory no longer than needed.
+    std::memset(bytes, 0, size_t(buffer.size()));
+    return accepted;
+}
+
+int UsbHandleThread::UpgradeFirmware()
+{
+    // What is sent is what was loaded when the job started.
+    auto image = std::make_unique<FirmwareImage>();
+    QString boardVersion;
+    const bool loaded = withRecordLocked([&] {
+        boardVersion = QString::fromLatin1(firmwareVersion, int(strnlen(firmwareVersion, kTextSize)));
+        if (firmwareImages.isEmpty())
+            return false;
+        *image = firmwareImages.first();
+        return true;
+    });
+    if (!loaded) {
+        qDebug() << "UpgradeFirmware: no firmware image loaded";
+        return 0;
+    }
+    QString boardFamily;
+    QString imageFamily;
+    if (!familyOf(boardVersion, &boardFamily) || !familyOf(image->version, &imageFamily)
+        || boardFamily != imageFamily)
+        return 0;
+
+    const int length = image->imageLength;
+    if (length < 1 || length > FirmwareImage::kCapacity)
+        return 1;
+    const bool bootLoader = boardVersion.contains(QLatin1String("BOOT"));
+    try {
+        for (const FirmwareTransferPlan::Step &step : FirmwareTransferPlan::plan(length, bootLoader)) {
+            if (step.last)
+                qDebug() << "last pkg";
+            uint8_t payload[kMaxRequestPayload] = {};
+            const int n = FirmwareTransferPlan::payload(step, image->image.data(), length, payload);
+            const bool ok = SendCommand(CMD_UPDATE, payload, uint8_t(n));
+            if (step.kind == FirmwareTransferPlan::Finish)
+                break;   // its outcome does not change the result
+            if (!ok) {
+                const bool quiet = step.last || step.kind == FirmwareTransferPlan::Checksum;
+                if (!quiet)
+                    qDebug() << "UPDATE_CONNECT_ERROR";
+                return 1;
+            }
+            if (step.progress >= 0)
+                emit SendUpgradeProcess(uint(step.progress));
+        }
+    } catch (...) {
+        return 1;
+    }
+    return 2;
+}
+
+void UsbHandleThread::ThreadUpdateFirmware()
+{
+    int result = 0;
+    {
+        // The scan's handshakes would end the session the transfer writes through.
+        QMutexLocker gate(&FirmwareTransferGate::mutex());
+        result = UpgradeFirmware();
+    }
+    if (result == 2) {
+        report(EXEC_UPGRADE_OK);
+        // The board restarts with the new firmware.
+        stopRequested.store(true, std::memory_order_release);
+        return;
+    }
+    report(EXEC_UPGRADE_FAIL);
+    finishJob();
+}

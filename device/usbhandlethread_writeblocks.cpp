@@ -1,0 +1,146 @@
+// The write jobs of several commands: a mode's parameters, the whole record,
+// and the restore of factory defaults with its read-back.
+#include "usbhandlethread.h"
+
+#include "commandframe.h"
+#include "executeresult.h"
+#include "littleendian.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kWrite = 1;
+constexpr int kMaxRunMode = 5;
+constexpr int kModeParamPayload = 2 + 2 * kGlobalParamCount;   // 52
+constexpr int kModeMaskPayload = 2 + kGlobalParamCount;        // 27
+
+// A board may stall its replies while it writes its flash: a save without
+// an echo is logged and does not change the job's result.
+void saveParams(UsbHandleThread &worker)
+{
+    if (!worker.SendCommand(CMD_SAVE_PARAM, nullptr, 0))
+        qDebug() << "CMD_SAVE_PARAM ERROR";
+}
+
+void allParamError(const char *text)
+{
+    qDebug() << "UsbHandleThread::ThreadSetAllParam" << text;
+}
+
+} // namespace
+
+void UsbHandleThread::ThreadSetModeParam()
+{
+    uint8_t values[kModeParamPayload] = {kWrite};
+    uint8_t mask[kModeMaskPayload] = {kWrite};
+    const bool readable = withRecordLocked([&] {
+        const uint8_t mode = run_mod;
+        values[1] = mode;
+        mask[1] = mode;
+        if (mode > kMaxRunMode)
+            return false;
+        LittleEndian::writeU16Array(values + 2, modeParam[mode], kGlobalParamCount);
+        std::memcpy(mask + 2, modeParamMask[mode], kGlobalParamCount);
+        return blocksRead(ReadMask::modeParam(mode) | ReadMask::modeMask(mode));
+    });
+    if (!readable)
+        qDebug() << "ThreadSetModeParam refused: the block was not read from this board";
+    const bool ok = readable && SendCommand(CMD_SYNC_GBLOBAL_MODE_PARAM, values, sizeof values)
+        && SendCommand(CMD_SYNC_GBLOBAL_PARAM_MASK, mask, sizeof mask);
+    if (ok)
+        saveParams(*this);
+    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    finishJob();
+}
+
+void UsbHandleThread::ThreadSetAllParam()
+{
+    struct Requests
+    {
+        uint8_t global[1 + 2 * kGlobalParamCount] = {kWrite};
+        uint8_t values[kModeCount][kModeParamPayload] = {};
+        uint8_t masks[kModeCount][kModeMaskPayload] = {};
+        uint8_t levels[1 + kWeightLevelCount] = {kWrite};
+        uint8_t sleep[2] = {kWrite};
+        uint8_t runMode[2] = {kWrite};
+    } r;
+    const bool readable = withRecordLocked([&] {
+        uint32_t required = ReadMask::kGlobal | ReadMask::kLevels | ReadMask::kSleep | ReadMask::kRunMode;
+        LittleEndian::writeU16Array(r.global + 1, globalParam, kGlobalParamCount);
+        for (int m = 0; m < kModeCount; ++m) {
+            r.values[m][0] = kWrite;
+            r.values[m][1] = uint8_t(m);
+            LittleEndian::writeU16Array(r.values[m] + 2, modeParam[m], kGlobalParamCount);
+            r.masks[m][0] = kWrite;
+            r.masks[m][1] = uint8_t(m);
+            std::memcpy(r.masks[m] + 2, modeParamMask[m], kGlobalParamCount);
+            required |= ReadMask::modeParam(m) | ReadMask::modeMask(m);
+        }
+        std::memcpy(r.levels + 1, turnableWeightLevel, kWeightLevelCount);
+        r.sleep[1] = SleepUint;
+        r.runMode[1] = run_mod;
+        return blocksRead(required);
+    });
+
+    const auto fail = [this](const char *log) {
+        if (log)
+            allParamError(log);
+        report(EXEC_WRITE_FAIL);
+        finishJob();
+    };
+    if (!readable) {
+        qDebug() << "ThreadSetAllParam refused: the record was not read whole from this board";
+        fail(nullptr);
+        return;
+    }
+    if (!SendCommand(CMD_SYNC_GLOBAL_PARAM, r.global, sizeof r.global)) {
+        fail(nullptr);
+        return;
+    }
+    for (int m = 0; m < kModeCount; ++m) {
+        if (!SendCommand(CMD_SYNC_GBLOBAL_MODE_PARAM, r.values[m], sizeof r.values[m])) {
+            fail(" CMD_SYNC_GLOBAL_PARAM CMD_SYNC_GBLOBAL_MODE_PARAM error");
+            return;
+        }
+    }
+    for (int m = 0; m < kModeCount; ++m) {
+        if (!SendCommand(CMD_SYNC_GBLOBAL_PARAM_MASK, r.masks[m], sizeof r.masks[m])) {
+            fail(" CMD_SYNC_GLOBAL_PARAM error");
+            return;
+        }
+    }
+    // Sent whatever the kind of board.
+    if (!SendCommand(CMD_SYC_TURNTABLE_LEVEL, r.levels, sizeof r.levels)) {
+        fail(" CMD_SYNC_GLOBAL_PARAM error");
+        return;
+    }
+    // Always the two-byte form.
+    if (!SendCommand(CMD_SYNC_SLEEP, r.sleep, sizeof r.sleep)) {
+        fail(" CMD_SYNC_SLEEP error");
+        return;
+    }
+    saveParams(*this);
+    SendCommand(CMD_SYNC_RUN_MODE, r.runMode, sizeof r.runMode);
+    report(EXEC_WRITE_OK);
+    finishJob();
+}
+
+void UsbHandleThread::ThreadSetDefault()
+{
+    uint8_t selector = 0;
+    withRecordLocked([&] { selector = defaultSelector; });
+    if (!SendCommand(CMD_SET_DEFAULT, &selector, 1)) {
+        report(EXEC_WRITE_FAIL);
+        finishJob();
+        return;
+    }
+    report(EXEC_WRITE_OK);
+    // The board restored its values: read them all back. A read cut short
+    // by a stop reports nothing more, the worker is ending.
+    if (ThreadGetAllParam())
+        report(EXEC_PARAMS_READ);
+    finishJob();
+}

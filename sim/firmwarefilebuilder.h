@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Makes firmware files for tests and benchmarks: a JSON header and an image
+// in, the encrypted file out. Every field the loader checks can be broken.
+class FirmwareFileBuilder
+{
+public:
+    static constexpr int kFileSize = 307200;
+    static constexpr int kImageOffset = 102400;
+
+    // A header the loader accepts: Num 1, bin_len as a string, the change logs.
+    static QJsonObject standardHeader(const QString &version, int imageLength);
+    // Compact JSON text of `header`.
+    static QByteArray headerText(const QJsonObject &header);
+
+    // The header text as it goes in (its zero terminator is added).
+    QByteArray header;
+    // Placed at offset 102400; longer images are cut at the end of the file.
+    QByteArray image;
+    // The length of the file written; the content is built for 307200 bytes.
+    int fileSize = kFileSize;
+    // False: the header area has no zero byte at all.
+    bool terminateHeader = true;
+
+    FirmwareFileBuilder() = default;
+    FirmwareFileBuilder(const QString &version, const QByteArray &image);
+
+    // The 307200 bytes before encryption.
+    QByteArray decrypted() const;
+    // Encrypted with `key`, cut or padded (with zeros) to fileSize.
+    QByteArray encrypted(const std::array<uint8_t, 16> &key) const;
+    bool write(const QString &path, const std::array<uint8_t, 16> &key) const;
+
+    // `length` bytes that differ from offset to offset.
+    static QByteArray patternImage(int length, uint8_t seed = 0x5A);
+};
