@@ -1,0 +1,55 @@
+#include "applicationstartup.h"
+
+#include "dpidecision.h"
+#include "elaapplication.h"
+#include "firstpaintreport.h"
+#include "restarter.h"
+#include "singleinstanceguard.h"
+#include "usedpisetting.h"
+#include "veltrixoptions.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QList>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace ApplicationStartup {
+
+QString prepareProcess()
+{
+    const QString useDpi = UseDpiSetting::read();
+    applyDpiDecision(DpiDecision::fromUseDpi(useDpi));
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    return useDpi;
+}
+
+int run(const QString &useDpi, SingleInstanceGuard &guard)
+{
+    ElaApplication::instance()->init();
+
+    if (!guard.acquireOrWarn())
+        return 1;
+
+    std::unique_ptr<VELTRIXoptions> window;
+    try {
+        window = std::make_unique<VELTRIXoptions>(nullptr, useDpi);
+    } catch (const wchar_t *error) {
+        // Without the HID layer no board can ever be reached.
+        qWarning() << "HID layer:" << QString::fromWCharArray(error);
+        QMessageBox::warning(nullptr, QStringLiteral("Error"),
+                             QStringLiteral("The HID layer could not be initialised."),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+        return 1;
+    }
+
+    FirstPaintReport::installIfRequested(window.get());
+    window->show();
+    const int result = QApplication::exec();
+    if (result == Restarter::kRestartCode)
+        return Restarter::current()->relaunch(std::move(window), guard);
+    return result;
+}
+
+} // namespace ApplicationStartup

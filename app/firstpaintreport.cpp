@@ -1,0 +1,45 @@
+#include "firstpaintreport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+
+void FirstPaintReport::installIfRequested(QWidget *window)
+{
+    if (qEnvironmentVariableIntValue(kVariable) == 1)
+        install(window);
+}
+
+void FirstPaintReport::install(QWidget *window)
+{
+    new FirstPaintReport(window);
+}
+
+FirstPaintReport::FirstPaintReport(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    // Paint events go to whichever widgets are exposed, not necessarily to
+    // the window itself, so the whole application is watched until one came.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() && m_window
+        && static_cast<QWidget *>(watched)->window() == m_window) {
+        m_seen = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // Reported once this painting pass (and its flush) is over.
+        QTimer::singleShot(0, this, &FirstPaintReport::report);
+    }
+    return false;
+}
+
+void FirstPaintReport::report()
+{
+    std::printf("%s\n", kLine);
+    std::fflush(stdout);
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "languagepack.h"
+#include "rolestep.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+
+class ElaLineEdit;
+class ElaToggleSwitch;
+class LoadingForm;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class Ui_VELTRIXoptions;
+class UsbHandleThread;
+class UsbHotPlugDelete;
+class UsbmonitorThread;
+class confirmDialog;
+
+// The program's single main window. It owns the form, the language pack,
+// the busy overlay, the two device workers and the scan thread; every user
+// action becomes a change of a worker's record followed by a job.
+//
+// The data members are protected, not private, so that tests can reach
+// them through a subclass; nothing else derives from the window.
+class VELTRIXoptions : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and starts the first device scan; does not show it.
+    // Throws what the HID layer throws when it cannot start ("hid_init
+    // failed"); nothing it allocated is left behind.
+    VELTRIXoptions(QWidget *parent, QString useDpi);
+    ~VELTRIXoptions() override;
+
+public slots:
+    void UsbPlugOut(QString devid);
+    void UsbPlugIn(QString devid);
+    void FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket = 0);
+    void SetUsbThreadTimout();
+    void RevUsbDeviceList();
+    void ScanUsbDeviceList();
+
+private slots:
+    void on_comboBox_currentIndexChanged(int value);
+    void on_horizontalSliderReleaseTime_valueChanged(int value);
+    void on_horizontalSliderReleaseTime_sliderReleased();
+    void on_horizontalSliderPressTime_valueChanged(int value);
+    void on_horizontalSliderPressTime_sliderReleased();
+    void on_horizontalSliderTurntableReverseTime_valueChanged(int value);
+    void on_horizontalSliderTurntableReverseTime_sliderReleased();
+    void on_horizontalSliderTurntableHoldTime_valueChanged(int value);
+    void on_horizontalSliderTurntableHoldTime_sliderReleased();
+    void on_horizontalSliderButtonBulbsEffect_valueChanged(int value);
+    void on_horizontalSliderButtonBulbsEffect_sliderReleased();
+    void on_horizontalSliderButtonBrightness_valueChanged(int value);
+    void on_horizontalSliderButtonBrightness_sliderReleased();
+    void on_horizontalSliderTurntableBrightness_valueChanged(int value);
+    void on_horizontalSliderTurntableBrightness_sliderReleased();
+    void on_horizontalSliderLightBarBrightness_valueChanged(int value);
+    void on_horizontalSliderLightBarBrightness_sliderReleased();
+    void horizontalSliderTurntableReverseTime_valueChanged(int value);
+    void horizontalSliderTurntableReverseTime_sliderReleased();
+    void horizontalSliderTurntableReverseTime_sliderPressed();
+    void horizontalSliderTurntableHoldTime_valueChanged(int value);
+    void horizontalSliderTurntableHoldTime_sliderPressed();
+    void horizontalSliderTurntableHoldTime_sliderReleased();
+    void horizontalSliderTurntableResisHoldTime_valueChanged(int value);
+    void horizontalSliderTurntableResisHoldTime_sliderReleased();
+    void horizontalSliderTurntableResisHoldTime_sliderPressed();
+    void on_ComboBoxResolution_currentIndexChanged(int value);
+    void on_ComboBoxTurntableDeadZone_currentIndexChanged(int value);
+    void on_ComboBoxTurntableResDeadZone_currentIndexChanged(int value);
+    void on_ComboBoxTurnTableRotation_currentIndexChanged(int value);
+    void on_ComboBox1PTurntableLightStyle_currentIndexChanged(int value);
+    void on_ComboBox2PTurntableLightStyle_currentIndexChanged(int value);
+    void checkBoxTurntableReverseTime_check(int value);
+    void checkBoxTurntableHoldTime_check(int value);
+    void checkBoxTurntableResisHoldTime_check(int value);
+    void checkBoxTurntableDeadZone1P_check(int value);
+    void checkBoxTurntableResDeadZone1P_check(int value);
+    void checkBoxTurnTableRotation1P_check(int value);
+    void checkBoxTurntableDeadZone2P_check(int value);
+    void checkBoxTurntableResDeadZone2P_check(int value);
+    void checkBoxTurnTableRotation2P_check(int value);
+    void checkBoxTurntableReserveDeadZone1P_check(int value);
+    void checkBoxTurntableReserveDeadZone2P_check(int value);
+    void ComboBoxTurntableReserveDeadZone1P_currentIndexChanged(int value);
+    void ComboBoxTurntableReserveDeadZone2P_currentIndexChanged(int value);
+    void ComboBoxTurntableDeadZone1P_currentIndexChanged(int value);
+    void ComboBoxTurntableResDeadZone1P_currentIndexChanged(int value);
+    void ComboBoxTurnTableRotation1P_currentIndexChanged(int value);
+    void ComboBoxTurntableDeadZone2P_currentIndexChanged(int value);
+    void ComboBoxTurntableResDeadZone2P_currentIndexChanged(int value);
+    void ComboBoxTurnTableRotation2P_currentIndexChanged(int value);
+    void checkBoxTurntableResolution_check(int value);
+    void ComboBoxTurntableResolution_currentIndexChanged(int value);
+    void on_BtnChangeModeBtn_clicked();
+    void on_BtnSet1p2P_clicked();
+    void SetRoleTimeout();
+    void on_BtnDefaultKeyMouse_14_clicked();
+    void BtnBind();
+    void BtnClear();
+    void comboxKeyBind(int value);
+    void on_comboBoxEAC2x1PXY_currentIndexChanged(int value);
+    void on_comboBoxEAC2x2PXY_currentIndexChanged(int value);
+    void on_checkBoxEAC2x1PXYReserve_stateChanged(int value);
+    void on_checkBoxEAC2x2PXYReserve_stateChanged(int value);
+    void on_Btn1pLeftColor_clicked();
+    void on_Btn1pRightColor_clicked();
+    void on_Btn2pLeftColor_clicked();
+    void on_Btn2pRightColor_clicked();
+    void on_checkBoxHIDturntableResistance_stateChanged(int value);
+    void on_checkBoxHIDLightSupportButtons_stateChanged(int value);
+    void on_checkBoxHIDLightSupportTurntable_stateChanged(int value);
+    void on_checkBoxLR2Turntable_stateChanged(int value);
+    void on_checkBoxLR2Turntable1_stateChanged(int value);
+    void on_checkBoxLR2Turntable2_stateChanged(int value);
+    void on_checkBoxControllerXYReserve1P_stateChanged(int value);
+    void on_checkBoxControllerXYReserve2P_stateChanged(int value);
+    void on_comboBoxControllerXY1P_currentIndexChanged(int value);
+    void on_comboBoxControllerXY2P_currentIndexChanged(int value);
+    void on_radioButton1Panalogs_clicked(bool checked);
+    void on_radioButton2Panalogs_clicked(bool checked);
+    void on_radioButton1PBtn_clicked();
+    void on_radioButton2PBtn_clicked();
+    void on_radioBtnAnalogs1p_clicked();
+    void on_radioBtnButtons1p_clicked();
+    void on_radioBtnAnalogs2p_clicked();
+    void on_radioBtnButtons2p_clicked();
+    void on_checkBoxTurntableReserve1p_stateChanged(int value);
+    void on_checkBoxTurntableReserve2p_stateChanged(int value);
+    void LineEditTurntableLevelEnter();
+    void SetBtnDefalut();
+    void on_RadioTruntableAsMouse1pAsMouse_clicked();
+    void on_RadioTruntableAsMouse1pAsKeyboard_clicked();
+    void on_RadioTruntableAsMouse2pAsMouse_clicked();
+    void on_RadioTruntableAsMouse2pAsKeyboard_clicked();
+    void on_checkBoxKeyboardTurntableReserve1p_stateChanged(int value);
+    void on_checkBoxKeyboardTurntableReserve2p_stateChanged(int value);
+    void on_comboBoxKnobAnalogOutput1Pxy_currentIndexChanged(int value);
+    void on_comboBoxKnobAnalogOutput2Pxy_currentIndexChanged(int value);
+    void on_comboBoxSleep_currentIndexChanged(int value);
+    void on_BtnSelectFile_clicked();
+    void on_BtnStartUpdate_clicked();
+    void onResatrt();
+    void on_comboBox_2_currentIndexChanged(int value);
+    void on_ComboBoxTurntableReserveDeadZone_currentIndexChanged(int value);
+    void on_pushButtonTest_clicked();
+    void on_horizontalSliderTurntablePWMReserveStopTime_valueChanged(int value);
+    void on_horizontalSliderTurntablePWMReserveStopTime_sliderReleased();
+    void on_horizontalSliderTurntablePWMReserveStartTime_valueChanged(int value);
+    void on_horizontalSliderTurntablePWMReserveStartTime_sliderReleased();
+    void on_checkBoxE1E4_stateChanged(int value);
+    void on_horizontalSliderTurntablePWMStopNormalTime_sliderReleased();
+    void on_horizontalSliderTurntablePWMStopNormalTime_valueChanged(int value);
+    void on_comboBox_3_currentIndexChanged(int value);
+    void on_horizontalSliderTurntableBrightness_sliderPressed();
+    void on_horizontalSliderButtonBrightness_sliderPressed();
+    void on_horizontalSliderTurntableReverseTime_sliderPressed();
+    void on_horizontalSliderReleaseTime_sliderPressed();
+    void on_horizontalSliderPressTime_sliderPressed();
+    void on_horizontalSliderButtonBulbsEffect_sliderPressed();
+    void on_horizontalSliderTurntableHoldTime_sliderPressed();
+    void on_ComboBoxLightBar_currentIndexChanged(int value);
+    void on_Btn1pLeftColor_2_clicked();
+    void on_BtnSet1P_clicked();
+    void on_BtnSet2P_clicked();
+
+protected:
+    // Helpers the constructor and the slots call.
+    void ApplyLanguage();
+    void SetConnectedStyle(bool connected, quint8 role);
+    void ShowConnectionState(bool connected);
+    void OnDebugParamEnter();
+    void UpdateSupplyVoltage();
+    void OnUpgradeProgress(uint percent);
+
+    // Members, in this order; the constructor fills them step by step.
+    int modeSwitchPending = 0;
+    std::array<quint8, 12> savedDeviceUid{};
+    bool upgradeRebootPending = false;
+    int deviceKind = 0;
+    ElaLineEdit *debugParamEdits[8] = {};
+    LoadingForm *loadingForm = nullptr;
+    quint8 expectedMask = 0;
+    quint8 doneMask = 0;
+    QTimer paramTimer;
+    QLabel *sideLabel1P = nullptr;
+    QLabel *sideLabel2P = nullptr;
+    QString useDpi;
+    ElaToggleSwitch *buttonLightPowerSwitch = nullptr;
+    ElaToggleSwitch *turntableLightPowerSwitch = nullptr;
+
+    // Widget families. Per-side turntable families: entry m is the 1P
+    // widget of mode m, entry m + 6 the 2P widget. Key arrays: keys 1 to 7,
+    // then E1/E3, E2/E4, FN1/FN2, turntable counter-clockwise, clockwise.
+    QComboBox *deadZoneCombos[12] = {};
+    QComboBox *reserveDeadZoneCombos[12] = {};
+    QComboBox *resDeadZoneCombos[12] = {};
+    QComboBox *rotationCombos[12] = {};
+    QComboBox *resolutionCombos[6] = {};
+    QCheckBox *resolutionChecks[6] = {};
+    QCheckBox *deadZoneChecks[12] = {};
+    QCheckBox *reserveDeadZoneChecks[12] = {};
+    QCheckBox *resDeadZoneChecks[12] = {};
+    QCheckBox *rotationChecks[12] = {};
+    QSlider *reverseTimeSliders[6] = {};
+    QSlider *holdTimeSliders[6] = {};
+    QSlider *resisHoldTimeSliders[6] = {};
+    QLabel *reverseTimeLabels[6] = {};
+    QLabel *holdTimeLabels[6] = {};
+    QLabel *resisHoldTimeLabels[6] = {};
+    QCheckBox *reverseTimeChecks[6] = {};
+    QCheckBox *holdTimeChecks[6] = {};
+    QCheckBox *resisHoldTimeChecks[6] = {};
+    QLabel *keyLabels[20] = {};
+    QPoint keyLabelPos[20];
+    QLineEdit *weightLevelEdits[10] = {};
+    QWidget *fnKeyWidgets[18] = {};
+    QPushButton *bindButtons1P[12] = {};
+    QPushButton *bindButtons2P[12] = {};
+    QLineEdit *keyEdits1P[12] = {};
+    QLineEdit *keyEdits2P[12] = {};
+    QPushButton *clearButtons1P[12] = {};
+    QPushButton *clearButtons2P[12] = {};
+    QComboBox *btnMapCombos1P[13] = {};
+    QComboBox *btnMapCombos2P[13] = {};
+    QPushButton *defaultButtons[11] = {};
+
+    int role1PState = RoleIdle;
+    int role2PState = RoleIdle;
+    quint8 role1PSide = 0;
+    confirmDialog *rolePrompt = nullptr;
+    quint8 roleSide = 0;
+    UsbHandleThread *usbThreads[2] = {};
+    UsbmonitorThread *usbMonitor = nullptr;
+    QLabel *debugLabel1P[3] = {};
+    QString debugSymbol1P[3];
+    QLabel *debugLabel2P[3] = {};
+    QString debugSymbol2P[3];
+    QTimer voltageTimer;
+    Ui_VELTRIXoptions *ui = nullptr;
+    UsbHotPlugDelete *hotPlug = nullptr;
+    bool roleConflict = false;
+    bool syncChecked = false;
+    quint8 modeSwitchExpected[2] = {0, 0};
+    quint8 requestedMode = 0;
+    LanguagePack languagePack;
+
+private:
+    // Construction steps that are long enough to stand on their own.
+    void createKitWidgets();
+    void createDevices();
+    void setupModeFamilies();
+    void setupWeightLevelEdits();
+    void setupKeyFamilies();
+    void fillLanguageSelector();
+    // Stops and frees the workers and the scan thread, then the form object.
+    void releaseOwned();
+
+    // The named widget of class T below the window; a missing one ends the
+    // program at once, naming it, so no slot ever meets a null entry.
+    template <typename T>
+    T *requireChild(const QString &name) const;
+};

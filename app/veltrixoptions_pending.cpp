@@ -1,0 +1,575 @@
+// Slots and helpers whose behaviour comes with the window's later work.
+// Each is connected already (by name or in the constructor); until it is
+// filled in it does nothing.
+
+#include "veltrixoptions.h"
+
+// --- Helpers ---------------------------------------------------------------
+
+void VELTRIXoptions::ApplyLanguage()
+{
+}
+
+void VELTRIXoptions::SetConnectedStyle(bool, quint8)
+{
+}
+
+void VELTRIXoptions::ShowConnectionState(bool)
+{
+}
+
+void VELTRIXoptions::OnDebugParamEnter()
+{
+}
+
+void VELTRIXoptions::UpdateSupplyVoltage()
+{
+}
+
+void VELTRIXoptions::OnUpgradeProgress(uint)
+{
+}
+
+// --- Device list and connection --------------------------------------------
+
+void VELTRIXoptions::UsbPlugOut(QString)
+{
+}
+
+void VELTRIXoptions::UsbPlugIn(QString)
+{
+}
+
+void VELTRIXoptions::RevUsbDeviceList()
+{
+}
+
+void VELTRIXoptions::ScanUsbDeviceList()
+{
+}
+
+void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
+{
+}
+
+// --- Worker results --------------------------------------------------------
+
+void VELTRIXoptions::FromThreadRefreshUi(quint8, quint8, quint32)
+{
+}
+
+// --- Parameter write cycle -------------------------------------------------
+
+void VELTRIXoptions::SetUsbThreadTimout()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+{
+}
+
+// --- Global parameter controls ---------------------------------------------
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderLightBarBrightness_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderLightBarBrightness_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_ComboBoxResolution_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableDeadZone_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableResDeadZone_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_ComboBoxTurnTableRotation_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableReserveDeadZone_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStopTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStopTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStartTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStartTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMStopNormalTime_sliderReleased()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMStopNormalTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_sliderPressed()
+{
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderPressed()
+{
+}
+
+// --- Per-mode turntable controls -------------------------------------------
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableReverseTime_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableHoldTime_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableDeadZone1P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableResDeadZone1P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurnTableRotation1P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableDeadZone2P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableResDeadZone2P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurnTableRotation2P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableReserveDeadZone1P_check(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableReserveDeadZone2P_check(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableReserveDeadZone1P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableReserveDeadZone2P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableDeadZone1P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableResDeadZone1P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurnTableRotation1P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableDeadZone2P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableResDeadZone2P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurnTableRotation2P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::checkBoxTurntableResolution_check(int)
+{
+}
+
+void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int)
+{
+}
+
+// --- Key bindings and mode options -----------------------------------------
+
+void VELTRIXoptions::BtnBind()
+{
+}
+
+void VELTRIXoptions::BtnClear()
+{
+}
+
+void VELTRIXoptions::comboxKeyBind(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxEAC2x1PXY_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxEAC2x2PXY_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxEAC2x1PXYReserve_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxEAC2x2PXYReserve_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxHIDturntableResistance_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxHIDLightSupportButtons_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxHIDLightSupportTurntable_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxLR2Turntable_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxLR2Turntable1_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxLR2Turntable2_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxControllerXYReserve1P_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxControllerXYReserve2P_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxControllerXY1P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxControllerXY2P_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_radioButton1Panalogs_clicked(bool)
+{
+}
+
+void VELTRIXoptions::on_radioButton2Panalogs_clicked(bool)
+{
+}
+
+void VELTRIXoptions::on_radioButton1PBtn_clicked()
+{
+}
+
+void VELTRIXoptions::on_radioButton2PBtn_clicked()
+{
+}
+
+void VELTRIXoptions::on_radioBtnAnalogs1p_clicked()
+{
+}
+
+void VELTRIXoptions::on_radioBtnButtons1p_clicked()
+{
+}
+
+void VELTRIXoptions::on_radioBtnAnalogs2p_clicked()
+{
+}
+
+void VELTRIXoptions::on_radioBtnButtons2p_clicked()
+{
+}
+
+void VELTRIXoptions::on_checkBoxTurntableReserve1p_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxTurntableReserve2p_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_RadioTruntableAsMouse1pAsMouse_clicked()
+{
+}
+
+void VELTRIXoptions::on_RadioTruntableAsMouse1pAsKeyboard_clicked()
+{
+}
+
+void VELTRIXoptions::on_RadioTruntableAsMouse2pAsMouse_clicked()
+{
+}
+
+void VELTRIXoptions::on_RadioTruntableAsMouse2pAsKeyboard_clicked()
+{
+}
+
+void VELTRIXoptions::on_checkBoxKeyboardTurntableReserve1p_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxKeyboardTurntableReserve2p_stateChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxKnobAnalogOutput1Pxy_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_comboBoxKnobAnalogOutput2Pxy_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_checkBoxE1E4_stateChanged(int)
+{
+}
+
+// --- Lights ----------------------------------------------------------------
+
+void VELTRIXoptions::on_ComboBox1PTurntableLightStyle_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_ComboBox2PTurntableLightStyle_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_Btn1pLeftColor_clicked()
+{
+}
+
+void VELTRIXoptions::on_Btn1pRightColor_clicked()
+{
+}
+
+void VELTRIXoptions::on_Btn2pLeftColor_clicked()
+{
+}
+
+void VELTRIXoptions::on_Btn2pRightColor_clicked()
+{
+}
+
+void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_Btn1pLeftColor_2_clicked()
+{
+}
+
+// --- Mode switch -----------------------------------------------------------
+
+void VELTRIXoptions::on_comboBox_currentIndexChanged(int)
+{
+}
+
+void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
+{
+}
+
+// --- 1P/2P roles -----------------------------------------------------------
+
+void VELTRIXoptions::on_BtnSet1p2P_clicked()
+{
+}
+
+void VELTRIXoptions::SetRoleTimeout()
+{
+}
+
+void VELTRIXoptions::on_BtnSet1P_clicked()
+{
+}
+
+void VELTRIXoptions::on_BtnSet2P_clicked()
+{
+}
+
+// --- Firmware upgrade ------------------------------------------------------
+
+void VELTRIXoptions::on_BtnSelectFile_clicked()
+{
+}
+
+void VELTRIXoptions::on_BtnStartUpdate_clicked()
+{
+}
+
+// --- Restore defaults ------------------------------------------------------
+
+void VELTRIXoptions::SetBtnDefalut()
+{
+}
+
+// --- Weight levels and debug parameters ------------------------------------
+
+void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
+{
+}
+
+void VELTRIXoptions::LineEditTurntableLevelEnter()
+{
+}
+
+// --- Language --------------------------------------------------------------
+
+void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
+{
+}
+
+// --- Plot test -------------------------------------------------------------
+
+void VELTRIXoptions::on_pushButtonTest_clicked()
+{
+}

@@ -1,0 +1,27 @@
+#include "veltrixoptions.h"
+
+#include "elatoggleswitch.h"
+#include "restarter.h"
+#include "usedpisetting.h"
+
+#include <QTimer>
+
+void VELTRIXoptions::onResatrt()
+{
+    QObject *const from = sender();
+    if (from == turntableLightPowerSwitch) {
+        // Turntable light power: filled in with the light controls.
+        return;
+    }
+    if (from == buttonLightPowerSwitch) {
+        // Button light power: filled in with the light controls.
+        return;
+    }
+
+    // The DPI switch. The new value is the inverse of this start's, whatever
+    // the switch shows now, so toggling twice writes the same value twice.
+    // A failed write is logged; the restart happens anyway and the new
+    // process comes up in the old mode.
+    UseDpiSetting::write(UseDpiSetting::toggled(useDpi));
+    QTimer::singleShot(500, Qt::PreciseTimer, this, RequestRestart);
+}
