@@ -1,0 +1,144 @@
+#pragma once
+
+// Shared by the main window's tests: a window whose members the test can
+// reach, a restarter that only records, and a closer for message boxes.
+
+#include "restarter.h"
+#include "usbmonitorthread.h"
+#include "veltrixoptions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+// The window with its members public. Its first scan pass is shortened
+// when asked, as soon as the constructor has returned (a pass already in
+// its first wait keeps the full length, which only makes a test slower).
+class TestWindow : public VELTRIXoptions
+{
+public:
+    explicit TestWindow(const QString &useDpi = QStringLiteral("1"), bool shortScan = true)
+        : VELTRIXoptions(nullptr, useDpi)
+    {
+        if (shortScan)
+            usbMonitor->timing().setDivisor(100);
+    }
+
+    using VELTRIXoptions::btnMapCombos1P;
+    using VELTRIXoptions::btnMapCombos2P;
+    using VELTRIXoptions::bindButtons1P;
+    using VELTRIXoptions::bindButtons2P;
+    using VELTRIXoptions::buttonLightPowerSwitch;
+    using VELTRIXoptions::clearButtons1P;
+    using VELTRIXoptions::clearButtons2P;
+    using VELTRIXoptions::deadZoneChecks;
+    using VELTRIXoptions::deadZoneCombos;
+    using VELTRIXoptions::debugLabel1P;
+    using VELTRIXoptions::debugLabel2P;
+    using VELTRIXoptions::debugParamEdits;
+    using VELTRIXoptions::defaultButtons;
+    using VELTRIXoptions::deviceKind;
+    using VELTRIXoptions::fnKeyWidgets;
+    using VELTRIXoptions::holdTimeChecks;
+    using VELTRIXoptions::holdTimeLabels;
+    using VELTRIXoptions::holdTimeSliders;
+    using VELTRIXoptions::keyEdits1P;
+    using VELTRIXoptions::keyEdits2P;
+    using VELTRIXoptions::keyLabelPos;
+    using VELTRIXoptions::keyLabels;
+    using VELTRIXoptions::loadingForm;
+    using VELTRIXoptions::paramTimer;
+    using VELTRIXoptions::resDeadZoneChecks;
+    using VELTRIXoptions::resDeadZoneCombos;
+    using VELTRIXoptions::reserveDeadZoneChecks;
+    using VELTRIXoptions::reserveDeadZoneCombos;
+    using VELTRIXoptions::resisHoldTimeChecks;
+    using VELTRIXoptions::resisHoldTimeLabels;
+    using VELTRIXoptions::resisHoldTimeSliders;
+    using VELTRIXoptions::resolutionChecks;
+    using VELTRIXoptions::resolutionCombos;
+    using VELTRIXoptions::reverseTimeChecks;
+    using VELTRIXoptions::reverseTimeLabels;
+    using VELTRIXoptions::reverseTimeSliders;
+    using VELTRIXoptions::rotationChecks;
+    using VELTRIXoptions::rotationCombos;
+    using VELTRIXoptions::sideLabel1P;
+    using VELTRIXoptions::sideLabel2P;
+    using VELTRIXoptions::turntableLightPowerSwitch;
+    using VELTRIXoptions::ui;
+    using VELTRIXoptions::usbMonitor;
+    using VELTRIXoptions::usbThreads;
+    using VELTRIXoptions::useDpi;
+    using VELTRIXoptions::voltageTimer;
+    using VELTRIXoptions::weightLevelEdits;
+};
+
+class RecordingRestarter : public Restarter
+{
+public:
+    explicit RecordingRestarter(bool recordRequests)
+        : m_recordRequests(recordRequests)
+    {
+        install(this);
+    }
+
+    void requestRestart() override
+    {
+        ++requests;
+        if (!m_recordRequests)
+            Restarter::requestRestart();
+    }
+
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        ++starts;
+        this->program = program;
+        this->arguments = arguments;
+        if (onStart)
+            onStart();
+        return startSucceeds;
+    }
+
+    int requests = 0;
+    int starts = 0;
+    bool startSucceeds = true;
+    QString program;
+    QStringList arguments;
+    std::function<void()> onStart;
+
+private:
+    bool m_recordRequests;
+};
+
+// Clicks OK on the next message box and remembers what it showed.
+class MessageBoxCloser : public QObject
+{
+public:
+    MessageBoxCloser()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_poll.stop();
+            title = box->windowTitle();
+            text = box->text();
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("VELTRIXoptions"))
+                    windowExisted = true;
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start(5);
+    }
+
+    QString title;
+    QString text;
+    bool windowExisted = false;
+
+private:
+    QTimer m_poll;
+};

@@ -1,0 +1,47 @@
+// The simulated program as a user starts it: offscreen, in a working
+// directory of its own, with a simulated double controller. It reports its
+// first painted window and is then ended.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+class TestSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstPaint();
+};
+
+void TestSmoke::firstPaint()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTRIX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("VELTRIX_SIM_BOARDS"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QDir::currentPath());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("first-paint\n")
+                                 || program.state() == QProcess::NotRunning,
+                             120000);
+    QVERIFY2(output.contains("first-paint\n"), output.constData());
+    QCOMPARE(program.state(), QProcess::Running);
+    // The program made its language pack where it was started.
+    QVERIFY(QFile::exists(QStringLiteral("languagepack.xml")));
+
+    program.terminate();
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished(30000);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSmoke)
+#include "tst_smoke.moc"
