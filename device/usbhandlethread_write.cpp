@@ -1,7 +1,7 @@
 // The write jobs that send one block of the record with one command.
 // Each copies what it sends under ioMutex when it starts, so a value the
 // window is writing meanwhile is never sent half-written, and refuses a block
-// that did not come from this board (see ReadMask).
+// that did not come from this board (see readGateOpen).
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
@@ -32,7 +32,7 @@ void UsbHandleThread::ThreadSetGlobalParam()
     uint8_t payload[1 + 2 * kGlobalParamCount] = {kWrite};
     const bool readable = withRecordLocked([&] {
         LittleEndian::writeU16Array(payload + 1, globalParam, kGlobalParamCount);
-        return blocksRead(ReadMask::kGlobal);
+        return readGateOpen(&UsbHandleThread::ThreadSetGlobalParam);
     });
     if (!readable)
         logUnread("ThreadSetGlobalParam");
@@ -50,7 +50,7 @@ void UsbHandleThread::ThreadSetKeyMap()
         if (mode > kMaxRunMode)
             return false;
         std::memcpy(payload + 2, modeKeyMap[mode], kKeyMapSize);
-        return blocksRead(ReadMask::keyMap(mode));
+        return readGateOpen(&UsbHandleThread::ThreadSetKeyMap);
     });
     if (!readable)
         logUnread("ThreadSetKeyMap");
@@ -69,7 +69,7 @@ void UsbHandleThread::ThreadSetRgb()
         if (style > kMaxLightStyle)
             return false;
         HsvColor::pairToWire(turntableColor[style], payload + 2);
-        return blocksRead(ReadMask::kGlobal | ReadMask::colourStyle(style));
+        return readGateOpen(&UsbHandleThread::ThreadSetRgb);
     });
     if (!readable)
         logUnread("ThreadSetRgb");
@@ -86,7 +86,7 @@ void UsbHandleThread::ThreadSetLightBarColor()
     const bool readable = withRecordLocked([&] {
         HsvColor::pairToWire(lightBarColor, payload + 1);
         first = lightBarColor[0];
-        return blocksRead(ReadMask::kLightBar);
+        return readGateOpen(&UsbHandleThread::ThreadSetLightBarColor);
     });
     qDebug() << first.hue;
     qDebug() << first.saturation;
@@ -111,7 +111,7 @@ void UsbHandleThread::ThreadSetSleep()
             payload[3] = buttonLightPower;
             length = 4;
         }
-        return blocksRead(ReadMask::kSleep);
+        return readGateOpen(&UsbHandleThread::ThreadSetSleep);
     });
     if (!readable)
         logUnread("ThreadSetSleep");
@@ -125,7 +125,7 @@ void UsbHandleThread::ThreadSetTurntableLevel()
     uint8_t payload[1 + kWeightLevelCount] = {kWrite};
     const bool readable = withRecordLocked([&] {
         std::memcpy(payload + 1, turnableWeightLevel, kWeightLevelCount);
-        return blocksRead(ReadMask::kLevels);
+        return readGateOpen(&UsbHandleThread::ThreadSetTurntableLevel);
     });
     if (!readable)
         logUnread("ThreadSetTurntableLevel");

@@ -44,7 +44,7 @@ void UsbHandleThread::ThreadSetModeParam()
             return false;
         LittleEndian::writeU16Array(values + 2, modeParam[mode], kGlobalParamCount);
         std::memcpy(mask + 2, modeParamMask[mode], kGlobalParamCount);
-        return blocksRead(ReadMask::modeParam(mode) | ReadMask::modeMask(mode));
+        return readGateOpen(&UsbHandleThread::ThreadSetModeParam);
     });
     if (!readable)
         qDebug() << "ThreadSetModeParam refused: the block was not read from this board";
@@ -68,7 +68,6 @@ void UsbHandleThread::ThreadSetAllParam()
         uint8_t runMode[2] = {kWrite};
     } r;
     const bool readable = withRecordLocked([&] {
-        uint32_t required = ReadMask::kGlobal | ReadMask::kLevels | ReadMask::kSleep | ReadMask::kRunMode;
         LittleEndian::writeU16Array(r.global + 1, globalParam, kGlobalParamCount);
         for (int m = 0; m < kModeCount; ++m) {
             r.values[m][0] = kWrite;
@@ -77,12 +76,11 @@ void UsbHandleThread::ThreadSetAllParam()
             r.masks[m][0] = kWrite;
             r.masks[m][1] = uint8_t(m);
             std::memcpy(r.masks[m] + 2, modeParamMask[m], kGlobalParamCount);
-            required |= ReadMask::modeParam(m) | ReadMask::modeMask(m);
         }
         std::memcpy(r.levels + 1, turnableWeightLevel, kWeightLevelCount);
         r.sleep[1] = SleepUint;
         r.runMode[1] = run_mod;
-        return blocksRead(required);
+        return readGateOpen(&UsbHandleThread::ThreadSetAllParam);
     });
 
     const auto fail = [this](const char *log) {
