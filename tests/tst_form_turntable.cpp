@@ -885,6 +885,7 @@ void TestFormTurntable::census()
         {QStringLiteral("layoutDirection"), 10}, {QStringLiteral("styleSheet"), 38},
         {QStringLiteral("alignment"), 74},     {QStringLiteral("wordWrap"), 6},
         {QStringLiteral("checked"), 60},       {QStringLiteral("editable"), 1},
+        {QStringLiteral("currentText"), 48},
         {QStringLiteral("currentIndex"), 40},  {QStringLiteral("maxVisibleItems"), 52},
         {QStringLiteral("maxLength"), 4},      {QStringLiteral("readOnly"), 4},
         {QStringLiteral("maximum"), 10},       {QStringLiteral("value"), 10},
