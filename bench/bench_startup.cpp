@@ -1,0 +1,236 @@
+// Start-up to the first painted main window, offscreen at 96 dpi.
+//
+// Prints, one figure per line (name value unit):
+//   startup           veltrixoptions-simulated, process start to first paint
+//   baseline          the same for a program showing an empty QMainWindow
+//   ratio             startup / baseline
+//   peak_memory       the simulated program's peak resident set at first paint
+//   baseline_peak_memory
+// and where the time goes, measured in a fresh process of this benchmark
+// in start-up order (each step after the ones before it, as in the
+// program): fonts, language_pack, form_build, style_sheets (the bare
+// form's first polish and paint), workers_and_scan, window_construction
+// and window_first_paint.
+//
+// Both programs report their first paint through VELTRIX_REPORT_FIRST_PAINT.
+// Every run gets its own temporary HOME, XDG directories and working
+// directory, so the user's settings and a running instance play no part.
+//   bench_startup [runs]      default 5 runs each; medians are printed
+
+#include "elaapplication.h"
+#include "firstpaintreport.h"
+#include "languagepack.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+#include "usbmonitorthread.h"
+#include "veltrixoptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kBaselineArg[] = "--baseline-window";
+const char kPhasesArg[] = "--phases";
+
+struct Run
+{
+    double ms = -1;
+    qint64 peakKb = -1;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+qint64 peakResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A private sandbox per run: HOME, XDG directories, working directory with
+// the shipped language pack.
+QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString root = sandbox.path();
+    for (const char *sub : {"home", "config", "data", "cache", "runtime", "work"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::copy(QStringLiteral(VELTRIX_LANGUAGE_PACK), root + QStringLiteral("/work/languagepack.xml"));
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(FirstPaintReport::kVariable), QStringLiteral("1"));
+    return environment;
+}
+
+// Starts `program`, waits for its first-paint line, reads its peak memory
+// and ends it.
+Run timeToFirstPaint(const QString &program, const QStringList &arguments)
+{
+    QTemporaryDir sandbox;
+    QProcess process;
+    process.setProcessEnvironment(sandboxEnvironment(sandbox));
+    process.setWorkingDirectory(sandbox.path() + QStringLiteral("/work"));
+    process.setStandardErrorFile(QProcess::nullDevice());
+
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return run;
+    QByteArray output;
+    while (!output.contains(FirstPaintReport::kLine)) {
+        if (!process.waitForReadyRead(60000))
+            break;
+        output += process.readAllStandardOutput();
+    }
+    if (output.contains(FirstPaintReport::kLine)) {
+        run.ms = clock.nsecsElapsed() / 1e6;
+        run.peakKb = peakResidentKb(process.processId());
+    }
+    process.kill();
+    process.waitForFinished(30000);
+    return run;
+}
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s %.1f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// --- child roles --------------------------------------------------------------
+
+int baselineWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(1900, 1000);
+    FirstPaintReport::installIfRequested(&window);
+    window.show();
+    return app.exec();
+}
+
+int phases(int argc, char **argv)
+{
+    QElapsedTimer clock;
+    const auto lap = [&clock](const char *name) {
+        print(name, clock.nsecsElapsed() / 1e6, "ms");
+        clock.restart();
+    };
+
+    QApplication app(argc, argv);
+    clock.start();
+    ElaApplication::instance()->init();
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("English 中文 日本语"));
+    lap("fonts");
+
+    { LanguagePack pack; }
+    lap("language_pack");
+
+    {
+        QMainWindow bare;
+        Ui_VELTRIXoptions form;
+        form.setupUi(&bare);
+        lap("form_build");
+        // Sheets are parsed and applied when the widgets are first polished.
+        bare.grab();
+        lap("style_sheets");
+    }
+    clock.restart();
+
+    {
+        UsbHandleThread side0(nullptr);
+        UsbHandleThread side1(nullptr);
+        UsbmonitorThread scan;
+        lap("workers_and_scan");
+    }
+    clock.restart();
+
+    auto window = std::make_unique<VELTRIXoptions>(nullptr, QStringLiteral("1"));
+    lap("window_construction");
+    window->grab();
+    lap("window_first_paint");
+    window.reset();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kBaselineArg) == 0)
+        return baselineWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kPhasesArg) == 0)
+        return phases(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    std::vector<double> startup, baseline, peak, baselinePeak;
+    for (int i = 0; i < runs; ++i) {
+        const Run program = timeToFirstPaint(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), {});
+        const Run plain = timeToFirstPaint(QCoreApplication::applicationFilePath(), {QLatin1String(kBaselineArg)});
+        if (program.ms < 0 || plain.ms < 0) {
+            std::fprintf(stderr, "bench_startup: a program did not report its first paint\n");
+            return 1;
+        }
+        startup.push_back(program.ms);
+        baseline.push_back(plain.ms);
+        peak.push_back(double(program.peakKb));
+        baselinePeak.push_back(double(plain.peakKb));
+    }
+    print("startup", median(startup), "ms");
+    print("baseline", median(baseline), "ms");
+    std::printf("ratio %.2f x\n", median(startup) / median(baseline));
+    print("peak_memory", median(peak), "kB");
+    print("baseline_peak_memory", median(baselinePeak), "kB");
+
+    // Where the time goes, in a fresh process run the same way.
+    QTemporaryDir sandbox;
+    QProcess child;
+    child.setProcessEnvironment(sandboxEnvironment(sandbox));
+    child.setWorkingDirectory(sandbox.path() + QStringLiteral("/work"));
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kPhasesArg)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: the phase run failed\n");
+        return 1;
+    }
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+    return 0;
+}
