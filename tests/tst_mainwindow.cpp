@@ -18,15 +18,45 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
+
+const char kHelperArg[] = "--helper";
+const char kRenamedWidget[] = "ComboBoxTurntableDeadZone_9";
+
+// Renames one form widget once the window's native handle exists: after
+// the form is built, before the constructor looks up the families.
+class RenameAfterForm : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WinIdChange && watched->inherits("VELTRIXoptions")) {
+            if (QObject *widget = watched->findChild<QObject *>(QLatin1String(kRenamedWidget)))
+                widget->setObjectName(QStringLiteral("renamed"));
+        }
+        return false;
+    }
+};
+
+// Child-process role: a window whose form lacks one looked-up widget.
+int runHelper(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    RenameAfterForm renamer;
+    app.installEventFilter(&renamer);
+    TestWindow window;
+    return 0;
+}
 
 const char kPackFile[] = "languagepack.xml";
 
@@ -93,6 +123,7 @@ private slots:
     void dpiSwitchFromSetting();
     void lightSwitchesRequestNoRestart();
     void destroyDuringFirstScan();
+    void missingWidgetStopsProgram();
 
 private:
     std::unique_ptr<TestWindow> m_window;
@@ -505,5 +536,22 @@ void TestMainWindow::destroyDuringFirstScan()
     QVERIFY(ended);
 }
 
-QTEST_MAIN(TestMainWindow)
+void TestMainWindow::missingWidgetStopsProgram()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHelperArg)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(errors.contains(QByteArray("QComboBox named ") + kRenamedWidget), errors.constData());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kHelperArg) == 0)
+        return runHelper(argc, argv);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"

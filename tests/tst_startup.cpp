@@ -80,6 +80,7 @@ private slots:
     void dpiChoiceBeforeApplication();
     void anotherInstanceRunning();
     void hidLayerCannotStart();
+    void unguardedStartGoesOn();
     void dpiToggleRestartsOnce_data();
     void dpiToggleRestartsOnce();
 
@@ -192,6 +193,28 @@ void TestStartup::hidLayerCannotStart()
     QVERIFY(!closer.windowExisted);
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(!widget->inherits("VELTRIXoptions"));
+}
+
+void TestStartup::unguardedStartGoesOn()
+{
+    // No lock can be made below a regular file: the program runs unguarded.
+    const QString plain = m_lockDir->filePath(QStringLiteral("plain"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    SingleInstanceGuard guard(plain);
+
+    bool windowShown = false;
+    QTimer::singleShot(0, this, [&windowShown] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("VELTRIXoptions"))
+                windowShown = widget->isVisible();
+        }
+        QCoreApplication::exit(42);
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot create the single-instance lock"));
+    QCOMPARE(ApplicationStartup::run(QStringLiteral("1"), guard), 42);
+    QVERIFY(windowShown);
 }
 
 void TestStartup::dpiToggleRestartsOnce_data()
