@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QtTest>
@@ -22,15 +21,16 @@ namespace {
 
 const char kContext[] = "VELTRIXoptions";
 
-// The labels the form leaves empty; every other text carrier has a text.
-const QSet<QString> &emptyLabels()
+// The labels the form leaves empty, sorted; every other text carrier has a
+// text.
+const QStringList &emptyLabels()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("label_115"), QStringLiteral("label_128"), QStringLiteral("labelTestForDpi"),
-        QStringLiteral("labelTestForDpiIcon"), QStringLiteral("lineEdit_3"), QStringLiteral("lineEdit_4"),
-        QStringLiteral("label_53"), QStringLiteral("label1PDebug1"), QStringLiteral("label1PDebug2"),
-        QStringLiteral("label1PDebug3"), QStringLiteral("label2PDebug1"), QStringLiteral("label2PDebug2"),
-        QStringLiteral("label2PDebug3")};
+    static const QStringList names = {
+        QStringLiteral("label1PDebug1"), QStringLiteral("label1PDebug2"), QStringLiteral("label1PDebug3"),
+        QStringLiteral("label2PDebug1"), QStringLiteral("label2PDebug2"), QStringLiteral("label2PDebug3"),
+        QStringLiteral("labelTestForDpi"), QStringLiteral("labelTestForDpiIcon"), QStringLiteral("label_115"),
+        QStringLiteral("label_128"), QStringLiteral("label_53"), QStringLiteral("lineEdit_3"),
+        QStringLiteral("lineEdit_4")};
     return names;
 }
 
@@ -215,6 +215,18 @@ void TestFormTexts::everyTextGoesThroughTheTranslator()
     QCOMPARE(formWidgets(form->window()).size(), FormTest::uiFile().widgets.size() - 1);
     const QVector<Shown> shown = shownTexts(form->window());
     const QVector<ProbeTranslator::Call> calls = probe.calls;
+
+    // The wrapped choices still find their wrapped items, without the help
+    // of the closing indices.
+    const QVector<Choice> choices = initialChoices();
+    for (const Choice &c : choices) {
+        auto *combo = form->find<QComboBox>(c.combo);
+        QVERIFY2(combo, qPrintable(c.combo));
+        combo->setCurrentIndex((c.index + 1) % combo->count());
+    }
+    form->ui().retranslateUi(form->window());
+    for (const Choice &c : choices)
+        QVERIFY2(form->find<QComboBox>(c.combo)->currentIndex() == c.index, qPrintable(c.combo));
     QCoreApplication::removeTranslator(&probe);
 
     // Window title, 244 labels, 89 buttons, 87 check boxes, 12 radio buttons,
@@ -227,12 +239,12 @@ void TestFormTexts::everyTextGoesThroughTheTranslator()
     for (const QString &context : qAsConst(probe.otherContexts))
         QVERIFY2(context.startsWith(QLatin1Char('Q')), qPrintable(context));
 
-    QSet<QString> empty;
+    QStringList empty;
     int texts = 0;
     for (const Shown &s : shown) {
         if (s.text.isEmpty()) {
             QVERIFY2(s.where == QLatin1String("text"), qPrintable(s.name + QLatin1Char(' ') + s.where));
-            empty.insert(s.name);
+            empty << s.name;
             continue;
         }
         ++texts;
@@ -241,20 +253,9 @@ void TestFormTexts::everyTextGoesThroughTheTranslator()
                             && (s.text.endsWith(QLatin1String("]]")) || s.text.size() == s.maxLength);
         QVERIFY2(marked, qPrintable(QStringLiteral("%1 %2: %3").arg(s.name, s.where, s.text)));
     }
-    QStringList emptyNames = empty.values();
-    QStringList expectedEmpty = emptyLabels().values();
-    emptyNames.sort();
-    expectedEmpty.sort();
-    QCOMPARE(emptyNames.join(QLatin1Char(' ')), expectedEmpty.join(QLatin1Char(' ')));
+    empty.sort();
+    QCOMPARE(empty, emptyLabels());
     QCOMPARE(texts, 2034 - 62);
-
-    // The wrapped choices still find their wrapped items.
-    const QList<QComboBox *> plain = combos(m_form->window());
-    for (QComboBox *combo : plain) {
-        auto *probed = form->find<QComboBox>(combo->objectName());
-        QVERIFY(probed);
-        QVERIFY2(probed->currentIndex() == combo->currentIndex(), qPrintable(combo->objectName()));
-    }
 }
 
 void TestFormTexts::combosHoldTheirItems()
