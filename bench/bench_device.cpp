@@ -1,0 +1,317 @@
+// The device worker against the simulated bus in USB timing mode (one report
+// per millisecond each way, scheduled on an absolute clock).
+//
+// Prints one line per operation: name measured_ms floor_ms ratio. The floor
+// is 2 ms per exchange the protocol needs plus the waits the jobs prescribe:
+//   connect_single     start to EXEC_PARAMS_READ of one board: 37 exchanges
+//                      (handshake 4, model test 1, read-all 32) + the 50 ms
+//                      wait before the open
+//   connect_double     both sides of a double controller, start to the later
+//                      EXEC_PARAMS_READ: side 0's 50 ms wait, then the two
+//                      sessions one after the other under the open lock
+//                      (side 1's 100 ms wait passes during side 0's session)
+//   mode_param_write   ThreadSetModeParam, its first frame to its result: 3
+//   mode_param_handover SetState to the job's first frame, the worst of the
+//                      runs, against one poll exchange plus the 30 ms pause
+//   firmware_transfer  a 102400-byte image, first frame to EXEC_UPGRADE_OK:
+//                      1973 exchanges, nothing else
+// and the process's peak resident memory (peak_memory value kB).
+//
+// A frame is timed when the board receives it, which in USB timing mode is
+// the end of its 1 ms report slot; the start of an operation's first frame
+// is taken 1 ms before that, which can only lengthen what is measured.
+//   bench_device [runs]     default 5 runs of each (medians; the hand-over's worst)
+
+#include "commandframe.h"
+#include "executeresult.h"
+#include "firmwarefilebuilder.h"
+#include "simkeys.h"
+#include "simulatedboard.h"
+#include "simulatedbus.h"
+#include "usbhandlethread.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using BoardPtr = std::shared_ptr<SimulatedBoard>;
+
+constexpr double kExchangeMs = 2.0;
+constexpr double kReportSlotMs = 1.0;
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void print(const char *name, double measured, double floor)
+{
+    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
+    std::fflush(stdout);
+}
+
+// Records when a worker emitted a result, in the worker's own thread.
+class ResultClock
+{
+public:
+    void watch(UsbHandleThread *worker)
+    {
+        QObject::connect(worker, &UsbHandleThread::SendExecuteResult, worker, [this](quint8 code, quint8 side) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_times.push_back({code, side, Clock::now()});
+            m_changed.notify_all();
+        }, Qt::DirectConnection);
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.clear();
+    }
+
+    // The time of the first `code` from `side`, waiting for it up to 30 s.
+    bool waitFor(quint8 code, quint8 side, Clock::time_point *at)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const Entry &e : m_times) {
+                if (e.code == code && e.side == side) {
+                    *at = e.at;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+private:
+    struct Entry
+    {
+        quint8 code;
+        quint8 side;
+        Clock::time_point at;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Entry> m_times;
+};
+
+// Notes when the board receives its first frame of `command`, checking
+// often enough for sub-millisecond figures.
+class FrameWatch
+{
+public:
+    FrameWatch(BoardPtr board, uint8_t command)
+        : m_thread([this, board, command] {
+            while (!m_stop.load()) {
+                if (board->receivedCommands().contains(command)) {
+                    m_at = Clock::now();
+                    m_seen = true;
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        })
+    {
+    }
+    ~FrameWatch()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The start of that frame's report slot; call once the frame was sent.
+    bool sentAt(Clock::time_point *at)
+    {
+        m_thread.join();
+        *at = m_at - std::chrono::microseconds(int(kReportSlotMs * 1000));
+        return m_seen;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_seen{false};
+    Clock::time_point m_at;
+    std::thread m_thread;
+};
+
+std::unique_ptr<UsbHandleThread> makeWorker(int side, int kind, const QString &path, ResultClock *clock)
+{
+    auto worker = std::make_unique<UsbHandleThread>(nullptr);
+    worker->role = uint32_t(side);
+    worker->deviceKind = kind;
+    worker->devicePath = path;
+    clock->watch(worker.get());
+    return worker;
+}
+
+double connectSingle()
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    ResultClock clock;
+    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
+    const Clock::time_point start = Clock::now();
+    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
+    worker->start();
+    Clock::time_point done;
+    const bool ok = clock.waitFor(EXEC_PARAMS_READ, 0, &done);
+    worker->StopThread();
+    return ok ? msBetween(start, done) : -1.0;
+}
+
+double connectDouble()
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    const QList<BoardPtr> boards = bus.addPreset(DEV_DOUBLE);
+    ResultClock clock;
+    auto first = makeWorker(0, DEV_DOUBLE, bus.pathOf(boards[0]), &clock);
+    auto second = makeWorker(1, DEV_DOUBLE, bus.pathOf(boards[1]), &clock);
+    const Clock::time_point start = Clock::now();
+    for (UsbHandleThread *w : {first.get(), second.get()}) {
+        w->SetState(&UsbHandleThread::ThreadReconnectUsb);
+        w->start();
+    }
+    Clock::time_point done0;
+    Clock::time_point done1;
+    const bool ok = clock.waitFor(EXEC_PARAMS_READ, 0, &done0) && clock.waitFor(EXEC_PARAMS_READ, 1, &done1);
+    first->StopThread();
+    second->StopThread();
+    return ok ? msBetween(start, std::max(done0, done1)) : -1.0;
+}
+
+struct WriteFigures
+{
+    std::vector<double> job;
+    std::vector<double> handover;
+};
+
+WriteFigures modeParamWrites(int runs)
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    ResultClock clock;
+    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
+    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
+    worker->start();
+    Clock::time_point at;
+    WriteFigures figures;
+    if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
+        return figures;
+    for (int run = 0; run < runs; ++run) {
+        // Let the poll settle into its rhythm, then select at a varying point of it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 7 * run));
+        clock.clear();
+        board->clearFrameLog();
+        FrameWatch watch(board, CMD_SYNC_GBLOBAL_MODE_PARAM);
+        const Clock::time_point selected = Clock::now();
+        worker->SetState(&UsbHandleThread::ThreadSetModeParam);
+        Clock::time_point result;
+        Clock::time_point firstFrame;
+        if (!clock.waitFor(EXEC_WRITE_OK, 0, &result) || !watch.sentAt(&firstFrame))
+            break;
+        figures.job.push_back(msBetween(firstFrame, result));
+        figures.handover.push_back(msBetween(selected, firstFrame));
+    }
+    worker->StopThread();
+    return figures;
+}
+
+double firmwareTransfer()
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    ResultClock clock;
+    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
+    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
+    worker->start();
+    Clock::time_point at;
+    if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
+        return -1.0;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.fenlark"));
+    const FirmwareFileBuilder file(QStringLiteral("QM410_VJS_V300_20260101"), FirmwareFileBuilder::patternImage(102400));
+    if (!file.write(path, SimKeys::keySet().kFirmwareFileKey) || !worker->LoadFirmwareFile(path))
+        return -1.0;
+
+    board->clearFrameLog();
+    FrameWatch watch(board, CMD_UPDATE);
+    worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
+    Clock::time_point done;
+    Clock::time_point firstFrame;
+    const bool ok = clock.waitFor(EXEC_UPGRADE_OK, 0, &done) && watch.sentAt(&firstFrame);
+    worker->wait(30000);
+    return ok ? msBetween(firstFrame, done) : -1.0;
+}
+
+long peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The simulated reports sleep to their slots; the kernel's default 50 us
+    // timer slack would add to every one of them. Set before any thread starts.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    SimKeys::install();
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.setInstantTimeouts(false);
+    bus.setUsbTiming(true);
+
+    const double connectFloor = 37 * kExchangeMs + 50;
+    std::vector<double> single;
+    std::vector<double> both;
+    for (int run = 0; run < runs; ++run) {
+        single.push_back(connectSingle());
+        both.push_back(connectDouble());
+    }
+    print("connect_single", median(single), connectFloor);
+    print("connect_double", median(both), 50 + 2 * 37 * kExchangeMs);
+
+    const WriteFigures writes = modeParamWrites(std::max(runs, 10));
+    print("mode_param_write", median(writes.job), 3 * kExchangeMs);
+    print("mode_param_handover", writes.handover.empty() ? 0.0
+              : *std::max_element(writes.handover.begin(), writes.handover.end()),
+          kExchangeMs + 30);
+
+    print("firmware_transfer", firmwareTransfer(), 1973 * kExchangeMs);
+    std::printf("peak_memory %ld kB\n", peakMemoryKb());
+    bus.clear();
+    return 0;
+}
