@@ -80,10 +80,10 @@ QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString root = sandbox.path();
-    for (const char *sub : {"home", "config", "data", "cache", "runtime", "work"})
+    for (const char *sub : {"home", "config", "data", "cache", "runtime", "cwd"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile::copy(QStringLiteral(VELTRIX_LANGUAGE_PACK), root + QStringLiteral("/work/languagepack.xml"));
+    QFile::copy(QStringLiteral(VELTRIX_LANGUAGE_PACK), root + QStringLiteral("/cwd/languagepack.xml"));
     environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
@@ -103,7 +103,7 @@ Run timeToFirstPaint(const QString &program, const QStringList &arguments)
     QTemporaryDir sandbox;
     QProcess process;
     process.setProcessEnvironment(sandboxEnvironment(sandbox));
-    process.setWorkingDirectory(sandbox.path() + QStringLiteral("/work"));
+    process.setWorkingDirectory(sandbox.path() + QStringLiteral("/cwd"));
     process.setStandardErrorFile(QProcess::nullDevice());
 
     Run run;
@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     QTemporaryDir sandbox;
     QProcess child;
     child.setProcessEnvironment(sandboxEnvironment(sandbox));
-    child.setWorkingDirectory(sandbox.path() + QStringLiteral("/work"));
+    child.setWorkingDirectory(sandbox.path() + QStringLiteral("/cwd"));
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kPhasesArg)});
     if (!child.waitForFinished(120000) || child.exitCode() != 0) {
