@@ -39,7 +39,15 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
     ui->labelMapA_7->setText(kVersion);
 
-    createKitWidgets();
+    createDpiSwitch();
+
+    // Relies on the form's built-in item text: languages are applied later.
+    const int nsMode = ui->comboBox->findText(QStringLiteral("NS mode"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (nsMode >= 0)
+        ui->comboBox->removeItem(nsMode);
+
+    createLightPowerSwitches();
+    createDebugParamEditors();
 
     debugLabel1P[0] = ui->label1PDebug1;
     debugLabel1P[1] = ui->label1PDebug2;
@@ -113,7 +121,7 @@ VELTRIXoptions::~VELTRIXoptions()
     releaseOwned();
 }
 
-void VELTRIXoptions::createKitWidgets()
+void VELTRIXoptions::createDpiSwitch()
 {
     // The DPI switch: its state is set before it is connected, so building
     // the window never asks for a restart. No member keeps it; onResatrt
@@ -123,12 +131,10 @@ void VELTRIXoptions::createKitWidgets()
     dpiSwitch->setToggled(useDpi == QLatin1String("1"));
     ui->labelTestForDpi->hide();
     connect(dpiSwitch, &ElaToggleSwitch::toggled, this, &VELTRIXoptions::onResatrt);
+}
 
-    // Relies on the form's built-in item text: languages are applied later.
-    const int nsMode = ui->comboBox->findText(QStringLiteral("NS mode"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (nsMode >= 0)
-        ui->comboBox->removeItem(nsMode);
-
+void VELTRIXoptions::createLightPowerSwitches()
+{
     buttonLightPowerSwitch = new ElaToggleSwitch(ui->tab_2);
     buttonLightPowerSwitch->setGeometry(ui->labelPowerLightBar->geometry());
     buttonLightPowerSwitch->show();
@@ -139,7 +145,10 @@ void VELTRIXoptions::createKitWidgets()
     connect(turntableLightPowerSwitch, &ElaToggleSwitch::toggled, this, &VELTRIXoptions::onResatrt);
     ui->labelPowerLightBar->hide();
     ui->labelPowerLightBtn->hide();
+}
 
+void VELTRIXoptions::createDebugParamEditors()
+{
     QLabel *const debugLabels[8] = {
         ui->labelDebugpara0, ui->labelDebugpara1, ui->labelDebugpara2, ui->labelDebugpara3,
         ui->labelDebugpara4, ui->labelDebugpara5, ui->labelDebugpara6, ui->labelDebugpara7,

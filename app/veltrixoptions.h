@@ -259,7 +259,9 @@ protected:
 
 private:
     // Construction steps that are long enough to stand on their own.
-    void createKitWidgets();
+    void createDpiSwitch();
+    void createLightPowerSwitches();
+    void createDebugParamEditors();
     void createDevices();
     void setupModeFamilies();
     void setupWeightLevelEdits();
