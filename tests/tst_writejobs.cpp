@@ -114,6 +114,7 @@ private slots:
 
     void framesOfEachJob_data();
     void framesOfEachJob();
+    void modeParamKeepsItsSnapshot();
     void modeParamFailure_data();
     void modeParamFailure();
     void allParamStopsAtFirstFailure_data();
@@ -186,6 +187,7 @@ void TestWriteJobs::framesOfEachJob_data()
     QTest::addColumn<Job>("job");
     QTest::addColumn<Frames>("frames");
     QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QStringList>("logged");
 
     const Edit none = [](UsbHandleThread *) {};
     const QList<int> ok{EXEC_WRITE_OK};
@@ -198,16 +200,16 @@ void TestWriteJobs::framesOfEachJob_data()
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SYNC_GLOBAL_PARAM, b({1}) + u16(w->globalParam))};
            })
-        << ok;
+        << ok << QStringList();
     QTest::newRow("mode params of mode 2")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                w->run_mod = 2;
                w->modeParam[2][e_TurntableHoldTime] = 777;
                w->modeParamMask[2][e_TurntableHoldTime] = 0;
            })
-        << Job(&UsbHandleThread::ThreadSetModeParam) << Frames(modeParamRequests) << ok;
+        << Job(&UsbHandleThread::ThreadSetModeParam) << Frames(modeParamRequests) << ok << QStringList();
     QTest::newRow("mode params of mode 6") << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->run_mod = 6; })
-                                           << Job(&UsbHandleThread::ThreadSetModeParam) << nothing << fail;
+                                           << Job(&UsbHandleThread::ThreadSetModeParam) << nothing << fail << QStringList();
     QTest::newRow("key map of mode 3")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                w->run_mod = 3;
@@ -217,9 +219,9 @@ void TestWriteJobs::framesOfEachJob_data()
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SYNC_KEY_MAP, b({1, 3}) + bytes(w->modeKeyMap[3], 50))};
            })
-        << ok;
+        << ok << QStringList();
     QTest::newRow("key map of mode 6") << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->run_mod = 6; })
-                                       << Job(&UsbHandleThread::ThreadSetKeyMap) << nothing << fail;
+                                       << Job(&UsbHandleThread::ThreadSetKeyMap) << nothing << fail << QStringList();
     QTest::newRow("colours of style 3")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                w->globalParam[e_TurntableLightStyle] = 3;
@@ -229,17 +231,17 @@ void TestWriteJobs::framesOfEachJob_data()
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SET_RGB, b({1, 3}) + wireOf(w->turntableColor[3]))};
            })
-        << ok;
+        << ok << QStringList();
     QTest::newRow("colours of style 5")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->globalParam[e_TurntableLightStyle] = 5; })
-        << Job(&UsbHandleThread::ThreadSetRgb) << nothing << fail;
+        << Job(&UsbHandleThread::ThreadSetRgb) << nothing << fail << QStringList();
     QTest::newRow("light bar")
         << DEV_KESTRELVOX_PLUS << Edit([](UsbHandleThread *w) { w->lightBarColor[0] = HsvColor{90.0f, 0.25f, 0.75f}; })
         << Job(&UsbHandleThread::ThreadSetLightBarColor)
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SYNC_LIGHTBARCOLOR, b({1}) + wireOf(w->lightBarColor))};
            })
-        << ok;
+        << ok << QStringList{"90", "0.25", "0.75"};
     const Edit sleepEdit = [](UsbHandleThread *w) {
         w->SleepUint = 2;
         // As the window changes the light power: the poll keeps off the two bytes.
@@ -255,20 +257,20 @@ void TestWriteJobs::framesOfEachJob_data()
         return QList<Request>{Request(CMD_SYNC_SLEEP, b({1, 2, 1, 0}))};
     };
     QTest::newRow("sleep, double") << DEV_DOUBLE << sleepEdit << Job(&UsbHandleThread::ThreadSetSleep) << twoByteSleep
-                                   << ok;
+                                   << ok << QStringList();
     QTest::newRow("sleep, plus") << DEV_KESTRELVOX_PLUS << sleepEdit << Job(&UsbHandleThread::ThreadSetSleep)
-                                 << fourByteSleep << ok;
+                                 << fourByteSleep << ok << QStringList();
     QTest::newRow("sleep, entry") << DEV_KESTRELVOX_ENTRY << sleepEdit << Job(&UsbHandleThread::ThreadSetSleep)
-                                  << fourByteSleep << ok;
+                                  << fourByteSleep << ok << QStringList();
     QTest::newRow("sleep, single") << DEV_SINGLE << sleepEdit << Job(&UsbHandleThread::ThreadSetSleep) << twoByteSleep
-                                   << ok;
+                                   << ok << QStringList();
     QTest::newRow("weight levels")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->turnableWeightLevel[9] = 100; })
         << Job(&UsbHandleThread::ThreadSetTurntableLevel)
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SYC_TURNTABLE_LEVEL, b({1}) + bytes(w->turnableWeightLevel, 10))};
            })
-        << ok;
+        << ok << QStringList();
     QTest::newRow("ext params")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                for (int i = 0; i < 16; ++i)
@@ -278,27 +280,27 @@ void TestWriteJobs::framesOfEachJob_data()
         << Frames([](const UsbHandleThread *w) {
                return QList<Request>{Request(CMD_SYNC_EXT_PARAM, b({1}) + bytes(w->extParam, 16))};
            })
-        << ok;
+        << ok << QStringList();
     QTest::newRow("role") << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->runRole = 1; })
                           << Job(&UsbHandleThread::ThreadSetRunRole)
                           << Frames([](const UsbHandleThread *) {
                                  return QList<Request>{Request(CMD_SYNC_RUN_ROLE, b({1, 1}))};
                              })
-                          << QList<int>{EXEC_ROLE_OK};
+                          << QList<int>{EXEC_ROLE_OK} << QStringList();
     QTest::newRow("all params")
         << DEV_DOUBLE << Edit([](UsbHandleThread *w) {
                w->globalParam[0] = 11;
                w->modeParam[5][24] = 12;
                w->modeParamMask[0][2] = 1;
            })
-        << Job(&UsbHandleThread::ThreadSetAllParam) << Frames(allParamRequests) << ok;
+        << Job(&UsbHandleThread::ThreadSetAllParam) << Frames(allParamRequests) << ok << QStringList();
     QTest::newRow("defaults")
         << DEV_DOUBLE << Edit([](UsbHandleThread *w) { w->defaultSelector = 3; })
         << Job(&UsbHandleThread::ThreadSetDefault)
         << Frames([](const UsbHandleThread *) {
                return QList<Request>{Request(CMD_SET_DEFAULT, b({3}))} + readAllRequests(DEV_DOUBLE);
            })
-        << QList<int>{EXEC_WRITE_OK, EXEC_PARAMS_READ};
+        << QList<int>{EXEC_WRITE_OK, EXEC_PARAMS_READ} << QStringList();
 }
 
 void TestWriteJobs::framesOfEachJob()
@@ -308,6 +310,7 @@ void TestWriteJobs::framesOfEachJob()
     QFETCH(Job, job);
     QFETCH(Frames, frames);
     QFETCH(QList<int>, codes);
+    QFETCH(QStringList, logged);
 
     ResultRecorder recorder;
     Connected c = connectBoard(kind, &recorder);
@@ -332,7 +335,37 @@ void TestWriteJobs::framesOfEachJob()
     QTRY_VERIFY_WITH_TIMEOUT(resultsAfter().size() >= codes.size(), kTimeoutMs);
     const QList<int> after = resultsAfter();
     QCOMPARE(after.mid(0, codes.size()), codes);
+    // The light-bar job logs hue, saturation and value of the first colour.
+    for (const QString &line : logged)
+        QCOMPARE(MessageLog::count(line), 1);
     QCOMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
+    c.worker->StopThread();
+}
+
+void TestWriteJobs::modeParamKeepsItsSnapshot()
+{
+    // The window changes the mode while the job waits for its first reply:
+    // the second command still carries the mode and mask the job started with.
+    ResultRecorder recorder;
+    Connected c = connectBoard(DEV_SINGLE, &recorder);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    ReplyFault late;
+    late.delayMs = 200;
+    c.board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, late);
+    c.worker->run_mod = 2;
+    const QList<Request> expected = modeParamRequests(c.worker.get());
+
+    const int from = selectFromPoll(c, &UsbHandleThread::ThreadSetModeParam);
+    QVERIFY(from >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.board->receivedCommands().mid(from).contains(CMD_SYNC_GBLOBAL_MODE_PARAM), kTimeoutMs);
+    {
+        QMutexLocker lock(&c.worker->ioMutex);
+        c.worker->run_mod = 5;
+        c.worker->modeParamMask[2][0] ^= 1;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_OK) == 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pollAfter(c.board, from), kTimeoutMs);
+    QCOMPARE(jobFrames(c.board, from), expected);
     c.worker->StopThread();
 }
 
