@@ -42,8 +42,7 @@ bool UsbHandleThread::LoadFirmwareFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() != FirmwareFile::kFileSize)
         return false;
-    // 16 spare zero bytes behind the file, as the cipher works in whole blocks.
-    QByteArray buffer(FirmwareFile::kFileSize + 16, '\0');
+    QByteArray buffer(FirmwareFile::kFileSize, '\0');
     if (file.read(buffer.data(), FirmwareFile::kFileSize) != FirmwareFile::kFileSize)
         return false;
     file.close();
@@ -87,7 +86,7 @@ int UsbHandleThread::UpgradeFirmware()
 
     const int length = image->imageLength;
     if (length < 1 || length > FirmwareImage::kCapacity)
-        return 1;
+        return 0;   // nothing that could be sent
     const bool bootLoader = boardVersion.contains(QLatin1String("BOOT"));
     try {
         for (const FirmwareTransferPlan::Step &step : FirmwareTransferPlan::plan(length, bootLoader)) {
