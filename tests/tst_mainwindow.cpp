@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,7 @@ private slots:
     void dpiSwitchFromSetting_data();
     void dpiSwitchFromSetting();
     void lightSwitchesRequestNoRestart();
+    void dpiWriteFailureStillRestarts();
     void destroyDuringFirstScan();
     void missingWidgetStopsProgram();
 
@@ -523,6 +525,19 @@ void TestMainWindow::lightSwitchesRequestNoRestart()
     QTRY_COMPARE(restarter.requests, 1);
     QCOMPARE(restarter.starts, 0);
     QVERIFY(QFile::remove(userSettings().fileName()));
+}
+
+void TestMainWindow::dpiWriteFailureStillRestarts()
+{
+    // A directory where the settings file belongs: the write fails.
+    const QString file = userSettings().fileName();
+    QVERIFY(QDir().mkpath(file));
+    RecordingRestarter restarter(true);
+    TestWindow window(QStringLiteral("1"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write UseDpi"));
+    dpiSwitchOf(&window)->click();
+    QTRY_COMPARE(restarter.requests, 1);
+    QVERIFY(QDir().rmdir(file));
 }
 
 void TestMainWindow::destroyDuringFirstScan()
