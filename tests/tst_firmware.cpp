@@ -107,33 +107,16 @@ QList<QByteArray> updatePayloads(const BoardPtr &board)
     return list;
 }
 
-struct Connected
-{
-    BoardPtr board;
-    WorkerPtr worker;
-};
-
 } // namespace
 
-class TestFirmware : public QObject
+class TestFirmware : public WorkerTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    void init()
-    {
-        resetBus();
-        MessageLog::clear();
-        QVERIFY(m_dir.isValid());
-    }
-    void cleanup()
-    {
-        SimulatedBus::instance().clear();
-        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
-    }
+public:
+    TestFirmware() : WorkerTestCase(BusAfterTest::Cleared) {}
 
+private slots:
     void loader_data();
     void loader();
     void secondLoad_data();
@@ -151,6 +134,12 @@ private slots:
     void scanDoesNotWaitForPoll();
 
 private:
+    void init() override
+    {
+        WorkerTestCase::init();
+        QVERIFY(m_dir.isValid());
+    }
+
     QString writeFile(const QString &name, const FirmwareFileBuilder &builder)
     {
         const QString path = m_dir.filePath(name);
@@ -161,11 +150,9 @@ private:
 
     Connected connectSingle(ResultRecorder *recorder, const QString &boardVersion = QString())
     {
-        Connected c;
-        c.board = SimulatedBus::instance().addPreset(DEV_SINGLE).first();
+        Connected c = prepareBoard(DEV_SINGLE, recorder);
         if (!boardVersion.isEmpty())
             c.board->setVersion(boardVersion);
-        c.worker = makeWorker(0, DEV_SINGLE, SimulatedBus::instance().pathOf(c.board), recorder);
         startReconnect(c.worker.get());
         return c;
     }

@@ -171,23 +171,11 @@ QString blockMismatch(UsbHandleThread *w, const BoardConfig &c, uint32_t mask)
 
 Q_DECLARE_METATYPE(ReplyFault)
 
-class TestWorker : public QObject
+class TestWorker : public WorkerTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    void init()
-    {
-        resetBus();
-        MessageLog::clear();
-    }
-    void cleanup()
-    {
-        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
-    }
-
     void connectReadsEverything_data();
     void connectReadsEverything();
     void factoryBoardSkipsReadAll();

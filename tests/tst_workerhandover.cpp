@@ -10,20 +10,10 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-struct Connected
-{
-    BoardPtr board;
-    WorkerPtr worker;
-};
-
 // A worker for a single board, not started yet.
 Connected prepareSingle(ResultRecorder *recorder)
 {
-    SimulatedBus &bus = SimulatedBus::instance();
-    Connected c;
-    c.board = bus.addPreset(DEV_SINGLE).first();
-    c.worker = makeWorker(0, DEV_SINGLE, bus.pathOf(c.board), recorder);
-    return c;
+    return prepareBoard(DEV_SINGLE, recorder);
 }
 
 Connected connectSingle(ResultRecorder *recorder)
@@ -40,20 +30,11 @@ QList<WorkerResult> resultsFrom(const ResultRecorder &recorder, int first)
 
 } // namespace
 
-class TestWorkerHandover : public QObject
+class TestWorkerHandover : public WorkerTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    void init()
-    {
-        resetBus();
-        MessageLog::clear();
-    }
-    void cleanup() { QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0); }
-
     void stopNeverStarted();
     void startWithoutJob();
     void jobSelectedWhileStoppedRunsFirst();

@@ -11,18 +11,9 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-struct Served
+Connected serve(DeviceKind kind, ResultRecorder *recorder)
 {
-    BoardPtr board;
-    WorkerPtr worker;
-};
-
-Served serve(DeviceKind kind, ResultRecorder *recorder)
-{
-    SimulatedBus &bus = SimulatedBus::instance();
-    Served s;
-    s.board = bus.addPreset(kind).first();
-    s.worker = makeWorker(0, kind, bus.pathOf(s.board), recorder);
+    Connected s = prepareBoard(kind, recorder);
     startReconnect(s.worker.get());
     return s;
 }
@@ -41,20 +32,11 @@ uint32_t holdCountOf(UsbHandleThread *w)
 
 } // namespace
 
-class TestWorkerPoll : public QObject
+class TestWorkerPoll : public WorkerTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    void init()
-    {
-        resetBus();
-        MessageLog::clear();
-    }
-    void cleanup() { QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0); }
-
     void firstPollReports();
     void changeBeyondByte31IsNotReported();
     void holdCountFollowsTurntable();
@@ -69,7 +51,7 @@ private slots:
 void TestWorkerPoll::firstPollReports()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_DOUBLE, &recorder);
+    Connected s = serve(DEV_DOUBLE, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     const QByteArray live = liveInputOf(s.worker.get());
     const std::array<uint8_t, 61> board = s.board->liveInput();
@@ -83,7 +65,7 @@ void TestWorkerPoll::firstPollReports()
 void TestWorkerPoll::changeBeyondByte31IsNotReported()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_DOUBLE, &recorder);
+    Connected s = serve(DEV_DOUBLE, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     s.board->setSupplyReading(0x1234);
     QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(s.worker.get()).at(41)) == 0x34, kTimeoutMs);
@@ -100,7 +82,7 @@ void TestWorkerPoll::changeBeyondByte31IsNotReported()
 void TestWorkerPoll::holdCountFollowsTurntable()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_SINGLE, &recorder);
+    Connected s = serve(DEV_SINGLE, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     s.board->setTurntable(2, 100);
     QTRY_COMPARE_WITH_TIMEOUT(holdCountOf(s.worker.get()), 5u, kTimeoutMs);
@@ -127,7 +109,7 @@ void TestWorkerPoll::boardFlags()
     QFETCH(DeviceKind, kind);
     QFETCH(bool, reported);
     ResultRecorder recorder;
-    Served s = serve(kind, &recorder);
+    Connected s = serve(kind, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     uint8_t turntableBefore, buttonBefore;
     {
@@ -156,7 +138,7 @@ void TestWorkerPoll::boardFlags()
 void TestWorkerPoll::windowPowerChangeIsKept()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_KESTRELVOX_PLUS, &recorder);
+    Connected s = serve(DEV_KESTRELVOX_PLUS, &recorder);
     UsbHandleThread *w = s.worker.get();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     {
@@ -198,7 +180,7 @@ void TestWorkerPoll::windowPowerChangeIsKept()
 void TestWorkerPoll::failedPollsAreLoggedAndKeepInput()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_DOUBLE, &recorder);
+    Connected s = serve(DEV_DOUBLE, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_INPUT_CHANGED) == 1, kTimeoutMs);
     const QByteArray before = liveInputOf(s.worker.get());
     ReplyFault silent;
@@ -217,7 +199,7 @@ void TestWorkerPoll::failedPollsAreLoggedAndKeepInput()
 void TestWorkerPoll::factoryBoardLost()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_FACTORY, &recorder);
+    Connected s = serve(DEV_FACTORY, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
     SimulatedBus::instance().unplug(s.board);
     // The worker ends by itself after reporting the loss once.
@@ -232,7 +214,7 @@ void TestWorkerPoll::factoryBoardLost()
 void TestWorkerPoll::factoryBoardSurvivesOneFailedVersionPoll()
 {
     ResultRecorder recorder;
-    Served s = serve(DEV_FACTORY, &recorder);
+    Connected s = serve(DEV_FACTORY, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
     const QByteArray version(s.worker->firmwareVersion);
     QVERIFY(version.contains("QM410_Z7FACTORY"));

@@ -81,12 +81,6 @@ QList<Request> modeParamRequests(const UsbHandleThread *w)
             Request(CMD_SAVE_PARAM, QByteArray())};
 }
 
-struct Connected
-{
-    BoardPtr board;
-    WorkerPtr worker;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -94,24 +88,14 @@ Q_DECLARE_METATYPE(Frames)
 Q_DECLARE_METATYPE(Job)
 Q_DECLARE_METATYPE(ReplyFault)
 
-class TestWriteJobs : public QObject
+class TestWriteJobs : public WorkerTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    void init()
-    {
-        resetBus();
-        MessageLog::clear();
-    }
-    void cleanup()
-    {
-        SimulatedBus::instance().clear();
-        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
-    }
+public:
+    TestWriteJobs() : WorkerTestCase(BusAfterTest::Cleared) {}
 
+private slots:
     void framesOfEachJob_data();
     void framesOfEachJob();
     void modeParamKeepsItsSnapshot();
@@ -128,10 +112,8 @@ private:
     // and polling.
     Connected connectBoard(DeviceKind kind, ResultRecorder *recorder)
     {
-        Connected c;
-        c.board = SimulatedBus::instance().addPreset(kind).first();
+        Connected c = prepareBoard(kind, recorder);
         c.board->setConfig(distinctiveConfig(kind, 0));
-        c.worker = makeWorker(0, kind, SimulatedBus::instance().pathOf(c.board), recorder);
         startReconnect(c.worker.get());
         return c;
     }

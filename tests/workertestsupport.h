@@ -186,6 +186,23 @@ inline void startReconnect(UsbHandleThread *worker)
     worker->start();
 }
 
+// A board and the worker serving it.
+struct Connected
+{
+    BoardPtr board;
+    WorkerPtr worker;
+};
+
+// One board of `kind` on the bus and a worker for it at side 0, not started.
+inline Connected prepareBoard(DeviceKind kind, ResultRecorder *recorder)
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    Connected c;
+    c.board = bus.addPreset(kind).first();
+    c.worker = makeWorker(0, kind, bus.pathOf(c.board), recorder);
+    return c;
+}
+
 // The commands the board received after the first `skip` frames, up to the
 // first live-input poll.
 inline QList<uint8_t> commandsUntilPoll(const BoardPtr &board, int skip = 0)
@@ -206,3 +223,35 @@ inline int pollCount(const BoardPtr &board)
 }
 
 } // namespace WorkerTest
+
+// The lifecycle every worker test shares: diagnostics captured for the whole
+// run, a fresh bus and log before each test, and no handle left open after it.
+// QTest finds these slots through the derived test's meta-object.
+class WorkerTestCase : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class BusAfterTest { Kept, Cleared };
+
+protected:
+    explicit WorkerTestCase(BusAfterTest busAfterTest = BusAfterTest::Kept) : m_busAfterTest(busAfterTest) {}
+
+protected slots:
+    void initTestCase() { MessageLog::install(); }
+    void cleanupTestCase() { MessageLog::uninstall(); }
+    virtual void init()
+    {
+        WorkerTest::resetBus();
+        MessageLog::clear();
+    }
+    void cleanup()
+    {
+        if (m_busAfterTest == BusAfterTest::Cleared)
+            SimulatedBus::instance().clear();
+        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
+    }
+
+private:
+    BusAfterTest m_busAfterTest;
+};
