@@ -224,11 +224,7 @@ void TestForm::classesFollowNames()
 
 void TestForm::propertiesFollowKindOrder()
 {
-    // A combo's initial choice by text stands where Designer writes it,
-    // after editable.
-    QStringList order = propertyOrder();
-    if (!order.contains(QStringLiteral("currentText")))
-        order.insert(order.indexOf(QStringLiteral("editable")) + 1, QStringLiteral("currentText"));
+    const QStringList &order = propertyOrder();
     for (const UiWidget &w : uiFile().widgets) {
         int last = -1;
         for (const UiProperty &p : w.properties) {
