@@ -1,16 +1,12 @@
 #pragma once
 
 // Shared by the main window's tests: a window whose members the test can
-// reach, a restarter that only records, and a closer for message boxes.
+// reach, a restarter that only records, and the message-box closer.
 
+#include "messageboxcloser.h"
 #include "restarter.h"
 #include "usbmonitorthread.h"
 #include "veltrixoptions.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 
@@ -113,32 +109,3 @@ private:
     bool m_recordRequests;
 };
 
-// Clicks OK on the next message box and remembers what it showed.
-class MessageBoxCloser : public QObject
-{
-public:
-    MessageBoxCloser()
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            m_poll.stop();
-            title = box->windowTitle();
-            text = box->text();
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (widget->inherits("VELTRIXoptions"))
-                    windowExisted = true;
-            }
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_poll.start(5);
-    }
-
-    QString title;
-    QString text;
-    bool windowExisted = false;
-
-private:
-    QTimer m_poll;
-};

@@ -1,4 +1,6 @@
 #include "dpidecision.h"
+#include "messageboxcloser.h"
+#include "platformtestsupport.h"
 #include "restarter.h"
 #include "singleinstanceguard.h"
 #include "usedpisetting.h"
@@ -17,36 +19,22 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+using namespace PlatformTest;
 
-const char kHelperArg[] = "--helper";
+namespace {
 
 // Child-process roles of this executable.
 int runHelper(int argc, char **argv)
 {
     const QByteArray role = argc > 2 ? argv[2] : "";
-    if (role == "hold-lock" && argc > 3) {
-        // Holds the guard until its standard input closes.
-        QCoreApplication app(argc, argv);
-        SingleInstanceGuard guard(QString::fromLocal8Bit(argv[3]));
-        const bool held = guard.acquire() == SingleInstanceGuard::Result::Acquired;
-        std::printf("%s\n", held ? "held" : "not-held");
-        std::fflush(stdout);
-        while (std::getchar() != EOF) {
-        }
-        return held ? 0 : 2;
-    }
+    if (role == "hold-lock" && argc > 3)
+        return holdLock(argc, argv, argv[3]);
     if (role == "restart") {
         QCoreApplication app(argc, argv);
         QTimer::singleShot(0, &app, RequestRestart);
         return app.exec();
     }
     return 3;
-}
-
-QString settingsFile()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions")).fileName();
 }
 
 // Another process that holds the guard in `directory` while it runs.
@@ -90,35 +78,6 @@ public:
 
 private:
     QProcess m_process;
-};
-
-// Closes the next message box and remembers what it said.
-class MessageBoxCloser : public QObject
-{
-public:
-    MessageBoxCloser()
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            m_poll.stop();
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_poll.start(5);
-    }
-
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-
-private:
-    QTimer m_poll;
 };
 
 class RecordingRestarter : public Restarter
@@ -316,15 +275,7 @@ void TestPlatform::guardReleaseLetsNextInstanceIn()
 
 void TestPlatform::dpiDecision_data()
 {
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("useDpi");
-    QTest::addColumn<bool>("scaling");
-    QTest::newRow("missing") << false << QString() << "1" << false;
-    QTest::newRow("empty") << true << "" << "1" << false;
-    QTest::newRow("1") << true << "1" << "1" << false;
-    QTest::newRow("0") << true << "0" << "0" << true;
-    QTest::newRow("2") << true << "2" << "2" << true;
+    addUseDpiRows();
     QTest::newRow("1 with space") << true << " 1" << " 1" << true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "applicationstartup.h"
 #include "mainwindowtestsupport.h"
+#include "platformtestsupport.h"
 #include "singleinstanceguard.h"
 #include "simulatedbus.h"
 #include "usedpisetting.h"
@@ -22,9 +23,10 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace PlatformTest;
+
 namespace {
 
-const char kHelperArg[] = "--helper";
 const char *const kDpiVariables[] = {"QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_SCALE_FACTOR"};
 
 // Child-process roles of this executable.
@@ -41,23 +43,9 @@ int runHelper(int argc, char **argv)
         std::printf("policy=%d\n", int(QGuiApplication::highDpiScaleFactorRoundingPolicy()));
         return 0;
     }
-    if (role == "hold-lock" && argc > 3) {
-        // Holds the guard until its standard input closes.
-        QCoreApplication app(argc, argv);
-        SingleInstanceGuard guard(QString::fromLocal8Bit(argv[3]));
-        const bool held = guard.acquire() == SingleInstanceGuard::Result::Acquired;
-        std::printf("%s\n", held ? "held" : "not-held");
-        std::fflush(stdout);
-        while (std::getchar() != EOF) {
-        }
-        return held ? 0 : 2;
-    }
+    if (role == "hold-lock" && argc > 3)
+        return holdLock(argc, argv, argv[3]);
     return 3;
-}
-
-QString settingsFile()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions")).fileName();
 }
 
 QByteArray readFile(const QString &path)
@@ -103,16 +91,7 @@ void TestStartup::cleanup()
 
 void TestStartup::dpiChoiceBeforeApplication_data()
 {
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("useDpi");
-    QTest::addColumn<bool>("scaling");
-
-    QTest::newRow("missing") << false << "" << "1" << false;
-    QTest::newRow("empty") << true << "" << "1" << false;
-    QTest::newRow("1") << true << "1" << "1" << false;
-    QTest::newRow("0") << true << "0" << "0" << true;
-    QTest::newRow("2") << true << "2" << "2" << true;
+    addUseDpiRows();
 }
 
 void TestStartup::dpiChoiceBeforeApplication()
