@@ -167,16 +167,36 @@ std::unique_ptr<UsbHandleThread> makeWorker(int side, int kind, const QString &p
     return worker;
 }
 
-double connectSingle()
+void startReconnect(UsbHandleThread *worker)
+{
+    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
+    worker->start();
+}
+
+struct Connection
+{
+    BoardPtr board;
+    std::unique_ptr<UsbHandleThread> worker;
+};
+
+// A single board alone on the bus and a worker for it, not started.
+Connection singleBoard(ResultClock *clock)
 {
     SimulatedBus &bus = SimulatedBus::instance();
     bus.clear();
-    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    Connection c;
+    c.board = bus.addPreset(DEV_SINGLE).first();
+    c.worker = makeWorker(0, DEV_SINGLE, bus.pathOf(c.board), clock);
+    return c;
+}
+
+double connectSingle()
+{
     ResultClock clock;
-    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
+    const Connection c = singleBoard(&clock);
+    UsbHandleThread *worker = c.worker.get();
     const Clock::time_point start = Clock::now();
-    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
-    worker->start();
+    startReconnect(worker);
     Clock::time_point done;
     const bool ok = clock.waitFor(EXEC_PARAMS_READ, 0, &done);
     worker->StopThread();
@@ -192,10 +212,8 @@ double connectDouble()
     auto first = makeWorker(0, DEV_DOUBLE, bus.pathOf(boards[0]), &clock);
     auto second = makeWorker(1, DEV_DOUBLE, bus.pathOf(boards[1]), &clock);
     const Clock::time_point start = Clock::now();
-    for (UsbHandleThread *w : {first.get(), second.get()}) {
-        w->SetState(&UsbHandleThread::ThreadReconnectUsb);
-        w->start();
-    }
+    for (UsbHandleThread *w : {first.get(), second.get()})
+        startReconnect(w);
     Clock::time_point done0;
     Clock::time_point done1;
     const bool ok = clock.waitFor(EXEC_PARAMS_READ, 0, &done0) && clock.waitFor(EXEC_PARAMS_READ, 1, &done1);
@@ -212,13 +230,11 @@ struct WriteFigures
 
 WriteFigures modeParamWrites(int runs)
 {
-    SimulatedBus &bus = SimulatedBus::instance();
-    bus.clear();
-    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
     ResultClock clock;
-    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
-    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
-    worker->start();
+    const Connection c = singleBoard(&clock);
+    const BoardPtr &board = c.board;
+    UsbHandleThread *worker = c.worker.get();
+    startReconnect(worker);
     Clock::time_point at;
     WriteFigures figures;
     if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
@@ -244,13 +260,11 @@ WriteFigures modeParamWrites(int runs)
 
 double firmwareTransfer()
 {
-    SimulatedBus &bus = SimulatedBus::instance();
-    bus.clear();
-    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
     ResultClock clock;
-    auto worker = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &clock);
-    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
-    worker->start();
+    const Connection c = singleBoard(&clock);
+    const BoardPtr &board = c.board;
+    UsbHandleThread *worker = c.worker.get();
+    startReconnect(worker);
     Clock::time_point at;
     if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
         return -1.0;
