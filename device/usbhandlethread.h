@@ -158,6 +158,9 @@ private:
         QMutexLocker lock(&ioMutex);
         return fn();
     }
+    // The end of a write job that copied a block only when it was read from
+    // this board: logs a refusal or sends, then reports the write's outcome.
+    void sendIfRead(bool readable, const char *job, uint8_t command, const uint8_t *payload, uint8_t length);
 
     // --- connect ------------------------------------------------------------------------------
     void registerSide();

@@ -20,12 +20,16 @@ constexpr int kMaxRunMode = 5;
 constexpr int kMaxLightStyle = 4;
 constexpr unsigned long kColourSettleMs = 10;
 
-void logUnread(const char *job)
-{
-    qDebug() << job << "refused: the block was not read from this board";
-}
-
 } // namespace
+
+void UsbHandleThread::sendIfRead(bool readable, const char *job, uint8_t command, const uint8_t *payload,
+                                 uint8_t length)
+{
+    if (!readable)
+        qDebug() << job << "refused: the block was not read from this board";
+    const bool ok = readable && SendCommand(command, payload, length);
+    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+}
 
 void UsbHandleThread::ThreadSetGlobalParam()
 {
@@ -34,10 +38,7 @@ void UsbHandleThread::ThreadSetGlobalParam()
         LittleEndian::writeU16Array(payload + 1, globalParam, kGlobalParamCount);
         return readGateOpen(&UsbHandleThread::ThreadSetGlobalParam);
     });
-    if (!readable)
-        logUnread("ThreadSetGlobalParam");
-    const bool ok = readable && SendCommand(CMD_SYNC_GLOBAL_PARAM, payload, sizeof payload);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetGlobalParam", CMD_SYNC_GLOBAL_PARAM, payload, sizeof payload);
     finishJob();
 }
 
@@ -52,10 +53,7 @@ void UsbHandleThread::ThreadSetKeyMap()
         std::memcpy(payload + 2, modeKeyMap[mode], kKeyMapSize);
         return readGateOpen(&UsbHandleThread::ThreadSetKeyMap);
     });
-    if (!readable)
-        logUnread("ThreadSetKeyMap");
-    const bool ok = readable && SendCommand(CMD_SYNC_KEY_MAP, payload, sizeof payload);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetKeyMap", CMD_SYNC_KEY_MAP, payload, sizeof payload);
     finishJob();
 }
 
@@ -71,10 +69,7 @@ void UsbHandleThread::ThreadSetRgb()
         HsvColor::pairToWire(turntableColor[style], payload + 2);
         return readGateOpen(&UsbHandleThread::ThreadSetRgb);
     });
-    if (!readable)
-        logUnread("ThreadSetRgb");
-    const bool ok = readable && SendCommand(CMD_SET_RGB, payload, sizeof payload);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetRgb", CMD_SET_RGB, payload, sizeof payload);
     msleep(kColourSettleMs);
     finishJob();
 }
@@ -91,10 +86,7 @@ void UsbHandleThread::ThreadSetLightBarColor()
     qDebug() << first.hue;
     qDebug() << first.saturation;
     qDebug() << first.value;
-    if (!readable)
-        logUnread("ThreadSetLightBarColor");
-    const bool ok = readable && SendCommand(CMD_SYNC_LIGHTBARCOLOR, payload, sizeof payload);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetLightBarColor", CMD_SYNC_LIGHTBARCOLOR, payload, sizeof payload);
     msleep(kColourSettleMs);
     finishJob();
 }
@@ -113,10 +105,7 @@ void UsbHandleThread::ThreadSetSleep()
         }
         return readGateOpen(&UsbHandleThread::ThreadSetSleep);
     });
-    if (!readable)
-        logUnread("ThreadSetSleep");
-    const bool ok = readable && SendCommand(CMD_SYNC_SLEEP, payload, length);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetSleep", CMD_SYNC_SLEEP, payload, length);
     finishJob();
 }
 
@@ -127,10 +116,7 @@ void UsbHandleThread::ThreadSetTurntableLevel()
         std::memcpy(payload + 1, turnableWeightLevel, kWeightLevelCount);
         return readGateOpen(&UsbHandleThread::ThreadSetTurntableLevel);
     });
-    if (!readable)
-        logUnread("ThreadSetTurntableLevel");
-    const bool ok = readable && SendCommand(CMD_SYC_TURNTABLE_LEVEL, payload, sizeof payload);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    sendIfRead(readable, "ThreadSetTurntableLevel", CMD_SYC_TURNTABLE_LEVEL, payload, sizeof payload);
     finishJob();
 }
 
