@@ -17,6 +17,16 @@ Payload quietPayload()
     return p;
 }
 
+const uint8_t *textBytes(const QByteArray &text)
+{
+    return reinterpret_cast<const uint8_t *>(text.constData());
+}
+
+void storeFirmwareVersion(DeviceConfigRecord &record, const QByteArray &version)
+{
+    DeviceConfigRecord::storeText(record.firmwareVersion, textBytes(version), version.size());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<int>)
@@ -239,15 +249,14 @@ void TestLiveInput::factoryBoardLost()
     QFETCH(int, lostAt);
     DeviceConfigRecord record;
     const QByteArray version("QM410_Z7FACTORY_V01");
-    DeviceConfigRecord::storeText(record.firmwareVersion, reinterpret_cast<const uint8_t *>(version.constData()),
-                                  version.size());
+    storeFirmwareVersion(record, version);
     LiveInputTracker tracker;
     tracker.start(record);
     QVERIFY(LiveInputTracker::isFactoryBoard(record));
     int lost = -1;
     for (int i = 0; i < turns.size(); ++i) {
         if (turns[i] == QLatin1Char('s')) {
-            tracker.versionPolled(record, reinterpret_cast<const uint8_t *>(version.constData()), version.size());
+            tracker.versionPolled(record, textBytes(version), version.size());
         } else if ((tracker.versionPollFailed() & LiveInputTracker::DeviceLost) && lost < 0) {
             lost = i;
         }
@@ -259,8 +268,7 @@ void TestLiveInput::failedVersionPollKeepsFactoryText()
 {
     DeviceConfigRecord record;
     const QByteArray version("QM410_Z7FACTORY_V01");
-    DeviceConfigRecord::storeText(record.firmwareVersion, reinterpret_cast<const uint8_t *>(version.constData()),
-                                  version.size());
+    storeFirmwareVersion(record, version);
     LiveInputTracker tracker;
     tracker.start(record);
     tracker.versionPollFailed();
@@ -270,7 +278,7 @@ void TestLiveInput::failedVersionPollKeepsFactoryText()
     QCOMPARE(QByteArray(record.firmwareVersion), version);
 
     const QByteArray other("QM410_VJS_V02");
-    tracker.versionPolled(record, reinterpret_cast<const uint8_t *>(other.constData()), other.size());
+    tracker.versionPolled(record, textBytes(other), other.size());
     QCOMPARE(QByteArray(record.firmwareVersion), other);
     QVERIFY(!LiveInputTracker::isFactoryBoard(record));
 }
