@@ -167,9 +167,7 @@ void SimulatedBus::unplug(const std::shared_ptr<SimulatedBoard> &board)
     std::vector<Event> events;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                       [&](const PendingReturn &r) { return r.board == board; }),
-                        m_pending.end());
+        dropPendingReturnLocked(board);
         if (Plugged *entry = findLocked(board))
             leaveLocked(entry, &events);
     }
@@ -181,9 +179,7 @@ void SimulatedBus::plug(const std::shared_ptr<SimulatedBoard> &board)
     std::vector<Event> events;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                       [&](const PendingReturn &r) { return r.board == board; }),
-                        m_pending.end());
+        dropPendingReturnLocked(board);
         for (Plugged &p : m_devices) {
             if (board && p.device.board == board && !p.present)
                 returnLocked(&p, &events);
@@ -269,6 +265,13 @@ bool SimulatedBus::hidInitFails() const
 QString SimulatedBus::freshPathLocked()
 {
     return QStringLiteral("sim:hidraw%1").arg(m_nextPath++);
+}
+
+void SimulatedBus::dropPendingReturnLocked(const std::shared_ptr<SimulatedBoard> &board)
+{
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const PendingReturn &r) { return r.board == board; }),
+                    m_pending.end());
 }
 
 SimulatedBus::Plugged *SimulatedBus::findLocked(const QString &path)

@@ -136,6 +136,8 @@ private:
     Plugged *findLocked(const std::shared_ptr<SimulatedBoard> &board);
     void leaveLocked(Plugged *entry, std::vector<Event> *events);
     void returnLocked(Plugged *entry, std::vector<Event> *events);
+    // A plug or unplug by hand cancels the board's scheduled return.
+    void dropPendingReturnLocked(const std::shared_ptr<SimulatedBoard> &board);
     void notify(const std::vector<Event> &events);
     void runTimer();
 
