@@ -269,7 +269,7 @@ inline QString sheetNameOf(const QString &text)
     return byText.value(text);
 }
 
-// A font specification: a default QFont with family, point size, bold and
+// A named font: a default QFont with family, point size, bold and
 // italic (always false) set.
 struct FontSpec
 {
@@ -310,11 +310,11 @@ inline FontSpec fontSpec(const QString &name)
         if (spec.name == name)
             return spec;
     }
-    qFatal("unknown font specification %s", qPrintable(name));
+    qFatal("unknown named font %s", qPrintable(name));
     return {};
 }
 
-// The specification a <font> property writes, or an empty string when it
+// The named font a <font> property writes, or an empty string when it
 // matches none or is not written as exactly family, pointsize, bold, italic.
 inline QString fontSpecName(const UiProperty &font)
 {
@@ -352,7 +352,7 @@ struct Census
 {
     QMap<QString, int> classes;     // class name -> widgets
     QMap<QString, int> properties;  // property name -> widgets that set it
-    QMap<QString, int> values;      // "property=value" -> widgets; fonts by specification, sheets by name
+    QMap<QString, int> values;      // "property=value" -> widgets; fonts by name, sheets by name
     int items = 0;                  // combo items
 };
 

@@ -171,7 +171,7 @@ private slots:
     void fileHasOnlyWidgets();
     void classesFollowNames();
     void propertiesFollowKindOrder();
-    void fontsAreSpecifications();
+    void fontsAreNamedFonts();
     void onlySheetsAreUntranslated();
     void textCarriersHaveTheirText();
     void itemsHaveText();
@@ -188,7 +188,7 @@ private slots:
     void focusAndEditing();
     void sheetsOnWidgets_data();
     void sheetsOnWidgets();
-    void sheetFontsMatchSpecifications();
+    void sheetFontsMatchNamedFonts();
     void topRowGeometry();
     void previewGeometry();
     void firmwareAndWeightGeometry();
@@ -241,7 +241,7 @@ void TestForm::propertiesFollowKindOrder()
     }
 }
 
-void TestForm::fontsAreSpecifications()
+void TestForm::fontsAreNamedFonts()
 {
     for (const UiWidget &w : uiFile().widgets) {
         if (const UiProperty *font = w.property(QStringLiteral("font"))) {
@@ -595,10 +595,10 @@ void TestForm::sheetsOnWidgets()
     }
 }
 
-void TestForm::sheetFontsMatchSpecifications()
+void TestForm::sheetFontsMatchNamedFonts()
 {
-    // A sheet font wins over a widget's font, so every widget with a font
-    // specification must get the same size and weight from its sheets.
+    // A sheet font wins over a widget's font, so every widget with one
+    // of the named fonts must get the same size and weight from its sheets.
     FormWindow form;
     QVERIFY(showAndExpose(form.window()));
     for (const UiWidget &w : uiFile().widgets) {

@@ -126,7 +126,7 @@ T *widget(QWidget *root, const QString &name)
     return qobject_cast<T *>(found.first());
 }
 
-// The widget has a font of its own, and it is this specification.
+// The widget has a font of its own, and it is this named font.
 bool hasOwnFont(const QWidget *w, const QString &specName)
 {
     const FormTest::FontSpec font = FormTest::fontSpec(specName);

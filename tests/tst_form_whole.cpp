@@ -131,7 +131,7 @@ bool isPage(const QString &name)
     return false;
 }
 
-// Name of the font specification a <font> of the Designer file writes.
+// Name of the named font a <font> of the Designer file writes.
 QString fontSpecName(const FormTest::UiProperty &font, const QString &pointSize, bool bold)
 {
     const bool blank = font.value == QLatin1String("Microsoft YaHei ");
