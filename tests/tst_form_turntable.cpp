@@ -679,6 +679,23 @@ void TestFormTurntable::radioPair()
     QCOMPARE(othersNow(), others);
 }
 
+namespace {
+
+// The caption above a turning direction's row: the box's own child, at
+// the row's place, in the form font without a sheet.
+void verifyDirectionCaption(QGroupBox *parent, const QString &name, int width, int y)
+{
+    auto *caption = widget<QLabel>(parent, name);
+    QVERIFY2(caption, qPrintable(name));
+    QCOMPARE(caption->parentWidget(), parent);
+    QCOMPARE(caption->geometry(), QRect(30, y, width, 23));
+    QCOMPARE(caption->alignment(), kCaptionAlignment);
+    QVERIFY(!caption->testAttribute(Qt::WA_SetFont));
+    QVERIFY(caption->styleSheet().isEmpty());
+}
+
+} // namespace
+
 void TestFormTurntable::keyRows_data()
 {
     QTest::addColumn<QString>("box");
@@ -706,13 +723,9 @@ void TestFormTurntable::keyRows()
         int y;
     } rows[] = {{QStringLiteral("CCW"), ccwCaption, 176, 160}, {QStringLiteral("CW"), cwCaption, 171, 220}};
     for (const auto &row : rows) {
-        auto *caption = widget<QLabel>(parent, row.caption);
-        QVERIFY(caption);
-        QCOMPARE(caption->parentWidget(), parent);
-        QCOMPARE(caption->geometry(), QRect(30, row.y, row.captionWidth, 23));
-        QCOMPARE(caption->alignment(), kCaptionAlignment);
-        QVERIFY(!caption->testAttribute(Qt::WA_SetFont));
-        QVERIFY(caption->styleSheet().isEmpty());
+        verifyDirectionCaption(parent, row.caption, row.captionWidth, row.y);
+        if (QTest::currentTestFailed())
+            return;
 
         const QString suffix = side + QLatin1Char('P') + row.direction;
         auto *edit = widget<QLineEdit>(parent, QStringLiteral("LineEditTruntableKeyboardBind") + suffix);
@@ -766,13 +779,9 @@ void TestFormTurntable::mapRows()
         int number;
     } rows[] = {{ccwCaption, 176, 160, 12}, {cwCaption, 171, 220, 13}};
     for (const auto &row : rows) {
-        auto *caption = widget<QLabel>(parent, row.caption);
-        QVERIFY(caption);
-        QCOMPARE(caption->parentWidget(), parent);
-        QCOMPARE(caption->geometry(), QRect(30, row.y, row.captionWidth, 23));
-        QCOMPARE(caption->alignment(), kCaptionAlignment);
-        QVERIFY(!caption->testAttribute(Qt::WA_SetFont));
-        QVERIFY(caption->styleSheet().isEmpty());
+        verifyDirectionCaption(parent, row.caption, row.captionWidth, row.y);
+        if (QTest::currentTestFailed())
+            return;
 
         auto *combo = widget<QComboBox>(parent, prefix + QString::number(row.number));
         QVERIFY(combo);
