@@ -60,12 +60,11 @@ void UsbHandleThread::StopThread()
     // Closed before the report, so a handler that restarts the worker never
     // has its new device closed under it.
     hidIo.Close();
-    // The report carries the session that ends; the new one begins before
-    // it is handled, so a handler that restarts the worker gets a session
-    // of its own.
-    const quint32 ticket = ticketFor(0);
+    // The new session begins before the report and the report carries it:
+    // only what the ended run queued is older than current, so a window
+    // that handles current results only still sees this stop.
     m_session.fetch_add(1, std::memory_order_acq_rel);
-    emit SendExecuteResult(EXEC_DISCONNECTED, quint8(role), ticket);
+    emit SendExecuteResult(EXEC_DISCONNECTED, quint8(role), ticketFor(0));
 }
 
 void UsbHandleThread::report(quint8 code)

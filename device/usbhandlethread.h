@@ -49,7 +49,7 @@ public:
     // --- tickets -------------------------------------------------------------------
     // Every result carries a ticket: the worker's session in the upper 16
     // bits (raised when the thread starts and by StopThread, whose own report
-    // still carries the session that ends), the job's cycle number (or, for
+    // already carries the new session), the job's cycle number (or, for
     // EXEC_INPUT_CHANGED, the report's own sequence number) in the lower 16
     // bits. A result whose session is not currentSession() is stale.
     quint16 currentSession() const { return m_session.load(std::memory_order_acquire); }

@@ -57,11 +57,12 @@ void TestWorkerHandover::stopNeverStarted()
     QCOMPARE(w->currentSession(), quint16(0));
     w->StopThread();
     QCOMPARE(recorder.shortFormCodes, QList<int>{EXEC_DISCONNECTED});
-    // Reported at once, in this thread, with the session that ends.
+    // Reported at once, in this thread, with the session that begins: the
+    // report itself is current.
     QCOMPARE(recorder.results.size(), 1);
     QCOMPARE(recorder.results[0].code, int(EXEC_DISCONNECTED));
     QCOMPARE(recorder.results[0].side, 1);
-    QCOMPARE(UsbHandleThread::ticketSession(recorder.results[0].ticket), quint16(0));
+    QCOMPARE(UsbHandleThread::ticketSession(recorder.results[0].ticket), quint16(1));
     QCOMPARE(w->currentSession(), quint16(1));
     QVERIFY(!w->isRunning());
     QCOMPARE(int(w->isConnected), 0);
@@ -226,14 +227,20 @@ void TestWorkerHandover::staleTicketAfterStop()
     for (const WorkerResult &r : recorder.results)
         QCOMPARE(UsbHandleThread::ticketSession(r.ticket), session);
 
+    const int beforeStop = recorder.results.size();
     raw->StopThread();
     const WorkerResult stop = recorder.results.last();
     QCOMPARE(stop.code, int(EXEC_DISCONNECTED));
-    QCOMPARE(UsbHandleThread::ticketSession(stop.ticket), session);
     QVERIFY(raw->currentSession() != session);
-    // Everything the stopped run reported is now recognisably stale.
-    for (const WorkerResult &r : recorder.results)
-        QVERIFY(UsbHandleThread::ticketSession(r.ticket) != raw->currentSession());
+    // The stop report is current; everything the stopped run reported,
+    // queued or not yet delivered, is recognisably stale.
+    QCOMPARE(UsbHandleThread::ticketSession(stop.ticket), raw->currentSession());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < recorder.results.size(); ++i) {
+        if (i == beforeStop)
+            continue;
+        QVERIFY(UsbHandleThread::ticketSession(recorder.results[i].ticket) != raw->currentSession());
+    }
 
     const int first = recorder.results.size();
     raw->jobCycle = 300;
