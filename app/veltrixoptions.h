@@ -1,8 +1,10 @@
 #pragma once
 
+#include "deviceentry.h"
 #include "languagepack.h"
 #include "rolestep.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -185,6 +187,32 @@ protected:
     void UpdateSupplyVoltage();
     void OnUpgradeProgress(uint percent);
 
+    // --- Refresh and layout (veltrixoptions_refresh.cpp, _layout.cpp) --------
+    // The sliders take the ranges of the connected boards, worker 1 last.
+    void SetSliderRanges();
+    // The controls from the side's record, after its EXEC_PARAMS_READ.
+    void RefreshControls(quint8 side);
+    // Shows, hides and moves widgets for the current entry's model and role.
+    void ApplyDeviceLayout();
+    void AdjustSingleBoardCaptions();
+    // One per-mode value into the run-mode block of the connected boards of
+    // `role` (255: every role); above index 8 the value is a combo index.
+    void SetModeParam(int index, quint16 value, int role);
+
+    // --- Hooks the dispatch calls; each flow fills its own -------------------
+    void RefreshE1E4Caption();
+    void handleUpgradeReboot(quint8 side);
+    void checkRoleConflict(quint8 side);
+    void endRoleSteps(quint8 side);
+    void handleUpgradeResult(quint8 code, quint8 side);
+    void ShowLiveInput(quint8 side, quint32 ticket);
+    void handleRoleResult(quint8 code, quint8 side);
+    void handleBoardFlags(quint8 side);
+    // True: this EXEC_PARAMS_READ ends here.
+    bool roleGateEnds(quint8 side);
+    bool compareAndSyncEnds(quint8 side);
+    void completeModeChange(quint8 side);
+
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, 12> savedDeviceUid{};
@@ -256,6 +284,11 @@ protected:
     quint8 modeSwitchExpected[2] = {0, 0};
     quint8 requestedMode = 0;
     LanguagePack languagePack;
+
+    // The entries of the last list received; item i of comboBox_3 is entry i.
+    QList<DeviceEntry> deviceEntries;
+    // The entry at comboBox_3's current index, or null when there is none.
+    const DeviceEntry *currentDeviceEntry() const;
 
 private:
     // Construction steps that are long enough to stand on their own.

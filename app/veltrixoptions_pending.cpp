@@ -30,6 +30,81 @@ void VELTRIXoptions::OnUpgradeProgress(uint)
 {
 }
 
+// --- Refresh and layout ----------------------------------------------------
+
+void VELTRIXoptions::SetSliderRanges()
+{
+}
+
+void VELTRIXoptions::RefreshControls(quint8)
+{
+}
+
+void VELTRIXoptions::ApplyDeviceLayout()
+{
+}
+
+void VELTRIXoptions::AdjustSingleBoardCaptions()
+{
+}
+
+void VELTRIXoptions::SetModeParam(int, quint16, int)
+{
+}
+
+// --- Hooks of the dispatch -------------------------------------------------
+
+void VELTRIXoptions::RefreshE1E4Caption()
+{
+}
+
+void VELTRIXoptions::handleUpgradeReboot(quint8)
+{
+}
+
+void VELTRIXoptions::checkRoleConflict(quint8)
+{
+}
+
+void VELTRIXoptions::endRoleSteps(quint8)
+{
+}
+
+void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
+{
+}
+
+void VELTRIXoptions::ShowLiveInput(quint8, quint32)
+{
+}
+
+void VELTRIXoptions::handleRoleResult(quint8, quint8)
+{
+}
+
+void VELTRIXoptions::handleBoardFlags(quint8)
+{
+}
+
+bool VELTRIXoptions::roleGateEnds(quint8)
+{
+    return false;
+}
+
+bool VELTRIXoptions::compareAndSyncEnds(quint8)
+{
+    return false;
+}
+
+void VELTRIXoptions::completeModeChange(quint8)
+{
+}
+
+const DeviceEntry *VELTRIXoptions::currentDeviceEntry() const
+{
+    return nullptr;
+}
+
 // --- Device list and connection --------------------------------------------
 
 void VELTRIXoptions::UsbPlugOut(QString)
