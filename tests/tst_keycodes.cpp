@@ -1,4 +1,6 @@
+#include "capturedkey.h"
 #include "keycodes.h"
+#include "nativekeys.h"
 
 #include <QtTest>
 
@@ -16,6 +18,12 @@ private slots:
     void usageBlocksInTableOrder();
     void everyRowHasAName();
     void systemNamesArePlain();
+    void set1FromEvdev_data();
+    void set1FromEvdev();
+    void set1FromNativeScanCode();
+    void captureSet1Key_data();
+    void captureSet1Key();
+    void captureNativeKeyWithoutCode();
 };
 
 void TestKeyCodes::nameFromUsage_data()
@@ -150,6 +158,133 @@ void TestKeyCodes::systemNamesArePlain()
                      qPrintable(name));
         }
     }
+}
+
+void TestKeyCodes::set1FromEvdev_data()
+{
+    QTest::addColumn<int>("evdev");
+    QTest::addColumn<bool>("translated");
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<bool>("extended");
+    QTest::newRow("Esc") << 1 << true << 0x01 << false;
+    QTest::newRow("1") << 2 << true << 0x02 << false;
+    QTest::newRow("0") << 11 << true << 0x0B << false;
+    QTest::newRow("A") << 30 << true << 0x1E << false;
+    QTest::newRow("Z") << 44 << true << 0x2C << false;
+    QTest::newRow("Tab") << 15 << true << 0x0F << false;
+    QTest::newRow("left Ctrl") << 29 << true << 0x1D << false;
+    QTest::newRow("Right Shift, not extended") << 54 << true << 0x36 << false;
+    QTest::newRow("keypad *") << 55 << true << 0x37 << false;
+    QTest::newRow("Num Lock, extended") << 69 << true << 0x45 << true;
+    QTest::newRow("Scroll Lock") << 70 << true << 0x46 << false;
+    QTest::newRow("keypad .") << 83 << true << 0x53 << false;
+    QTest::newRow("102nd key") << 86 << true << 0x56 << false;
+    QTest::newRow("F11") << 87 << true << 0x57 << false;
+    QTest::newRow("F12") << 88 << true << 0x58 << false;
+    QTest::newRow("keypad Enter") << 96 << true << 0x1C << true;
+    QTest::newRow("Right Ctrl") << 97 << true << 0x1D << true;
+    QTest::newRow("keypad /") << 98 << true << 0x35 << true;
+    QTest::newRow("Print Screen") << 99 << true << 0x37 << true;
+    QTest::newRow("Right Alt") << 100 << true << 0x38 << true;
+    QTest::newRow("Home") << 102 << true << 0x47 << true;
+    QTest::newRow("Up") << 103 << true << 0x48 << true;
+    QTest::newRow("Left") << 105 << true << 0x4B << true;
+    QTest::newRow("Right") << 106 << true << 0x4D << true;
+    QTest::newRow("Down") << 108 << true << 0x50 << true;
+    QTest::newRow("Delete") << 111 << true << 0x53 << true;
+    QTest::newRow("Volume Up") << 115 << true << 0x30 << true;
+    QTest::newRow("Pause, not extended") << 119 << true << 0x45 << false;
+    QTest::newRow("Left Windows") << 125 << true << 0x5B << true;
+    QTest::newRow("Right Windows") << 126 << true << 0x5C << true;
+    QTest::newRow("Application") << 127 << true << 0x5D << true;
+    QTest::newRow("F13") << 183 << true << 0x64 << false;
+    QTest::newRow("F18") << 188 << true << 0x69 << false;
+    QTest::newRow("F23") << 193 << true << 0x6E << false;
+    QTest::newRow("F24") << 194 << true << 0x76 << false;
+    QTest::newRow("0: no key") << 0 << false << 0 << false;
+    QTest::newRow("84: unused") << 84 << false << 0 << false;
+    QTest::newRow("mic mute: no set-1 code") << 248 << false << 0 << false;
+    QTest::newRow("negative") << -3 << false << 0 << false;
+}
+
+void TestKeyCodes::set1FromEvdev()
+{
+    QFETCH(int, evdev);
+    QFETCH(bool, translated);
+    QFETCH(int, scan);
+    QFETCH(bool, extended);
+    const std::optional<Set1Key> key = Set1FromEvdev(evdev);
+    QCOMPARE(key.has_value(), translated);
+    if (key) {
+        QCOMPARE(key->scan, scan);
+        QCOMPARE(key->extended, extended);
+    }
+}
+
+void TestKeyCodes::set1FromNativeScanCode()
+{
+    QVERIFY(!Set1FromNativeScanCode(0));
+    QVERIFY(!Set1FromNativeScanCode(kNativeScanCodeOffset));
+    QCOMPARE(*Set1FromNativeScanCode(9), (Set1Key{0x01, false}));
+    QCOMPARE(*Set1FromNativeScanCode(77), (Set1Key{0x45, true}));
+    QCOMPARE(*Set1FromNativeScanCode(105), (Set1Key{0x1D, true}));
+    QVERIFY(!Set1FromNativeScanCode(0xFFFFFFFFu));
+}
+
+void TestKeyCodes::captureSet1Key_data()
+{
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<int>("usage");
+    QTest::newRow("A") << 0x1E << false << "" << "A" << 0x04;
+    QTest::newRow("left Ctrl") << 29 << false << "" << "L-Ctrl" << 224;
+    QTest::newRow("left Shift") << 42 << false << "" << "L-Shift" << 225;
+    QTest::newRow("left Alt") << 56 << false << "" << "L-Alt" << 226;
+    QTest::newRow("Right Ctrl") << 29 << true << "" << "R-Ctrl" << 228;
+    QTest::newRow("Right Alt") << 56 << true << "" << "R-Alt" << 230;
+    QTest::newRow("Right Shift at 54") << 54 << false << "" << "R-Shift" << 229;
+    QTest::newRow("Right Shift extended") << 54 << true << "" << "R-Shift" << 229;
+    QTest::newRow("Left Windows") << 0x5B << true << "" << "L-Windows" << 227;
+    QTest::newRow("Right Windows") << 0x5C << true << "" << "R-Windows" << 231;
+    QTest::newRow("Esc") << 0x01 << false << "" << "Esc" << 0x29;
+    QTest::newRow("Enter") << 0x1C << false << "" << "Enter" << 0x28;
+    QTest::newRow("keypad Enter") << 0x1C << true << "" << "Num Enter" << 0x58;
+    QTest::newRow("keypad /") << 0x35 << true << "" << "Num /" << 0x54;
+    QTest::newRow("Num Lock") << 0x45 << true << "" << "Num Lock" << 0x53;
+    QTest::newRow("Pause: no row") << 0x45 << false << "" << "Pause" << -1;
+    QTest::newRow("Print Screen: no row") << 0x37 << true << "" << "Prnt Scrn" << -1;
+    QTest::newRow("Left arrow keeps its name") << 0x4B << true << "" << "Left" << 0x50;
+    QTest::newRow("Right arrow keeps its name") << 0x4D << true << "" << "Right" << 0x4F;
+    QTest::newRow("the layout's name wins over the fallback") << 0x1E << false << "Q" << "A" << 0x04;
+    QTest::newRow("unnamed key takes the fallback") << 0x30 << true << "Volume Up" << "Volume Up" << -1;
+    QTest::newRow("unnamed key without fallback") << 0x55 << false << "" << "" << -1;
+}
+
+void TestKeyCodes::captureSet1Key()
+{
+    QFETCH(int, scan);
+    QFETCH(bool, extended);
+    QFETCH(QString, fallback);
+    QFETCH(QString, keyText);
+    QFETCH(int, usage);
+    const CapturedKey key = CaptureSet1Key(Set1Key{scan, extended}, fallback);
+    QCOMPARE(key.keyText, keyText);
+    QCOMPARE(key.hidUsage, usage);
+}
+
+void TestKeyCodes::captureNativeKeyWithoutCode()
+{
+    CapturedKey key = CaptureNativeKey(0, QStringLiteral("F5"));
+    QCOMPARE(key.keyText, QStringLiteral("F5"));
+    QCOMPARE(key.hidUsage, -1);
+    key = CaptureNativeKey(256, QStringLiteral("Mic"));  // evdev 248
+    QCOMPARE(key.keyText, QStringLiteral("Mic"));
+    QCOMPARE(key.hidUsage, -1);
+    key = CaptureNativeKey(38, QStringLiteral("ignored"));
+    QCOMPARE(key.keyText, QStringLiteral("A"));
+    QCOMPARE(key.hidUsage, 4);
 }
 
 QTEST_APPLESS_MAIN(TestKeyCodes)
