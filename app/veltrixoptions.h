@@ -198,6 +198,24 @@ protected:
     // One per-mode value into the run-mode block of the connected boards of
     // `role` (255: every role); above index 8 the value is a combo index.
     void SetModeParam(int index, quint16 value, int role);
+    // Enabling that follows a side's turntable choices (side 0 the 1P
+    // widgets, 1 the 2P widgets): the controller-mode axis widgets with
+    // "as analogs", the DS4 map's analog or button widgets, and the
+    // keyboard page's key or mouse widgets.
+    void applyControllerModeEnabling(quint8 side, bool asAnalogs);
+    void applyButtonMapEnabling(quint8 side, bool asAnalogs);
+    void applyKeyboardTurntableEnabling(quint8 side, bool asKeyboard);
+    // A worker of either side is connected; one of them serves a single board.
+    bool anyWorkerConnected() const;
+    bool servesSingleBoard() const;
+
+    // Layout steps (veltrixoptions_layout.cpp, _connectedstyle.cpp).
+    QList<QWidget *> doubleControllerWidgets() const;
+    QList<QWidget *> modeTurntableRows(int mode) const;
+    QList<QWidget *> sideControls(quint8 side) const;
+    void restoreDoubleControllerPlaces();
+    void placeSingleBoard(bool lightBar, const QPoint &turntable);
+    void showSingleBoardExtras();
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     void RefreshE1E4Caption();
