@@ -4,6 +4,9 @@
 veltrix_add_test(NAME tst_boardsync
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardsync.cpp
   LIBS veltrix_app veltrix_device veltrix_hidsim)
+veltrix_add_test(NAME tst_flowdecisions
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_flowdecisions.cpp
+  LIBS veltrix_app veltrix_device)
 veltrix_add_test(NAME tst_waitloop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_waitloop.cpp
   LIBS veltrix_platform)
