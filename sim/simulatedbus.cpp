@@ -357,7 +357,10 @@ void SimulatedBus::runTimer()
                                                return a.due < b.due;
                                            });
         if (next->due > Clock::now()) {
-            m_timerWake.wait_until(lock, next->due);
+            // A copy: the wait reads it after waking, when a push_back made
+            // meanwhile may have moved the pending list.
+            const Clock::time_point due = next->due;
+            m_timerWake.wait_until(lock, due);
             continue;
         }
         const std::shared_ptr<SimulatedBoard> board = next->board;
