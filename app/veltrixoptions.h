@@ -231,6 +231,19 @@ protected:
     bool compareAndSyncEnds(quint8 side);
     void completeModeChange(quint8 side);
 
+    // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
+    // A two-board flow or a firmware transfer runs: the editing controls,
+    // the device selector and the DPI switch are locked and their slots
+    // refuse, so no input starts another flow or a write meanwhile.
+    bool flowBusy() const;
+    // The central widget and the DPI switch follow flowBusy(); called at
+    // each start and end of a flow.
+    void applyFlowLock();
+    // A firmware transfer runs (filled in by the firmware flow).
+    bool transferRunning() const;
+    // A flow waiting inside a slot gives up before the window goes.
+    void closeEvent(QCloseEvent *event) override;
+
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, 12> savedDeviceUid{};
@@ -244,6 +257,7 @@ protected:
     QLabel *sideLabel1P = nullptr;
     QLabel *sideLabel2P = nullptr;
     QString useDpi;
+    ElaToggleSwitch *dpiSwitch = nullptr;
     ElaToggleSwitch *buttonLightPowerSwitch = nullptr;
     ElaToggleSwitch *turntableLightPowerSwitch = nullptr;
 
@@ -299,6 +313,8 @@ protected:
     UsbHotPlugDelete *hotPlug = nullptr;
     bool roleConflict = false;
     bool syncChecked = false;
+    // From the click on BtnSet1p2P until the procedure returns.
+    bool roleProcedureRunning = false;
     quint8 modeSwitchExpected[2] = {0, 0};
     quint8 requestedMode = 0;
     LanguagePack languagePack;

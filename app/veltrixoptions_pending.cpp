@@ -600,6 +600,11 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
 }
 
+bool VELTRIXoptions::transferRunning() const
+{
+    return false;
+}
+
 // --- Restore defaults ------------------------------------------------------
 
 void VELTRIXoptions::SetBtnDefalut()
