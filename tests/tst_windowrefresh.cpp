@@ -17,7 +17,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QDir>
+#include <QFont>
+
 #include <memory>
+#include <tuple>
 
 using namespace WindowRecords;
 using namespace RefreshExpectations;
@@ -65,6 +69,8 @@ private slots:
     void sliderRanges();
     void setModeParam();
     void tailSwitchesAndEditors();
+    // For a person to look at: VELTRIX_VIEW_SHOTS_DIR=DIR writes PNGs there.
+    void screenshotsWhenAsked();
 
 private:
     // Fills side.side as a connected board of `kind` with the distinctive
@@ -513,6 +519,60 @@ void TestWindowRefresh::tailSwitchesAndEditors()
     QVERIFY(w.buttonLightPowerSwitch->isToggled());
     QVERIFY(!w.turntableLightPowerSwitch->isToggled());
     QVERIFY(restarts.isEmpty());
+}
+
+void TestWindowRefresh::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_VIEW_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_VIEW_SHOTS_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+
+    const auto save = [&dir](TestWindow &window, const QString &name) {
+        QApplication::processEvents();
+        QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto connectShown = [this](TestWindow &window, const QVector<Side> &sides, int kind) {
+        for (const Side &side : sides) {
+            fill(side, kind, 2);
+            window.deviceKind = kind;
+            showEntry(window, kind, sides.first().role);
+            window.ShowConnectionState(true);
+            window.SetSliderRanges();
+            window.SetConnectedStyle(true, side.role);
+            window.AdjustSingleBoardCaptions();
+            window.ApplyDeviceLayout();
+            window.RefreshControls(quint8(side.side));
+        }
+    };
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    save(*m_window, QStringLiteral("disconnected"));
+
+    connectShown(*m_window, {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}}, DEV_DOUBLE);
+    save(*m_window, QStringLiteral("double-mode2"));
+    m_window->ui->tabWidgetGlobal->setCurrentIndex(2);
+    save(*m_window, QStringLiteral("double-light"));
+    m_window->ui->tabWidgetGlobal->setCurrentIndex(1);
+    save(*m_window, QStringLiteral("double-turntable"));
+
+    for (const auto &[kind, version, name] : {std::make_tuple(int(DEV_KESTRELVOX_PLUS), kPlusVersion, "model1"),
+                                              std::make_tuple(int(DEV_SINGLE), kSingleVersion, "model4")}) {
+        m_window.reset();
+        init();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        connectShown(*m_window, {{0, 0, 0, version}}, kind);
+        save(*m_window, QString::fromLatin1(name) + QStringLiteral("-mode2"));
+        m_window->ui->tabWidgetGlobal->setCurrentIndex(2);
+        save(*m_window, QString::fromLatin1(name) + QStringLiteral("-light"));
+        m_window->ui->tabWidgetGlobal->setCurrentIndex(1);
+        m_window->ui->tabWidget->setCurrentIndex(4);
+        save(*m_window, QString::fromLatin1(name) + QStringLiteral("-keyboard"));
+    }
 }
 
 QTEST_MAIN(TestWindowRefresh)
