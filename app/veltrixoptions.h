@@ -217,6 +217,21 @@ protected:
     void placeSingleBoard(bool lightBar, const QPoint &turntable);
     void showSingleBoardExtras();
 
+    // Refresh steps (veltrixoptions_refresh.cpp, _refreshside.cpp); the
+    // context is the board's record copy and the block it feeds.
+    struct RefreshContext;
+    void refreshGlobalBlock(const RefreshContext &context);
+    void refreshLightStyles(const RefreshContext &context);
+    void refreshModePage(const RefreshContext &context);
+    void refreshSideBlock(const RefreshContext &context);
+    void refreshKeyNames(const RefreshContext &context);
+    void refreshModeOptions(const RefreshContext &context);
+    void refreshButtonMap(const RefreshContext &context);
+    void paintTurntableColours(const RefreshContext &context);
+    void followGlobalTurntableCombos(const RefreshContext &context);
+    void refreshCommonTail(const RefreshContext &context);
+    void followGlobalSliders();
+
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     void RefreshE1E4Caption();
     void handleUpgradeReboot(quint8 side);

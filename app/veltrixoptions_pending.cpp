@@ -22,20 +22,6 @@ void VELTRIXoptions::OnUpgradeProgress(uint)
 {
 }
 
-// --- Refresh and layout ----------------------------------------------------
-
-void VELTRIXoptions::SetSliderRanges()
-{
-}
-
-void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::SetModeParam(int, quint16, int)
-{
-}
-
 // --- Hooks of the dispatch -------------------------------------------------
 
 void VELTRIXoptions::RefreshE1E4Caption()
