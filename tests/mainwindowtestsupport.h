@@ -70,6 +70,27 @@ public:
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
     using VELTRIXoptions::weightLevelEdits;
+
+    // Connection, dispatch and the write cycle.
+    using VELTRIXoptions::SetJobForBoards;
+    using VELTRIXoptions::connectStartedSides;
+    using VELTRIXoptions::connectToEntry;
+    using VELTRIXoptions::connectedSides;
+    using VELTRIXoptions::deadlines;
+    using VELTRIXoptions::deviceEntries;
+    using VELTRIXoptions::entryAt;
+    using VELTRIXoptions::modeSwitchExpected;
+    using VELTRIXoptions::modeSwitchPending;
+    using VELTRIXoptions::refreshedSides;
+    using VELTRIXoptions::requestScanPass;
+    using VELTRIXoptions::roleConflict;
+    using VELTRIXoptions::savedDeviceUid;
+    using VELTRIXoptions::scanFollowUpPending;
+    using VELTRIXoptions::selectWorkerJob;
+    using VELTRIXoptions::stopWorker;
+    using VELTRIXoptions::syncChecked;
+    using VELTRIXoptions::windowTiming;
+    using VELTRIXoptions::writeBook;
 };
 
 class RecordingRestarter : public Restarter
