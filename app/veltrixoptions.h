@@ -206,15 +206,34 @@ protected:
     void SetModeParam(int index, quint16 value, int role);
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
+    // FromThreadRefreshUi calls them only for a result of side 0 or 1 whose
+    // session is the worker's current one, after the prologue (kind from
+    // worker 0, BtnSet1p2P). After a hook that may run a nested event loop
+    // the dispatch re-reads the session and drops the rest if it changed.
+    // EXEC_CONNECTED: ShowConnectionState(true), then RefreshE1E4Caption,
+    // then handleUpgradeReboot (at every EXEC_CONNECTED; it tests
+    // upgradeRebootPending itself), then the kind from the reporting worker
+    // and SetSliderRanges, then checkRoleConflict, then SetConnectedStyle and
+    // AdjustSingleBoardCaptions.
     void RefreshE1E4Caption();
     void handleUpgradeReboot(quint8 side);
     void checkRoleConflict(quint8 side);
+    // EXEC_DISCONNECTED, last: after the connection state (and, with neither
+    // worker connected, the not-connected look and DEV_NONE); it tests both
+    // workers itself.
     void endRoleSteps(quint8 side);
+    // EXEC_UPGRADE_OK / EXEC_UPGRADE_FAIL.
     void handleUpgradeResult(quint8 code, quint8 side);
+    // EXEC_INPUT_CHANGED, with the report's ticket (see inputSnapshot).
     void ShowLiveInput(quint8 side, quint32 ticket);
+    // EXEC_ROLE_OK / EXEC_ROLE_FAIL.
     void handleRoleResult(quint8 code, quint8 side);
+    // EXEC_BOARD_FLAGS.
     void handleBoardFlags(quint8 side);
-    // True: this EXEC_PARAMS_READ ends here.
+    // EXEC_PARAMS_READ, in this order: ApplyDeviceLayout, roleGateEnds,
+    // compareAndSyncEnds (true: this EXEC_PARAMS_READ ends here), the
+    // incomplete-read tip, RefreshControls, completeModeChange, then
+    // on_comboBox_currentIndexChanged with the mode selector's index.
     bool roleGateEnds(quint8 side);
     bool compareAndSyncEnds(quint8 side);
     void completeModeChange(quint8 side);
