@@ -71,24 +71,39 @@ public:
     using VELTRIXoptions::voltageTimer;
     using VELTRIXoptions::weightLevelEdits;
 
+    // Refresh and layout.
+    using VELTRIXoptions::AdjustSingleBoardCaptions;
+    using VELTRIXoptions::ApplyDeviceLayout;
+    using VELTRIXoptions::RefreshControls;
+    using VELTRIXoptions::SetConnectedStyle;
+    using VELTRIXoptions::SetModeParam;
+    using VELTRIXoptions::SetSliderRanges;
+    using VELTRIXoptions::ShowConnectionState;
+    using VELTRIXoptions::applyButtonMapEnabling;
+    using VELTRIXoptions::applyControllerModeEnabling;
+    using VELTRIXoptions::applyKeyboardTurntableEnabling;
+    using VELTRIXoptions::currentDeviceEntry;
+    using VELTRIXoptions::doubleControllerWidgets;
+    using VELTRIXoptions::sideControls;
+    using VELTRIXoptions::deviceEntries;
+    using VELTRIXoptions::roleConflict;
+    using VELTRIXoptions::syncChecked;
+
     // Connection, dispatch and the write cycle.
     using VELTRIXoptions::SetJobForBoards;
     using VELTRIXoptions::connectStartedSides;
     using VELTRIXoptions::connectToEntry;
     using VELTRIXoptions::connectedSides;
     using VELTRIXoptions::deadlines;
-    using VELTRIXoptions::deviceEntries;
     using VELTRIXoptions::entryAt;
     using VELTRIXoptions::modeSwitchExpected;
     using VELTRIXoptions::modeSwitchPending;
     using VELTRIXoptions::refreshedSides;
     using VELTRIXoptions::requestScanPass;
-    using VELTRIXoptions::roleConflict;
     using VELTRIXoptions::savedDeviceUid;
     using VELTRIXoptions::scanFollowUpPending;
     using VELTRIXoptions::selectWorkerJob;
     using VELTRIXoptions::stopWorker;
-    using VELTRIXoptions::syncChecked;
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
 };
