@@ -29,7 +29,8 @@
 //   window's deadlines and write time-out by kTimingDivisor; a test passes
 //   others to openWindow (a larger timing divisor lets deadlines expire);
 // - a ResultRecorder per worker, connected after the window, so each result
-//   is recorded after the window has handled it;
+//   is recorded after the window has handled it, and results() with both
+//   workers' results in the order the window handled them;
 // - `tips`, the installed TestTipPresenter: every tip and question is
 //   recorded and returns at once, or stays open in a nested event loop (as
 //   a modal dialog does) until a scripted condition holds
@@ -202,9 +203,11 @@ protected:
         m_window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
         ScanTiming::setInitialDivisor(1);
         m_window->windowTiming.setDivisor(timingDivisor);
+        m_results = std::make_unique<ResultRecorder>();
         for (int side = 0; side < 2; ++side) {
             m_recorders[side] = std::make_unique<ResultRecorder>();
             m_recorders[side]->watch(m_window->usbThreads[side]);
+            m_results->watch(m_window->usbThreads[side]);
         }
         passes = std::make_unique<PassCounter>();
         passes->watch(m_window->usbMonitor);
@@ -218,10 +221,12 @@ protected:
         m_window.reset();
         for (auto &recorder : m_recorders)
             recorder.reset();
+        m_results.reset();
         passes.reset();
     }
     TestWindow *window() const { return m_window.get(); }
     ResultRecorder &recorder(int side) { return *m_recorders[side]; }
+    ResultRecorder &results() { return *m_results; }
 
     // Every side the last connect started has connected and been refreshed.
     bool waitConnected(int timeoutMs = kWaitMs)
@@ -272,4 +277,5 @@ protected slots:
 private:
     std::unique_ptr<TestWindow> m_window;
     std::unique_ptr<ResultRecorder> m_recorders[2];
+    std::unique_ptr<ResultRecorder> m_results;
 };

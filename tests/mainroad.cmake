@@ -10,6 +10,7 @@ set(veltrix_connected_window_sources
   ${CMAKE_CURRENT_LIST_DIR}/connectedwindowfixture.h
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h
   ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
+  ${CMAKE_CURRENT_LIST_DIR}/refreshexpectations.h
   ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp)
 set(veltrix_connected_window_libs
   veltrix_app veltrix_resources veltrix_device veltrix_boardsim veltrix_hidsim Qt5::Widgets Qt5::Svg)

@@ -4,9 +4,11 @@
 // the identity of a switched board, stale results and injected ones.
 
 #include "connectedwindowfixture.h"
+#include "refreshexpectations.h"
 
 #include "commandframe.h"
 #include "devicekind.h"
+#include "devicelayout.h"
 #include "deviceselection.h"
 #include "loadingform.h"
 #include "ui_veltrixoptions.h"
@@ -136,22 +138,32 @@ void TestWindowConnection::boardSetConnects_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("role");
+    QTest::addColumn<int>("runMode");
     QTest::addColumn<QString>("item");
-    QTest::newRow("double") << int(DEV_DOUBLE) << 0 << "Prime Series Double - QXV";
-    QTest::newRow("single role 1") << int(DEV_SINGLE) << 1 << "2P :Prime Series Single - QXV";
-    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << 0 << "1P :KESTRELVOX+ QXW Classic";
-    QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY) << 0 << "1P :KESTRELVOX Entry Model";
-    QTest::newRow("factory") << int(DEV_FACTORY) << 0 << "1P :DeviceQM410Factory";
+    QTest::newRow("double") << int(DEV_DOUBLE) << 0 << 3 << "Prime Series Double - QXV";
+    QTest::newRow("single role 1") << int(DEV_SINGLE) << 1 << 1 << "2P :Prime Series Single - QXV";
+    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << 0 << 4 << "1P :KESTRELVOX+ QXW Classic";
+    QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY) << 0 << 5 << "1P :KESTRELVOX Entry Model";
+    QTest::newRow("factory") << int(DEV_FACTORY) << 0 << 2 << "1P :DeviceQM410Factory";
 }
 
 void TestWindowConnection::boardSetConnects()
 {
     QFETCH(int, kind);
     QFETCH(int, role);
+    QFETCH(int, runMode);
     QFETCH(QString, item);
 
+    // Boards whose every value differs from the form and from each other.
     const bool isDouble = kind == DEV_DOUBLE;
     const QList<BoardPtr> boards = isDouble ? addBoards(DEV_DOUBLE) : QList<BoardPtr>{addBoard(DeviceKind(kind), uint8_t(role))};
+    QVector<RefreshExpectations::DistinctiveBoard> distinctive;
+    for (int i = 0; i < boards.size(); ++i) {
+        distinctive << RefreshExpectations::distinctiveBoard(i, quint8(runMode), quint8(isDouble ? i : role));
+        BoardConfig config = boards.at(i)->config();
+        RefreshExpectations::applyTo(distinctive.last(), config);
+        boards.at(i)->setConfig(config);
+    }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
@@ -180,6 +192,36 @@ void TestWindowConnection::boardSetConnects()
     QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(w->loadingForm->isHidden());
     QCOMPARE(tips.keys(), QStringList());
+
+    // The connected look.
+    QVERIFY(!w->ui->tabWidget->isHidden());
+    QVERIFY(!w->ui->tabWidgetGlobal->isHidden());
+    QVERIFY(w->ui->tabWidgetGlobal->isEnabled());
+    QCOMPARE(w->ui->label_97->styleSheet(), DeviceLayout::bannerSheet(true));
+
+    // Every control shows what its board sent; a factory board sends no
+    // configuration, so only its connection is checked.
+    if (kind == DEV_FACTORY)
+        return;
+    // In the order the window handled the reads: the last one's globals stand.
+    QVector<RefreshExpectations::Report> reports;
+    for (const WorkerResult &result : qAsConst(results().results)) {
+        if (result.code == EXEC_PARAMS_READ)
+            reports.append({distinctive.at(result.side), boards.at(result.side)->version(),
+                            boards.at(result.side)->mainBoardVersion()});
+    }
+    QCOMPARE(reports.size(), boards.size());
+    // Only boards that have weight levels send them (the others' box is hidden).
+    const bool levels = DeviceLayout::hasWeightLevels(boards.first()->version());
+    QStringList mismatches;
+    for (const RefreshExpectations::Expectation &expectation : RefreshExpectations::expectations(reports, kind)) {
+        if (!levels && expectation.widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")))
+            continue;
+        const QString mismatch = RefreshExpectations::mismatch(w, expectation);
+        if (!mismatch.isEmpty())
+            mismatches << mismatch;
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1String("\n"))));
 }
 
 void TestWindowConnection::emptyBus()
