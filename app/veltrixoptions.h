@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class Ui_VELTRIXoptions;
+struct InputSnapshot;
 class UsbHandleThread;
 class UsbHotPlugDelete;
 class UsbmonitorThread;
@@ -284,6 +285,31 @@ protected:
     // A flow waiting inside a slot gives up before the window goes.
     void closeEvent(QCloseEvent *event) override;
 
+    // --- Two-board flows (veltrixoptions_sync.cpp, _role.cpp, _modeswitch.cpp)
+    // The question after a difference and the copy it asks for.
+    enum class SyncOutcome {
+        Written,    // one board's values copied, both boards being written
+        Skipped,    // nothing copied: a board changed or left meanwhile
+        Abandoned,  // the question ended without an answer
+    };
+    SyncOutcome syncBoards(quint8 side);
+    // A key on a board during a role step picks that board; the live-input
+    // handling calls it with the report it shows.
+    void DetectRoleKey(quint8 side, const InputSnapshot &input);
+    // The procedure's two steps and their tips; returns early when a close
+    // or an application exit interrupted it.
+    void runRoleProcedure();
+    enum class StepEnd { Done, NotDone, Interrupted };
+    StepEnd runRoleStep(int *state, const char *promptKey);
+    // `role` into the side's record (its old value kept) and the role write.
+    void writeRole(quint8 side, quint8 role);
+    void closeRolePrompt();
+    void failRoleSteps();
+
+    // The role each record held before the window's last role write, put
+    // back when the write fails.
+    quint8 roleBeforeWrite[2] = {0, 0};
+
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, 12> savedDeviceUid{};
@@ -388,6 +414,8 @@ protected:
     void handleConnected(quint8 side, quint16 session);
     void handleDisconnected(quint8 side);
     void handleParamsRead(quint8 side, quint16 session);
+    // RefreshControls, counted for the connected line of the first paint.
+    void refreshFromRecord(quint8 side);
     void reconnectBegan();
     void scanConnectExpired();
     void scanPassFinished();
@@ -450,6 +478,8 @@ protected:
     QString tipTextOf(const TipText &text) const;
     void presentTip(const TipText &text, const TipText &button, bool popup);
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
+    // Escape and closing do nothing; kNoAnswer when it ended without a button.
+    int presentChoice(const TipText &text, const TipText &ok, const TipText &cancel);
 
 private:
     // Construction steps that are long enough to stand on their own.

@@ -110,7 +110,8 @@ void VELTRIXoptions::RevUsbDeviceList()
 
 void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
 {
-    if (modeSwitchPending)
+    // A pending mode switch is one of the flows that lock the selector.
+    if (modeSwitchPending || flowBusy())
         return;
     const int index = ui->comboBox_3->currentIndex();
     if (!entryAt(index))

@@ -32,14 +32,6 @@ void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
 }
 
-void VELTRIXoptions::checkRoleConflict(quint8)
-{
-}
-
-void VELTRIXoptions::endRoleSteps(quint8)
-{
-}
-
 void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
@@ -48,37 +40,11 @@ void VELTRIXoptions::ShowLiveInput(quint8, quint32)
 {
 }
 
-void VELTRIXoptions::handleRoleResult(quint8, quint8)
-{
-}
-
 void VELTRIXoptions::handleBoardFlags(quint8)
 {
 }
 
-bool VELTRIXoptions::roleGateEnds(quint8)
-{
-    return false;
-}
-
-bool VELTRIXoptions::compareAndSyncEnds(quint8)
-{
-    return false;
-}
-
-void VELTRIXoptions::completeModeChange(quint8)
-{
-}
-
 // --- Expired deadlines of the later flows ------------------------------------
-
-void VELTRIXoptions::roleStepExpired()
-{
-}
-
-void VELTRIXoptions::modeSwitchExpired()
-{
-}
 
 void VELTRIXoptions::upgradeRebootExpired()
 {
@@ -477,30 +443,6 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int)
 }
 
 void VELTRIXoptions::on_Btn1pLeftColor_2_clicked()
-{
-}
-
-// --- Mode switch -----------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
-{
-}
-
-// --- 1P/2P roles -----------------------------------------------------------
-
-void VELTRIXoptions::on_BtnSet1p2P_clicked()
-{
-}
-
-void VELTRIXoptions::on_BtnSet1P_clicked()
-{
-}
-
-void VELTRIXoptions::on_BtnSet2P_clicked()
 {
 }
 
