@@ -293,6 +293,8 @@ protected:
         Abandoned,  // the question ended without an answer
     };
     SyncOutcome syncBoards(quint8 side);
+    // Both records into the controls once the sync's writes have reported.
+    void refreshAfterSync(quint8 side);
     // A key on a board during a role step picks that board; the live-input
     // handling calls it with the report it shows.
     void DetectRoleKey(quint8 side, const InputSnapshot &input);

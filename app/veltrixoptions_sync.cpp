@@ -8,6 +8,7 @@
 #include "devicekind.h"
 #include "messageboxes.h"
 #include "usbhandlethread.h"
+#include "waitloop.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -65,14 +66,29 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
     }
     const SyncOutcome outcome = syncBoards(side);
     syncChecked = false;
-    if (outcome == SyncOutcome::Written) {
-        // The controls show what the boards are written with; the
-        // reporting board last, as a read of it would.
-        refreshFromRecord(quint8(1 - side));
-        refreshFromRecord(side);
-    }
+    if (outcome == SyncOutcome::Written)
+        refreshAfterSync(side);
     // Nothing written: the read is handled as one without a difference.
     return outcome != SyncOutcome::Skipped;
+}
+
+void VELTRIXoptions::refreshAfterSync(quint8 side)
+{
+    // Once both jobs have copied and sent their records: the refresh makes
+    // the per-mode values that follow their global ones follow the copied
+    // globals, which must not reach the boards half-way through a write.
+    const quint16 sessions[2] = {usbThreads[0]->currentSession(), usbThreads[1]->currentSession()};
+    const auto unchanged = [this, &sessions] {
+        return sessionIsCurrent(0, sessions[0]) && sessionIsCurrent(1, sessions[1]);
+    };
+    const WaitLoop::Result waited = WaitLoop::waitWhile(
+        [this, &unchanged] { return unchanged() && (writeBook.isBusy(0) || writeBook.isBusy(1)); });
+    if (waited == WaitLoop::Interrupted || !unchanged())
+        return;
+    // The controls show what the boards were written with; the reporting
+    // board last, as a read of it would.
+    refreshFromRecord(quint8(1 - side));
+    refreshFromRecord(side);
 }
 
 VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)

@@ -106,6 +106,20 @@ public:
     using VELTRIXoptions::stopWorker;
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
+
+    // The two-board flows and the lock-out.
+    using VELTRIXoptions::DetectRoleKey;
+    using VELTRIXoptions::applyFlowLock;
+    using VELTRIXoptions::dpiSwitch;
+    using VELTRIXoptions::flowBusy;
+    using VELTRIXoptions::requestedMode;
+    using VELTRIXoptions::role1PSide;
+    using VELTRIXoptions::role1PState;
+    using VELTRIXoptions::role2PState;
+    using VELTRIXoptions::roleBeforeWrite;
+    using VELTRIXoptions::roleProcedureRunning;
+    using VELTRIXoptions::rolePrompt;
+    using VELTRIXoptions::roleSide;
 };
 
 class RecordingRestarter : public Restarter

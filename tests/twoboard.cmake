@@ -19,3 +19,12 @@ veltrix_add_test(NAME tst_flowlock
           ${veltrix_twoboard_variant}
   LIBS ${veltrix_twoboard_window_libs})
 set_target_properties(tst_flowlock PROPERTIES AUTOUIC OFF)
+
+# The flows through the real window (tests/connectedwindowfixture.h; the
+# source and library lists are the main road's, tests/mainroad.cmake).
+foreach(name tst_windowsync)
+  veltrix_add_test(NAME ${name}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${veltrix_connected_window_sources}
+    LIBS ${veltrix_connected_window_libs})
+  set_target_properties(${name} PROPERTIES AUTOUIC OFF)
+endforeach()
