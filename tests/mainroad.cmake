@@ -15,7 +15,7 @@ set(veltrix_connected_window_sources
 set(veltrix_connected_window_libs
   veltrix_app veltrix_resources veltrix_device veltrix_boardsim veltrix_hidsim Qt5::Widgets Qt5::Svg)
 
-foreach(name tst_windowconnection tst_windowwrite)
+foreach(name tst_windowconnection tst_windowhotplug tst_windowwrite)
   veltrix_add_test(NAME ${name}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${veltrix_connected_window_sources}
     LIBS ${veltrix_connected_window_libs})
