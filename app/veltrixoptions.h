@@ -308,6 +308,9 @@ protected:
     void closeRolePrompt();
     void failRoleSteps();
 
+    // Before a worker is stopped: a run-mode change selected on it is sent.
+    void letRunModeGoOut(quint8 side);
+
     // The role each record held before the window's last role write, put
     // back when the write fails.
     quint8 roleBeforeWrite[2] = {0, 0};

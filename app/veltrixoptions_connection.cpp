@@ -169,8 +169,10 @@ bool VELTRIXoptions::connectToEntry(int index)
 
 void VELTRIXoptions::stopWorker(quint8 side)
 {
-    if (side < 2)
-        usbThreads[side]->StopThread();
+    if (side >= 2)
+        return;
+    letRunModeGoOut(side);
+    usbThreads[side]->StopThread();
 }
 
 // --- Deadlines ---------------------------------------------------------------------

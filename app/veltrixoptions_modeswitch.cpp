@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kModeCount = 6;
+// A poll turn and one command, each with its three reads of 500 ms.
+constexpr unsigned long kRunModeSendMs = 3500;
 
 } // namespace
 
@@ -66,6 +68,17 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
     loadingForm->StartLoading(switchMs);
     deadlines.start(AwaitedOperation::ModeSwitch, switchMs);
     applyFlowLock();
+}
+
+void VELTRIXoptions::letRunModeGoOut(quint8 side)
+{
+    // The first board to restart starts a scan, whose stop would cut off a
+    // mode still waiting on the other worker: that board would stay in its
+    // old mode. The job ends its thread once it has sent the mode.
+    UsbHandleThread *worker = usbThreads[side];
+    if (modeSwitchExpected[side] == 1 && worker->isRunning()
+        && worker->currentJob() == &UsbHandleThread::ThreadSetRunMode)
+        worker->wait(kRunModeSendMs);
 }
 
 void VELTRIXoptions::completeModeChange(quint8 side)
