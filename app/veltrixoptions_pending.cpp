@@ -642,9 +642,3 @@ void VELTRIXoptions::LineEditTurntableLevelEnter()
 void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
 {
 }
-
-// --- Plot test -------------------------------------------------------------
-
-void VELTRIXoptions::on_pushButtonTest_clicked()
-{
-}
