@@ -6,10 +6,6 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::ApplyLanguage()
-{
-}
-
 void VELTRIXoptions::SetConnectedStyle(bool, quint8)
 {
 }
@@ -53,10 +49,6 @@ void VELTRIXoptions::SetModeParam(int, quint16, int)
 }
 
 // --- Hooks of the dispatch -------------------------------------------------
-
-void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
 
 void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
@@ -634,11 +626,5 @@ void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
 }
 
 void VELTRIXoptions::LineEditTurntableLevelEnter()
-{
-}
-
-// --- Language --------------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
 {
 }
