@@ -26,6 +26,12 @@ class UsbHandleThread;
 class UsbHotPlugDelete;
 class UsbmonitorThread;
 class confirmDialog;
+struct InputSnapshot;
+
+namespace LiveInputView {
+struct Plan;
+struct WeightTakeOver;
+}
 
 // The program's single main window. It owns the form, the language pack,
 // the busy overlay, the two device workers and the scan thread; every user
@@ -205,7 +211,10 @@ protected:
     void checkRoleConflict(quint8 side);
     void endRoleSteps(quint8 side);
     void handleUpgradeResult(quint8 code, quint8 side);
+    // The key-test view from the report's own snapshot (veltrixoptions_liveinput.cpp).
     void ShowLiveInput(quint8 side, quint32 ticket);
+    // While a role step waits for a key: the report that may pick a board.
+    void DetectRoleKey(quint8 side, const InputSnapshot &input);
     void handleRoleResult(quint8 code, quint8 side);
     void handleBoardFlags(quint8 side);
     // True: this EXEC_PARAMS_READ ends here.
@@ -300,6 +309,9 @@ private:
     void setupWeightLevelEdits();
     void setupKeyFamilies();
     void fillLanguageSelector();
+    // The live-input plan's widget side and its record side.
+    void applyLiveInputPlan(const LiveInputView::Plan &plan);
+    void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
 

@@ -18,10 +18,6 @@ void VELTRIXoptions::OnDebugParamEnter()
 {
 }
 
-void VELTRIXoptions::UpdateSupplyVoltage()
-{
-}
-
 void VELTRIXoptions::OnUpgradeProgress(uint)
 {
 }
@@ -66,7 +62,7 @@ void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
 
-void VELTRIXoptions::ShowLiveInput(quint8, quint32)
+void VELTRIXoptions::DetectRoleKey(quint8, const InputSnapshot &)
 {
 }
 
