@@ -6,41 +6,11 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::SetConnectedStyle(bool, quint8)
-{
-}
-
-void VELTRIXoptions::ShowConnectionState(bool)
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
 {
 }
 
 void VELTRIXoptions::OnUpgradeProgress(uint)
-{
-}
-
-// --- Refresh and layout ----------------------------------------------------
-
-void VELTRIXoptions::SetSliderRanges()
-{
-}
-
-void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::ApplyDeviceLayout()
-{
-}
-
-void VELTRIXoptions::AdjustSingleBoardCaptions()
-{
-}
-
-void VELTRIXoptions::SetModeParam(int, quint16, int)
 {
 }
 
@@ -86,11 +56,6 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8)
 
 void VELTRIXoptions::completeModeChange(quint8)
 {
-}
-
-const DeviceEntry *VELTRIXoptions::currentDeviceEntry() const
-{
-    return nullptr;
 }
 
 // --- Device list and connection --------------------------------------------
@@ -607,6 +572,11 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
 
 void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
+}
+
+bool VELTRIXoptions::transferRunning() const
+{
+    return false;
 }
 
 // --- Restore defaults ------------------------------------------------------
