@@ -79,6 +79,7 @@ private slots:
     void e1e4Caption_data();
     void e1e4Caption();
     void e1e4CaptionWithoutItsKey();
+    void singleBoardCaptionsSurviveASwitch();
     void sameNameTwiceLastStays();
     void defaultWithoutRecord();
 
@@ -250,6 +251,28 @@ void TestLanguage::e1e4CaptionWithoutItsKey()
     // The record still becomes the current one.
     QCOMPARE(tipText(m_window->languagePack.currentRecord, QStringLiteral("SetParam_hint")),
              QStringLiteral("from this pack"));
+}
+
+void TestLanguage::singleBoardCaptionsSurviveASwitch()
+{
+    m_window = std::make_unique<LanguageWindow>();
+    Ui_VELTRIXoptions *ui = m_window->ui;
+    // A KESTRELVOX entry board: its captions lose "1P" even unconnected.
+    m_window->usbThreads[0]->deviceKind = DEV_KESTRELVOX_ENTRY;
+    m_window->deviceKind = DEV_KESTRELVOX_ENTRY;
+    m_window->pick(chinese());
+    QCOMPARE(ui->label_50->text(), QStringLiteral(" 主板 PCBA 版本："));
+    QCOMPARE(ui->groupBox_7->title(), QStringLiteral(" 转盘设置"));
+    QCOMPARE(ui->groupBox_21->title(), QStringLiteral(" 的其他设置"));
+    m_window->pick(QStringLiteral("English"));
+    QCOMPARE(ui->label_50->text(), QStringLiteral(" Main PCBA version:"));
+    QCOMPARE(ui->label1PTurntable->text(), QStringLiteral(" TT"));
+    QCOMPARE(ui->groupBox_21->title(), QString());
+
+    // A double controller keeps them.
+    m_window->deviceKind = DEV_DOUBLE;
+    m_window->pick(chinese());
+    QCOMPARE(ui->label_50->text(), QStringLiteral("1P 主板 PCBA 版本："));
 }
 
 void TestLanguage::sameNameTwiceLastStays()
