@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 constexpr int kShortening = 50;
@@ -159,15 +161,55 @@ private slots:
 
         scan.start();
         QVERIFY(scan.isRunning());
-        scan.afterUpgrade = true;   // as the window does before a start that is then dropped
         scan.start();
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!scan.isRunning());
         QCOMPARE(started.count(), 1);
         QCOMPARE(listed.count(), 1);
         QCOMPARE(scan.deviceList().size(), 1);
-        // The running pass clears the flag at its end.
+    }
+
+    void upgradeFlagDuringPass_data()
+    {
+        QTest::addColumn<bool>("beforeSettle");
+        QTest::addColumn<int>("passes");
+        // Set as the pass announces itself: this pass waits longer and clears it.
+        QTest::newRow("before the settle wait") << true << 1;
+        // Set once the list is out, as the window does after an upgrade whose
+        // start was ignored: it stays, and one more pass follows by itself.
+        QTest::newRow("after the settle wait") << false << 2;
+    }
+
+    void upgradeFlagDuringPass()
+    {
+        QFETCH(bool, beforeSettle);
+        QFETCH(int, passes);
+        QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+        QSignalSpy finished(&scan, &QThread::finished);
+        std::atomic<bool> set{false};
+        const auto setOnce = [&scan, &set] {
+            if (!set.exchange(true)) {
+                scan.afterUpgrade = true;
+                scan.start();   // ignored: the pass runs
+            }
+        };
+        // In the scan thread, at the point of the pass that the row names.
+        if (beforeSettle)
+            connect(&scan, &UsbmonitorThread::ScanDeviceStart, &scan, setOnce, Qt::DirectConnection);
+        else
+            connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, setOnce, Qt::DirectConnection);
+
+        scan.start();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(started.count(), passes);
+        QCOMPARE(listed.count(), passes);
+        QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleAfterUpgradeMs);
         QVERIFY(!scan.afterUpgrade);
+        QCOMPARE(scan.deviceList().size(), 1);
     }
 
     void nothingListedWithoutKeys()

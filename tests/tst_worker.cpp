@@ -185,7 +185,8 @@ private slots:
     void readAllFaults();
     void commandExchange_data();
     void commandExchange();
-    void threeNonMatchingReplies();
+    void repliesForAnotherHandle_data();
+    void repliesForAnotherHandle();
     void deviceGoneDuringReadAll();
     void framesOnTheWire();
     void doubleControllerOpensOneAtATime();
@@ -489,11 +490,26 @@ void TestWorker::commandExchange()
     QVERIFY(!(w->readMask.load() & ReadMask::kGlobal));
 }
 
-void TestWorker::threeNonMatchingReplies()
+void TestWorker::repliesForAnotherHandle_data()
 {
-    // Three replies are waiting for the worker's handle before it sends: the
-    // board's answers to polls that another handle of the same interface
-    // sent. The exchange reads exactly three times, logs each, and fails.
+    QTest::addColumn<int>("delayMs");        // of the other handle's replies
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("mismatches");
+
+    // Already in the worker's queue when it sends: dropped before the write.
+    QTest::newRow("waiting before the exchange") << 0 << true << 0;
+    // Arriving while the worker waits for its own reply, which never comes:
+    // exactly three reads, each logged, and the exchange fails.
+    QTest::newRow("arriving during the exchange") << 200 << false << 3;
+}
+
+void TestWorker::repliesForAnotherHandle()
+{
+    // Every open handle of an interface gets every reply: another handle of
+    // the same board sends three polls right before the worker's command.
+    QFETCH(int, delayMs);
+    QFETCH(bool, succeeds);
+    QFETCH(int, mismatches);
     SimulatedBus &bus = SimulatedBus::instance();
     const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
     const QString path = bus.pathOf(board);
@@ -505,6 +521,14 @@ void TestWorker::threeNonMatchingReplies()
     connect(raw, &UsbHandleThread::SendExecuteResult, raw, [&, raw](quint8 code) {
         if (code != EXEC_PARAMS_READ || outcome >= 0)
             return;
+        ReplyFault late;
+        late.delayMs = delayMs;
+        board->setReplyFault(CMD_POLL_INPUT, late);
+        if (!succeeds) {
+            ReplyFault silent;
+            silent.noReply = true;
+            board->setReplyFault(CMD_SYNC_SLEEP, silent);
+        }
         const ProtocolKeySet keys = SimKeys::keySet();
         uint8_t report[kReportSize] = {};
         buildRequest(CMD_POLL_INPUT, reinterpret_cast<const uint8_t *>(keys.kPollToken.data()), 7, 0x11, report + 1);
@@ -519,17 +543,23 @@ void TestWorker::threeNonMatchingReplies()
         const bool ok = raw->SendCommand(CMD_SYNC_SLEEP, read, 1, &length, reply);
         lengthAfter = length;
         outcome = ok ? 1 : 0;
+        board->clearFaults();
     }, Qt::DirectConnection);
     startReconnect(raw);
     QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, kConnectTimeoutMs);
-    QCOMPARE(outcome.load(), 0);
-    QCOMPARE(lengthAfter.load(), -7);  // nothing handed back on failure
-    QStringList mismatches;
+    QCOMPARE(outcome.load(), succeeds ? 1 : 0);
+    if (succeeds)
+        QVERIFY(lengthAfter.load() >= 1);
+    else
+        QCOMPARE(lengthAfter.load(), -7);   // nothing handed back on failure
+    QStringList lines;
     for (const QString &line : MessageLog::lines()) {
-        if (line.startsWith(QLatin1String("error cmd ")) && line.endsWith(QLatin1String("  need cmd 28")))
-            mismatches << line;
+        if (line.startsWith(QLatin1String("error cmd ")))
+            lines << line;
     }
-    QCOMPARE(mismatches.size(), 3);
+    QCOMPARE(lines.size(), mismatches);
+    for (const QString &line : lines)
+        QVERIFY2(line.endsWith(QLatin1String("  need cmd 28")), qPrintable(line));
     w->StopThread();
 }
 

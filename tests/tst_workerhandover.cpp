@@ -87,18 +87,24 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     c.worker->StopThread();
     const int first = recorder.results.size();
 
+    const int framesBefore = c.board->frameLog().size();
     c.worker->jobCycle = 42;
-    c.worker->SetState(&UsbHandleThread::ThreadReadAllParam);
+    c.worker->SetState(&UsbHandleThread::ThreadSetRunRole);
     QCOMPARE(c.worker->jobCycle, uint16_t(0));   // taken by the selection
     c.worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.results.size() > first, kTimeoutMs);
     const WorkerResult r = recorder.results[first];
-    QCOMPARE(r.code, int(EXEC_PARAMS_READ));
+    // The stop left no board connected: the job sends nothing and fails.
+    QCOMPARE(r.code, int(EXEC_ROLE_FAIL));
     QCOMPARE(UsbHandleThread::ticketCycle(r.ticket), quint16(42));
     QCOMPARE(UsbHandleThread::ticketSession(r.ticket), c.worker->currentSession());
-    // The device was closed by the stop: the read brought nothing.
-    QCOMPARE(c.worker->readMask.load(), 0u);
+    // Then the connect job takes over and serves the board again.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 2, kTimeoutMs);
     QTRY_COMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
+    const QList<LoggedFrame> frames = c.board->frameLog().mid(framesBefore);
+    QCOMPARE(frames.first().command(), uint8_t(CMD_HANDSHAKE));
+    for (const LoggedFrame &f : frames)
+        QVERIFY(f.command() != CMD_SYNC_RUN_ROLE || f.payload().at(0) == 0);   // reads only, no write
     c.worker->StopThread();
 }
 
