@@ -187,6 +187,7 @@ private slots:
     void commandExchange();
     void repliesForAnotherHandle_data();
     void repliesForAnotherHandle();
+    void silentCommandWaitsThreeReads();
     void deviceGoneDuringReadAll();
     void framesOnTheWire();
     void doubleControllerOpensOneAtATime();
@@ -561,6 +562,41 @@ void TestWorker::repliesForAnotherHandle()
     for (const QString &line : lines)
         QVERIFY2(line.endsWith(QLatin1String("  need cmd 28")), qPrintable(line));
     w->StopThread();
+}
+
+void TestWorker::silentCommandWaitsThreeReads()
+{
+    // Real time-outs: an unanswered command reads three times for 500 ms.
+    SimulatedBus &bus = SimulatedBus::instance();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    ResultRecorder recorder;
+    WorkerPtr w = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &recorder);
+    UsbHandleThread *raw = w.get();
+    std::atomic<qint64> elapsed{-1};
+    std::atomic<int> outcome{-1};
+    connect(raw, &UsbHandleThread::SendExecuteResult, raw, [&, raw](quint8 code) {
+        if (code != EXEC_PARAMS_READ || outcome >= 0)
+            return;
+        bus.setInstantTimeouts(false);
+        ReplyFault silent;
+        silent.noReply = true;
+        board->setReplyFault(CMD_SYNC_SLEEP, silent);
+        const uint8_t read[1] = {0};
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = raw->SendCommand(CMD_SYNC_SLEEP, read, 1);
+        elapsed = timer.elapsed();
+        outcome = ok ? 1 : 0;
+        bus.setInstantTimeouts(true);
+    }, Qt::DirectConnection);
+    startReconnect(raw);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, kConnectTimeoutMs);
+    w->StopThread();
+    QCOMPARE(outcome.load(), 0);
+    QVERIFY2(elapsed >= 3 * 500, qPrintable(QString::number(elapsed.load())));
+    // Loose: three waits, not more, also on a loaded machine.
+    QVERIFY2(elapsed < 3 * 1500, qPrintable(QString::number(elapsed.load())));
+    QCOMPARE(board->receivedCommands().count(CMD_SYNC_SLEEP), 2);   // the read-all's and this one
 }
 
 void TestWorker::deviceGoneDuringReadAll()

@@ -124,12 +124,13 @@ inline void resetBus()
     SimKeys::install();
 }
 
-// A configuration unlike the factory one and unlike a zeroed record.
+// A configuration unlike the factory one and unlike a zeroed record. The
+// two bytes of every global value differ, so a byte-order slip shows.
 inline BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role)
 {
     BoardConfig c = BoardConfig::defaults(kind, role);
     for (int i = 0; i < 25; ++i) {
-        c.globalParam[i] = uint16_t(0x0101 * (i + 1));
+        c.globalParam[i] = uint16_t(0x1200 + i);
         c.globalParamMin[i] = uint16_t(i);
         c.globalParamMax[i] = uint16_t(0x8000 + i);
         for (int m = 0; m < 6; ++m) {
