@@ -341,7 +341,10 @@ void SimulatedBus::runTimer()
                                                return a.due < b.due;
                                            });
         if (next->due > Clock::now()) {
-            m_timerWake.wait_until(lock, next->due);
+            // A copy: the wait releases the lock, and a plug or a restart
+            // meanwhile may move the pending list.
+            const Clock::time_point due = next->due;
+            m_timerWake.wait_until(lock, due);
             continue;
         }
         const std::shared_ptr<SimulatedBoard> board = next->board;

@@ -7,6 +7,7 @@
 #include "firmwarefilebuilder.h"
 #include "firmwaretransferplan.h"
 #include "loadfirmwarefile.h"
+#include "signalcount.h"
 #include "usbmonitorthread.h"
 #include "workertestsupport.h"
 
@@ -536,7 +537,7 @@ void TestFirmware::scanWaitsForTransfer()
     connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, [&imageAtList, board] {
         imageAtList = board->receivedImage().size();
     }, Qt::DirectConnection);
-    QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+    SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
 
     c.worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
     QTRY_VERIFY_WITH_TIMEOUT(c.board->transferInProgress(), kTimeoutMs);
@@ -571,8 +572,8 @@ void TestFirmware::upgradeDuringPassGetsAnotherPass()
     scan.timing().setDivisor(kShorteningAfterTransfer);
     QList<QList<DeviceEntry>> lists;
     connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] { lists << scan.deviceList(); });
-    QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
-    QSignalSpy finished(&scan, &QThread::finished);
+    SignalCount started(&scan, &UsbmonitorThread::ScanDeviceStart);
+    SignalCount finished(&scan, &QThread::finished);
     connect(c.worker.get(), &UsbHandleThread::SendExecuteResult, this, [&scan](quint8 code) {
         if (code == EXEC_UPGRADE_OK) {
             scan.afterUpgrade = true;
@@ -625,7 +626,7 @@ void TestFirmware::stopWhileUpgradeWaitsForGate()
     QCOMPARE(c.board->restartCount(), 0);
     QCOMPARE(recorder.count(EXEC_UPGRADE_OK), 0);
     QCOMPARE(recorder.count(EXEC_UPGRADE_FAIL), 0);
-    QCOMPARE(recorder.codes().last(), int(EXEC_DISCONNECTED));
+    QCOMPARE(recorder.count(EXEC_DISCONNECTED), 1);
 }
 
 void TestFirmware::scanDoesNotWaitForPoll()
@@ -636,7 +637,7 @@ void TestFirmware::scanDoesNotWaitForPoll()
 
     UsbmonitorThread scan;
     scan.timing().setDivisor(100);
-    QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+    SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
     scan.start();
     // The worker keeps polling throughout, so the pass cannot be waiting for it.
     QTRY_VERIFY_WITH_TIMEOUT(listed.count() == 1, kTimeoutMs);

@@ -4,6 +4,7 @@
 
 #include "devicemodels.h"
 #include "devicepairing.h"
+#include "signalcount.h"
 #include "simkeys.h"
 #include "simulatedbus.h"
 #include "usbmonitorthread.h"
@@ -155,15 +156,15 @@ private slots:
         QVERIFY(bus.addBoardsFromText("single"));
         UsbmonitorThread scan;
         scan.timing().setDivisor(kShortening);
-        QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
-        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
-        QSignalSpy finished(&scan, &QThread::finished);
+        SignalCount started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount finished(&scan, &QThread::finished);
 
         scan.start();
         QVERIFY(scan.isRunning());
         scan.start();
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!scan.isRunning());
+        QVERIFY(scan.wait(10000));
         QCOMPARE(started.count(), 1);
         QCOMPARE(listed.count(), 1);
         QCOMPARE(scan.deviceList().size(), 1);
@@ -187,9 +188,9 @@ private slots:
         QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
         UsbmonitorThread scan;
         scan.timing().setDivisor(kShortening);
-        QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
-        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
-        QSignalSpy finished(&scan, &QThread::finished);
+        SignalCount started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount finished(&scan, &QThread::finished);
         std::atomic<bool> set{false};
         const auto setOnce = [&scan, &set] {
             if (!set.exchange(true)) {
@@ -205,6 +206,7 @@ private slots:
 
         scan.start();
         QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(scan.wait(10000));
         QCOMPARE(started.count(), passes);
         QCOMPARE(listed.count(), passes);
         QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleAfterUpgradeMs);
@@ -218,9 +220,9 @@ private slots:
         ProtocolKeys::reset();
         UsbmonitorThread scan;
         scan.timing().setDivisor(kShortening);
-        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
         scan.start();
-        QVERIFY(listed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
         QVERIFY(scan.deviceList().isEmpty());
         QVERIFY(scan.wait(10000));
     }

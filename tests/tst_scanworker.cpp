@@ -5,6 +5,7 @@
 
 #include "exchangegate.h"
 #include "firmwarefilebuilder.h"
+#include "signalcount.h"
 #include "usbmonitorthread.h"
 #include "workertestsupport.h"
 
@@ -193,7 +194,7 @@ void TestScanWorker::passDuringBothTransfers()
     UsbmonitorThread scan;
     scan.timing().setDivisor(kShorteningAfterTransfer);
     QList<DeviceEntry> listed;
-    QSignalSpy lists(&scan, &UsbmonitorThread::SendDeviceList);
+    SignalCount lists(&scan, &UsbmonitorThread::SendDeviceList);
     connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] { listed = scan.deviceList(); });
 
     for (WorkerPtr &w : workers)

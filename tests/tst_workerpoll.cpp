@@ -218,7 +218,12 @@ void TestWorkerPoll::factoryBoardSurvivesOneFailedVersionPoll()
     ResultRecorder recorder;
     Connected s = serve(DEV_FACTORY, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
-    const QByteArray version(s.worker->firmwareVersion);
+    QByteArray version;
+    {
+        // The factory board's poll rewrites the text under the lock.
+        QMutexLocker lock(&s.worker->ioMutex);
+        version = QByteArray(s.worker->firmwareVersion);
+    }
     QVERIFY(version.contains("QM410_Z7FACTORY"));
 
     // One version poll goes unanswered.

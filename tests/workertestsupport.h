@@ -71,12 +71,18 @@ public:
     static void install() { s_previous = qInstallMessageHandler(&MessageLog::handler); }
     static void uninstall() { qInstallMessageHandler(s_previous); }
 
+    // Deep copies: a shared copy would let the handler's next append and
+    // this thread's release of the copy race on the list's reference count.
     static QStringList lines()
     {
         std::lock_guard<std::mutex> lock(mutex());
-        return storage();
+        QStringList copy;
+        copy.reserve(storage().size());
+        for (const QString &line : storage())
+            copy.append(QString(line.constData(), line.size()));
+        return copy;
     }
-    static int count(const QString &line) { return lines().count(line); }
+    static int count(const QString &line) { return int(lines().count(line)); }
     static int countStartingWith(const QString &prefix)
     {
         int n = 0;
@@ -95,7 +101,7 @@ private:
     {
         {
             std::lock_guard<std::mutex> lock(mutex());
-            storage().append(message);
+            storage().append(QString(message.constData(), message.size()));
         }
         if (type != QtDebugMsg && s_previous)
             s_previous(type, context, message);
