@@ -150,6 +150,26 @@ private slots:
         QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleMs);
     }
 
+    void enumerationMarker()
+    {
+        QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        std::atomic<int> atStart{-1};
+        std::atomic<int> atList{-1};
+        // In the scan thread: as the pass announces itself, and once its list is out.
+        connect(&scan, &UsbmonitorThread::ScanDeviceStart, &scan, [&] { atStart = scan.enumerationBegan(); },
+                Qt::DirectConnection);
+        connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, [&] { atList = scan.enumerationBegan(); },
+                Qt::DirectConnection);
+        QVERIFY(!scan.enumerationBegan());
+        scan.start();
+        QVERIFY(scan.wait(10000));
+        QCOMPARE(atStart.load(), 0);
+        QCOMPARE(atList.load(), 1);
+        QVERIFY(!scan.enumerationBegan());   // the pass has ended
+    }
+
     void startDuringPassIsDropped()
     {
         SimulatedBus &bus = SimulatedBus::instance();
