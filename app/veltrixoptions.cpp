@@ -124,9 +124,9 @@ VELTRIXoptions::~VELTRIXoptions()
 void VELTRIXoptions::createDpiSwitch()
 {
     // The DPI switch: its state is set before it is connected, so building
-    // the window never asks for a restart. No member keeps it; onResatrt
-    // knows it as the one sender that is neither light switch.
-    auto *dpiSwitch = new ElaToggleSwitch(this);
+    // the window never asks for a restart. It sits outside the central
+    // widget, so the flow lock-out disables it on its own.
+    dpiSwitch = new ElaToggleSwitch(this);
     dpiSwitch->setGeometry(ui->labelTestForDpi->geometry());
     dpiSwitch->setToggled(useDpi == QLatin1String("1"));
     ui->labelTestForDpi->hide();
@@ -174,7 +174,9 @@ void VELTRIXoptions::createDevices()
     connect(hotPlug, &UsbHotPlugDelete::deviceOut, this, &VELTRIXoptions::UsbPlugOut);
     connect(hotPlug, &UsbHotPlugDelete::deviceIn, this, &VELTRIXoptions::UsbPlugIn);
 
-    connect(loadingForm, &LoadingForm::showTimeout, this, &VELTRIXoptions::SetRoleTimeout);
+    // The overlay only shows that something is awaited; the deadlines of
+    // what is awaited end in the one handler.
+    connect(&deadlines, &DeadlineOwner::expired, this, &VELTRIXoptions::SetRoleTimeout);
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
     loadingForm->StopLoading();
@@ -195,6 +197,7 @@ void VELTRIXoptions::createDevices()
     usbMonitor = new UsbmonitorThread;
     connect(usbMonitor, &UsbmonitorThread::SendDeviceList, this, &VELTRIXoptions::RevUsbDeviceList);
     connect(usbMonitor, &UsbmonitorThread::ScanDeviceStart, this, &VELTRIXoptions::ScanUsbDeviceList);
+    connect(usbMonitor, &QThread::finished, this, [this] { scanPassFinished(); });
 }
 
 void VELTRIXoptions::fillLanguageSelector()

@@ -10,14 +10,6 @@ void VELTRIXoptions::ApplyLanguage()
 {
 }
 
-void VELTRIXoptions::SetConnectedStyle(bool, quint8)
-{
-}
-
-void VELTRIXoptions::ShowConnectionState(bool)
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
 {
 }
@@ -27,28 +19,6 @@ void VELTRIXoptions::UpdateSupplyVoltage()
 }
 
 void VELTRIXoptions::OnUpgradeProgress(uint)
-{
-}
-
-// --- Refresh and layout ----------------------------------------------------
-
-void VELTRIXoptions::SetSliderRanges()
-{
-}
-
-void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::ApplyDeviceLayout()
-{
-}
-
-void VELTRIXoptions::AdjustSingleBoardCaptions()
-{
-}
-
-void VELTRIXoptions::SetModeParam(int, quint16, int)
 {
 }
 
@@ -100,66 +70,17 @@ void VELTRIXoptions::completeModeChange(quint8)
 {
 }
 
-const DeviceEntry *VELTRIXoptions::currentDeviceEntry() const
-{
-    return nullptr;
-}
+// --- Expired deadlines of the later flows ------------------------------------
 
-// --- Device list and connection --------------------------------------------
-
-void VELTRIXoptions::UsbPlugOut(QString)
+void VELTRIXoptions::roleStepExpired()
 {
 }
 
-void VELTRIXoptions::UsbPlugIn(QString)
+void VELTRIXoptions::modeSwitchExpired()
 {
 }
 
-void VELTRIXoptions::RevUsbDeviceList()
-{
-}
-
-void VELTRIXoptions::ScanUsbDeviceList()
-{
-}
-
-void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
-{
-}
-
-// --- Worker results --------------------------------------------------------
-
-void VELTRIXoptions::FromThreadRefreshUi(quint8, quint8, quint32)
-{
-}
-
-// --- Parameter write cycle -------------------------------------------------
-
-void VELTRIXoptions::SetUsbThreadTimout()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+void VELTRIXoptions::upgradeRebootExpired()
 {
 }
 
@@ -306,30 +227,6 @@ void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderPressed()
 }
 
 // --- Per-mode turntable controls -------------------------------------------
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableReverseTime_check(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableHoldTime_check(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
-{
-}
 
 void VELTRIXoptions::checkBoxTurntableDeadZone1P_check(int)
 {
@@ -599,10 +496,6 @@ void VELTRIXoptions::on_BtnSet1p2P_clicked()
 {
 }
 
-void VELTRIXoptions::SetRoleTimeout()
-{
-}
-
 void VELTRIXoptions::on_BtnSet1P_clicked()
 {
 }
@@ -619,6 +512,11 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
 
 void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
+}
+
+bool VELTRIXoptions::transferRunning() const
+{
+    return false;
 }
 
 // --- Restore defaults ------------------------------------------------------

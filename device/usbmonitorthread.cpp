@@ -68,7 +68,7 @@ void UsbmonitorThread::runPass()
     emit SendDeviceList();
 
     m_timing.tail();
-    m_enumerationBegan.store(false);
+    m_enumerationBegan.store(false, std::memory_order_release);
 }
 
 QList<DeviceEntry> UsbmonitorThread::enumerate()
@@ -80,7 +80,7 @@ QList<DeviceEntry> UsbmonitorThread::enumerate()
         gate.waitForTransfers();
         m_timing.settle(true);
     }
-    m_enumerationBegan.store(true);
+    m_enumerationBegan.store(true, std::memory_order_release);
     QList<DeviceEntry> found = scanIo.EnumDevices();
     gate.unlockEnumeration();
     return found;

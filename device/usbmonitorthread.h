@@ -32,15 +32,16 @@ public:
 
     ScanTiming &timing() { return m_timing; }
 
+    // True from just before the running pass enumerates (after any wait for
+    // a transfer) until it ends: a device change seen now may be missing
+    // from its list.
+    bool enumerationBegan() const { return m_enumerationBegan.load(std::memory_order_acquire); }
+
     // Set by the window after a successful firmware upgrade, before it
     // starts the thread: that pass waits longer. A pass clears it when its
     // settle wait begins; set later (the window's start was then ignored),
     // it stays set and the thread runs one more pass by itself.
     std::atomic<bool> afterUpgrade{false};
-
-    // True from the moment the running pass starts enumerating until the
-    // pass ends.
-    bool enumerationBegan() const { return m_enumerationBegan.load(); }
 
 signals:
     void ScanDeviceStart();

@@ -70,6 +70,42 @@ public:
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
     using VELTRIXoptions::weightLevelEdits;
+
+    // Refresh and layout.
+    using VELTRIXoptions::AdjustSingleBoardCaptions;
+    using VELTRIXoptions::ApplyDeviceLayout;
+    using VELTRIXoptions::RefreshControls;
+    using VELTRIXoptions::SetConnectedStyle;
+    using VELTRIXoptions::SetModeParam;
+    using VELTRIXoptions::SetSliderRanges;
+    using VELTRIXoptions::ShowConnectionState;
+    using VELTRIXoptions::applyButtonMapEnabling;
+    using VELTRIXoptions::applyControllerModeEnabling;
+    using VELTRIXoptions::applyKeyboardTurntableEnabling;
+    using VELTRIXoptions::currentDeviceEntry;
+    using VELTRIXoptions::doubleControllerWidgets;
+    using VELTRIXoptions::sideControls;
+    using VELTRIXoptions::deviceEntries;
+    using VELTRIXoptions::roleConflict;
+    using VELTRIXoptions::syncChecked;
+
+    // Connection, dispatch and the write cycle.
+    using VELTRIXoptions::SetJobForBoards;
+    using VELTRIXoptions::connectStartedSides;
+    using VELTRIXoptions::connectToEntry;
+    using VELTRIXoptions::connectedSides;
+    using VELTRIXoptions::deadlines;
+    using VELTRIXoptions::entryAt;
+    using VELTRIXoptions::modeSwitchExpected;
+    using VELTRIXoptions::modeSwitchPending;
+    using VELTRIXoptions::refreshedSides;
+    using VELTRIXoptions::requestScanPass;
+    using VELTRIXoptions::savedDeviceUid;
+    using VELTRIXoptions::scanFollowUpPending;
+    using VELTRIXoptions::selectWorkerJob;
+    using VELTRIXoptions::stopWorker;
+    using VELTRIXoptions::windowTiming;
+    using VELTRIXoptions::writeBook;
 };
 
 class RecordingRestarter : public Restarter

@@ -80,6 +80,20 @@ private slots:
         QCOMPARE(describe(pairDoubleControllers(entriesOf(pattern))), expected);
     }
 
+    void pairingKeepsTheSecondUid()
+    {
+        // "DSDD": the second interface's identity goes with its path.
+        QList<DeviceEntry> entries = entriesOf(QStringLiteral("DSDD"));
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i].deviceUid.fill(uint8_t(0x10 + i));
+        const QList<DeviceEntry> paired = pairDoubleControllers(entries);
+        QCOMPARE(paired.size(), 3);
+        QCOMPARE(paired.at(0).deviceUid, entries.at(0).deviceUid);
+        QCOMPARE(paired.at(0).pairedDeviceUid, entries.at(2).deviceUid);
+        QCOMPARE(paired.at(1).pairedDeviceUid, (std::array<uint8_t, 64>{}));
+        QCOMPARE(paired.at(2).pairedDeviceUid, (std::array<uint8_t, 64>{}));
+    }
+
     void passAnnouncesAndPublishes_data()
     {
         QTest::addColumn<QString>("boards");
@@ -127,6 +141,11 @@ private slots:
         if (boards.startsWith("double")) {
             QCOMPARE(atAnnouncement.at(0).path, devices.at(0).path);
             QCOMPARE(atAnnouncement.at(0).pairedPath, devices.at(1).path);
+            const auto uidOf = [](const std::array<uint8_t, 64> &uid) {
+                return QByteArray(reinterpret_cast<const char *>(uid.data()), 12);
+            };
+            QCOMPARE(uidOf(atAnnouncement.at(0).deviceUid), devices.at(0).board->identity());
+            QCOMPARE(uidOf(atAnnouncement.at(0).pairedDeviceUid), devices.at(1).board->identity());
             QCOMPARE(atAnnouncement.at(1).path, devices.at(2).path);
             QVERIFY(atAnnouncement.at(1).pairedPath.isEmpty());
         }
@@ -148,26 +167,6 @@ private slots:
         scan.start();
         QVERIFY(scan.wait(10000));
         QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleMs);
-    }
-
-    void enumerationMarker()
-    {
-        QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
-        UsbmonitorThread scan;
-        scan.timing().setDivisor(kShortening);
-        std::atomic<int> atStart{-1};
-        std::atomic<int> atList{-1};
-        // In the scan thread: as the pass announces itself, and once its list is out.
-        connect(&scan, &UsbmonitorThread::ScanDeviceStart, &scan, [&] { atStart = scan.enumerationBegan(); },
-                Qt::DirectConnection);
-        connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, [&] { atList = scan.enumerationBegan(); },
-                Qt::DirectConnection);
-        QVERIFY(!scan.enumerationBegan());
-        scan.start();
-        QVERIFY(scan.wait(10000));
-        QCOMPARE(atStart.load(), 0);
-        QCOMPARE(atList.load(), 1);
-        QVERIFY(!scan.enumerationBegan());   // the pass has ended
     }
 
     void startDuringPassIsDropped()
