@@ -27,11 +27,16 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class Ui_VELTRIXoptions;
-struct InputSnapshot;
 class UsbHandleThread;
 class UsbHotPlugDelete;
 class UsbmonitorThread;
 class confirmDialog;
+struct InputSnapshot;
+
+namespace LiveInputView {
+struct Plan;
+struct WeightTakeOver;
+}
 
 // The program's single main window. It owns the form, the language pack,
 // the busy overlay, the two device workers and the scan thread; every user
@@ -258,8 +263,11 @@ protected:
     void endRoleSteps(quint8 side);
     // EXEC_UPGRADE_OK / EXEC_UPGRADE_FAIL.
     void handleUpgradeResult(quint8 code, quint8 side);
-    // EXEC_INPUT_CHANGED, with the report's ticket (see inputSnapshot).
+    // EXEC_INPUT_CHANGED: the key-test view from the report's own snapshot
+    // (see inputSnapshot; veltrixoptions_liveinput.cpp).
     void ShowLiveInput(quint8 side, quint32 ticket);
+    // While a role step waits for a key: the report that may pick a board.
+    void DetectRoleKey(quint8 side, const InputSnapshot &input);
     // EXEC_ROLE_OK / EXEC_ROLE_FAIL.
     void handleRoleResult(quint8 code, quint8 side);
     // EXEC_BOARD_FLAGS.
@@ -295,9 +303,6 @@ protected:
     SyncOutcome syncBoards(quint8 side);
     // Both records into the controls once the sync's writes have reported.
     void refreshAfterSync(quint8 side);
-    // A key on a board during a role step picks that board; the live-input
-    // handling calls it with the report it shows.
-    void DetectRoleKey(quint8 side, const InputSnapshot &input);
     // The procedure's two steps and their tips; returns early when a close
     // or an application exit interrupted it.
     void runRoleProcedure();
@@ -496,6 +501,9 @@ private:
     void setupWeightLevelEdits();
     void setupKeyFamilies();
     void fillLanguageSelector();
+    // The live-input plan's widget side and its record side.
+    void applyLiveInputPlan(const LiveInputView::Plan &plan);
+    void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
 

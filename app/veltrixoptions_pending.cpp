@@ -6,15 +6,7 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::ApplyLanguage()
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
-{
-}
-
-void VELTRIXoptions::UpdateSupplyVoltage()
 {
 }
 
@@ -24,19 +16,11 @@ void VELTRIXoptions::OnUpgradeProgress(uint)
 
 // --- Hooks of the dispatch -------------------------------------------------
 
-void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
-
 void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
 }
 
 void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
-{
-}
-
-void VELTRIXoptions::ShowLiveInput(quint8, quint32)
 {
 }
 
@@ -474,17 +458,5 @@ void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
 }
 
 void VELTRIXoptions::LineEditTurntableLevelEnter()
-{
-}
-
-// --- Language --------------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
-{
-}
-
-// --- Plot test -------------------------------------------------------------
-
-void VELTRIXoptions::on_pushButtonTest_clicked()
 {
 }

@@ -107,6 +107,11 @@ public:
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
 
+    // The key-test view and the supply read-outs.
+    using VELTRIXoptions::UpdateSupplyVoltage;
+    using VELTRIXoptions::debugSymbol1P;
+    using VELTRIXoptions::debugSymbol2P;
+
     // The two-board flows and the lock-out.
     using VELTRIXoptions::DetectRoleKey;
     using VELTRIXoptions::applyFlowLock;
