@@ -22,7 +22,7 @@ set_target_properties(tst_flowlock PROPERTIES AUTOUIC OFF)
 
 # The flows through the real window (tests/connectedwindowfixture.h; the
 # source and library lists are the main road's, tests/mainroad.cmake).
-foreach(name tst_windowsync tst_windowmodeswitch)
+foreach(name tst_windowsync tst_windowmodeswitch tst_windowrole)
   veltrix_add_test(NAME ${name}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${veltrix_connected_window_sources}
     LIBS ${veltrix_connected_window_libs})
