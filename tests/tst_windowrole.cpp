@@ -92,6 +92,7 @@ private slots:
     void closeEndsTheProcedure_data();
     void closeEndsTheProcedure();
     void notBothLinked();
+    void slotsRefuseDuringTheProcedure();
     void conflictAtConnection_data();
     void conflictAtConnection();
     void singleBoardButtons();
@@ -363,6 +364,42 @@ void TestWindowRole::notBothLinked()
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint2});
     QCOMPARE(w->role1PState, int(RoleIdle));
     QVERIFY(!w->flowBusy());
+}
+
+void TestWindowRole::slotsRefuseDuringTheProcedure()
+{
+    // Reached from code, as a queued event would: the device choice, the
+    // mode switch, the single-board buttons, a second procedure and the
+    // DPI switch all do nothing while the prompt is open.
+    TestWindow *w = connectDouble();
+    RecordingRestarter restarter(true);
+    bool connectedThroughout = false;
+    bool dpiBack = false;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        w->ui->comboBox->setCurrentIndex(5);
+        QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(w, "on_BtnChangeModeBtn_clicked");
+        QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked");
+        QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked");
+        const bool before = w->dpiSwitch->isToggled();
+        w->dpiSwitch->setToggled(!before);
+        dpiBack = w->dpiSwitch->isToggled() == before;
+        connectedThroughout = w->connectedSides == 3 && w->usbThreads[0]->isRunning() && w->usbThreads[1]->isRunning();
+        QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+    });
+    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QVERIFY(connectedThroughout);
+    QVERIFY(dpiBack);
+    QCOMPARE(restarter.requests, 0);
+    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("on_BtnChangeModeBtn_clicked:")), 0);
+    for (const BoardPtr &board : m_boards)
+        QVERIFY(roleWrites(board).isEmpty());
+    QVERIFY(tips.keys().isEmpty());
 }
 
 void TestWindowRole::conflictAtConnection_data()
