@@ -28,3 +28,13 @@ foreach(name tst_windowsync tst_windowmodeswitch tst_windowrole)
     LIBS ${veltrix_connected_window_libs})
   set_target_properties(${name} PROPERTIES AUTOUIC OFF)
 endforeach()
+
+# Not a test: renders the two-board flows for scripts/screenshots.
+add_executable(flowscreenshots ${CMAKE_CURRENT_LIST_DIR}/flowscreenshots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp)
+target_link_libraries(flowscreenshots PRIVATE ${veltrix_connected_window_libs})
+set_target_properties(flowscreenshots PROPERTIES AUTOUIC OFF)
+# Run as a test too, so the flows it drives keep working end to end.
+add_test(NAME flowscreenshots_run COMMAND ${VELTRIX_TEST_SANDBOX} $<TARGET_FILE:flowscreenshots> shots)
+set_tests_properties(flowscreenshots_run PROPERTIES TIMEOUT 300 ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;QT_SCALE_FACTOR=1;QT_ENABLE_HIGHDPI_SCALING=0")
