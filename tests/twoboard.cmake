@@ -37,4 +37,4 @@ set_target_properties(flowscreenshots PROPERTIES AUTOUIC OFF)
 # Run as a test too, so the flows it drives keep working end to end.
 add_test(NAME flowscreenshots_run COMMAND ${VELTRIX_TEST_SANDBOX} $<TARGET_FILE:flowscreenshots> shots)
 set_tests_properties(flowscreenshots_run PROPERTIES TIMEOUT 300 ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;QT_SCALE_FACTOR=1;QT_ENABLE_HIGHDPI_SCALING=0")
+  "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;QT_SCALE_FACTOR=1;QT_ENABLE_HIGHDPI_SCALING=0;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
