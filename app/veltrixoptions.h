@@ -315,6 +315,8 @@ protected:
 
     // Before a worker is stopped: a run-mode change selected on it is sent.
     void letRunModeGoOut(quint8 side);
+    // Per side: a read of its run mode was handled since the switch's click.
+    quint8 modeReadBack[2] = {0, 0};
 
     // The role each record held before the window's last role write, put
     // back when the write fails.

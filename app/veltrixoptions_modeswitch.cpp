@@ -57,6 +57,8 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
         }
     }
     requestedMode = quint8(mode);
+    modeReadBack[0] = 0;
+    modeReadBack[1] = 0;
     for (quint8 side = 0; side < 2; ++side) {
         if (usbThreads[side]->isConnected != 1)
             continue;
@@ -85,13 +87,18 @@ void VELTRIXoptions::completeModeChange(quint8 side)
 {
     if (!modeSwitchExpected[0] && !modeSwitchExpected[1])
         return;
+    // Only a read handled since the click counts: until then the record
+    // holds the mode the window wrote into it, and a reconnecting worker is
+    // connected before its read-all has replaced the record.
+    if (usbThreads[side]->readMask.load() & ReadMask::kRunMode)
+        modeReadBack[side] = 1;
     ModeSwitchCheck::Side sides[2];
     for (quint8 s = 0; s < 2; ++s) {
         UsbHandleThread *worker = usbThreads[s];
         QMutexLocker lock(&worker->ioMutex);
         sides[s].expected = modeSwitchExpected[s] == 1;
         sides[s].connected = worker->isConnected == 1;
-        sides[s].modeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
+        sides[s].modeRead = modeReadBack[s] == 1 && (worker->readMask.load() & ReadMask::kRunMode) != 0;
         sides[s].runMode = worker->run_mod;
     }
     const ModeSwitchCheck::Outcome outcome = ModeSwitchCheck::confirmAt(sides, requestedMode, side);
