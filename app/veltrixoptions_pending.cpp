@@ -10,14 +10,6 @@ void VELTRIXoptions::ApplyLanguage()
 {
 }
 
-void VELTRIXoptions::SetConnectedStyle(bool, quint8)
-{
-}
-
-void VELTRIXoptions::ShowConnectionState(bool)
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
 {
 }
@@ -27,28 +19,6 @@ void VELTRIXoptions::UpdateSupplyVoltage()
 }
 
 void VELTRIXoptions::OnUpgradeProgress(uint)
-{
-}
-
-// --- Refresh and layout ----------------------------------------------------
-
-void VELTRIXoptions::SetSliderRanges()
-{
-}
-
-void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::ApplyDeviceLayout()
-{
-}
-
-void VELTRIXoptions::AdjustSingleBoardCaptions()
-{
-}
-
-void VELTRIXoptions::SetModeParam(int, quint16, int)
 {
 }
 
@@ -98,11 +68,6 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8)
 
 void VELTRIXoptions::completeModeChange(quint8)
 {
-}
-
-const DeviceEntry *VELTRIXoptions::currentDeviceEntry() const
-{
-    return nullptr;
 }
 
 // --- Device list and connection --------------------------------------------
@@ -619,6 +584,11 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
 
 void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
+}
+
+bool VELTRIXoptions::transferRunning() const
+{
+    return false;
 }
 
 // --- Restore defaults ------------------------------------------------------
