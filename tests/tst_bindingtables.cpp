@@ -74,8 +74,6 @@ private slots:
     void buttonMapValue();
     void options_data();
     void options();
-    void singleBoard_data();
-    void singleBoard();
     void restoreRows_data();
     void restoreRows();
     void weightLevels_data();
@@ -238,26 +236,6 @@ void TestBindingTables::options()
     QFETCH(Option, option);
     QFETCH(Target, expected);
     compareTargets(KeyMapTargets::option(option), expected);
-}
-
-void TestBindingTables::singleBoard_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("single");
-    QTest::newRow("double") << 0 << false;
-    QTest::newRow("plus") << 1 << true;
-    QTest::newRow("entry") << 2 << true;
-    QTest::newRow("factory") << 3 << false;
-    QTest::newRow("single") << 4 << true;
-    QTest::newRow("none") << 5 << false;
-    QTest::newRow("out of range") << -1 << false;
-}
-
-void TestBindingTables::singleBoard()
-{
-    QFETCH(int, kind);
-    QFETCH(bool, single);
-    QCOMPARE(BoardSets::isSingleBoard(kind), single);
 }
 
 void TestBindingTables::restoreRows_data()

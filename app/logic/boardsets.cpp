@@ -1,7 +1,5 @@
 #include "boardsets.h"
 
-#include "devicekind.h"
-
 namespace BoardSets {
 
 quint8 sidesOf(Set set, const Sides &sides)
@@ -43,12 +41,6 @@ quint8 runningMode(quint8 mask, int mode, const Sides &sides)
             kept |= quint8(1u << side);
     }
     return kept;
-}
-
-bool isSingleBoard(int deviceKind)
-{
-    return deviceKind == DEV_KESTRELVOX_PLUS || deviceKind == DEV_KESTRELVOX_ENTRY
-        || deviceKind == DEV_SINGLE;
 }
 
 } // namespace BoardSets

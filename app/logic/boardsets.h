@@ -33,7 +33,4 @@ quint8 sidesOf(Set set, const Sides &sides);
 // same place means something else.
 quint8 runningMode(quint8 mask, int mode, const Sides &sides);
 
-// The window's kinds 1, 2 and 4 are single boards; every other is not.
-bool isSingleBoard(int deviceKind);
-
 } // namespace BoardSets
