@@ -10,10 +10,6 @@ void VELTRIXoptions::ApplyLanguage()
 {
 }
 
-void VELTRIXoptions::OnDebugParamEnter()
-{
-}
-
 void VELTRIXoptions::UpdateSupplyVoltage()
 {
 }
@@ -300,152 +296,6 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int)
 {
 }
 
-// --- Key bindings and mode options -----------------------------------------
-
-void VELTRIXoptions::BtnBind()
-{
-}
-
-void VELTRIXoptions::BtnClear()
-{
-}
-
-void VELTRIXoptions::comboxKeyBind(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxEAC2x1PXY_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxEAC2x2PXY_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxEAC2x1PXYReserve_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxEAC2x2PXYReserve_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxHIDturntableResistance_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxHIDLightSupportButtons_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxHIDLightSupportTurntable_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxLR2Turntable_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxLR2Turntable1_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxLR2Turntable2_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxControllerXYReserve1P_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxControllerXYReserve2P_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxControllerXY1P_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxControllerXY2P_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_radioButton1Panalogs_clicked(bool)
-{
-}
-
-void VELTRIXoptions::on_radioButton2Panalogs_clicked(bool)
-{
-}
-
-void VELTRIXoptions::on_radioButton1PBtn_clicked()
-{
-}
-
-void VELTRIXoptions::on_radioButton2PBtn_clicked()
-{
-}
-
-void VELTRIXoptions::on_radioBtnAnalogs1p_clicked()
-{
-}
-
-void VELTRIXoptions::on_radioBtnButtons1p_clicked()
-{
-}
-
-void VELTRIXoptions::on_radioBtnAnalogs2p_clicked()
-{
-}
-
-void VELTRIXoptions::on_radioBtnButtons2p_clicked()
-{
-}
-
-void VELTRIXoptions::on_checkBoxTurntableReserve1p_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxTurntableReserve2p_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_RadioTruntableAsMouse1pAsMouse_clicked()
-{
-}
-
-void VELTRIXoptions::on_RadioTruntableAsMouse1pAsKeyboard_clicked()
-{
-}
-
-void VELTRIXoptions::on_RadioTruntableAsMouse2pAsMouse_clicked()
-{
-}
-
-void VELTRIXoptions::on_RadioTruntableAsMouse2pAsKeyboard_clicked()
-{
-}
-
-void VELTRIXoptions::on_checkBoxKeyboardTurntableReserve1p_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxKeyboardTurntableReserve2p_stateChanged(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxKnobAnalogOutput1Pxy_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_comboBoxKnobAnalogOutput2Pxy_currentIndexChanged(int)
-{
-}
-
-void VELTRIXoptions::on_checkBoxE1E4_stateChanged(int)
-{
-}
-
 // --- Lights ----------------------------------------------------------------
 
 void VELTRIXoptions::on_ComboBox1PTurntableLightStyle_currentIndexChanged(int)
@@ -517,22 +367,6 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
 bool VELTRIXoptions::transferRunning() const
 {
     return false;
-}
-
-// --- Restore defaults ------------------------------------------------------
-
-void VELTRIXoptions::SetBtnDefalut()
-{
-}
-
-// --- Weight levels and debug parameters ------------------------------------
-
-void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
-{
-}
-
-void VELTRIXoptions::LineEditTurntableLevelEnter()
-{
 }
 
 // --- Language --------------------------------------------------------------
