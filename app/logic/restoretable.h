@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tipkeys.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -15,8 +17,8 @@ struct Row
 };
 
 constexpr int kButtonCount = 11;
-constexpr const char *kOkKey = "SetDefault_hint_btn1";
-constexpr const char *kCancelKey = "SetDefault_hint_btn2";
+constexpr const char *kOkKey = TipKey::SetDefault_hint_btn1;
+constexpr const char *kCancelKey = TipKey::SetDefault_hint_btn2;
 
 // The row of entry 0 to 10; none outside.
 std::optional<Row> rowOf(int entry);
