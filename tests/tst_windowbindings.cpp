@@ -28,7 +28,8 @@ int writeOks(ResultRecorder &a, ResultRecorder &b)
 
 QByteArray keyMapOf(const BoardPtr &board, int mode)
 {
-    const auto &map = board->config().modeKeyMap[size_t(mode)];
+    const BoardConfig config = board->config();
+    const auto &map = config.modeKeyMap[size_t(mode)];
     return QByteArray(reinterpret_cast<const char *>(map.data()), int(map.size()));
 }
 
@@ -36,6 +37,15 @@ QByteArray recordKeyMap(const UsbHandleThread *worker, int mode)
 {
     QMutexLocker lock(&worker->ioMutex);
     return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), DeviceConfigRecord::kKeyMapSize);
+}
+
+// Every frame the board received but the idle poll's.
+int framesBesidesPolls(const BoardPtr &board)
+{
+    int count = 0;
+    for (uint8_t command : board->receivedCommands())
+        count += command == CMD_POLL_INPUT ? 0 : 1;
+    return count;
 }
 
 quint8 recordByte(const UsbHandleThread *worker, int mode, int byte)
@@ -250,7 +260,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     QVERIFY(waitConnected());
     const QString editBefore = w->keyEdits1P[2]->text();
     const QByteArray recordBefore = recordKeyMap(w->usbThreads[0], kKeyboardMode);
-    const int frames = boards[0]->frameLog().size() + boards[1]->frameLog().size();
+    const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
     const quint16 cycle = w->writeBook.currentCycle();
 
     KeyDialogAnswer answer(pressCancel);
@@ -261,7 +271,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     QCOMPARE(recordKeyMap(w->usbThreads[0], kKeyboardMode), recordBefore);
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QVERIFY(!w->paramTimer.isActive());
-    QCOMPARE(boards[0]->frameLog().size() + boards[1]->frameLog().size(), frames);
+    QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
     QVERIFY(tips.shown.isEmpty());
 }
 
