@@ -6,23 +6,11 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::ApplyLanguage()
-{
-}
-
-void VELTRIXoptions::UpdateSupplyVoltage()
-{
-}
-
 void VELTRIXoptions::OnUpgradeProgress(uint)
 {
 }
 
 // --- Hooks of the dispatch -------------------------------------------------
-
-void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
 
 void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
@@ -40,7 +28,7 @@ void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
 
-void VELTRIXoptions::ShowLiveInput(quint8, quint32)
+void VELTRIXoptions::DetectRoleKey(quint8, const InputSnapshot &)
 {
 }
 
@@ -369,14 +357,3 @@ bool VELTRIXoptions::transferRunning() const
     return false;
 }
 
-// --- Language --------------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
-{
-}
-
-// --- Plot test -------------------------------------------------------------
-
-void VELTRIXoptions::on_pushButtonTest_clicked()
-{
-}
