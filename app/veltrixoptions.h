@@ -322,7 +322,7 @@ protected:
     enum class SyncOutcome {
         Written,    // one board's values copied, both boards being written
         Skipped,    // nothing copied: a board changed or left meanwhile
-        Abandoned,  // the question ended without an answer
+        Abandoned,  // the question ended without an answer (the application quits)
     };
     SyncOutcome syncBoards(quint8 side);
     // Both records into the controls once the sync's writes have reported.

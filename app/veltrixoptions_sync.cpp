@@ -69,7 +69,7 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
     if (outcome == SyncOutcome::Written)
         refreshAfterSync(side);
     // Nothing written: the read is handled as one without a difference.
-    return outcome != SyncOutcome::Skipped;
+    return outcome == SyncOutcome::Written;
 }
 
 void VELTRIXoptions::refreshAfterSync(quint8 side)

@@ -110,6 +110,7 @@ private slots:
     void answers_data();
     void answers();
     void rescanInsideTheQuestion();
+    void questionWithoutAnAnswer();
     void bothBoardsOneP();
     void roleChangedSinceTheConnection();
     void incompleteReadIsNotCompared();
@@ -214,6 +215,23 @@ void TestWindowSync::rescanInsideTheQuestion()
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
     QVERIFY(!w->syncChecked);
+}
+
+void TestWindowSync::questionWithoutAnAnswer()
+{
+    // The question ended without a button (the application quits): nothing
+    // is copied or written, and the read is handled as any other.
+    const QList<BoardPtr> boards = unlikeBoards(0);
+    const BoardConfig before[2] = {boards.at(0)->config(), boards.at(1)->config()};
+    tips.answer = kNoAnswer;
+    openWindow();
+    QVERIFY(waitConnected());
+    QCOMPARE(tips.choices, 1);
+    for (int side = 0; side < 2; ++side) {
+        QCOMPARE(writeRequests(boards.at(side)), 0);
+        QVERIFY(boards.at(side)->config() == before[side]);
+    }
+    QVERIFY(!window()->syncChecked);
 }
 
 void TestWindowSync::bothBoardsOneP()
