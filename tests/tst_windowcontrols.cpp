@@ -11,7 +11,10 @@
 #include "globalparamindex.h"
 #include "ui_veltrixoptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFont>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +134,7 @@ private slots:
     void resolutionBox();
     void globalComboWithoutItem();
     void senderOutsideFamily();
+    void screenshotsWhenAsked();
 
 private:
     // The boards of the set are connected and their configuration read.
@@ -571,6 +575,57 @@ void TestWindowControls::senderOutsideFamily()
     QVERIFY(w->writeBook.currentCycle() != cycle);
     QCOMPARE(w->writeBook.expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+}
+
+// With VELTRIX_SCREENSHOT_DIR set: a double controller's mode page as the
+// factory boards come (every box checked), then with boxes of both columns
+// cleared and values edited, and the global turntable page.
+void TestWindowControls::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_SCREENSHOT_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](TestWindow *w, const QString &name) {
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = 1;
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(1);
+    save(w, QStringLiteral("mode-page-boxes-checked"));
+
+    int shownTips = 0;
+    const auto waitTip = [&] {
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+    };
+    w->deadZoneChecks[1]->setChecked(false);
+    waitTip();
+    w->deadZoneCombos[1]->setCurrentIndex(6);
+    waitTip();
+    w->rotationChecks[7]->setChecked(false);
+    waitTip();
+    w->reserveDeadZoneChecks[7]->setChecked(false);
+    waitTip();
+    w->reverseTimeChecks[1]->setChecked(false);
+    waitTip();
+    w->reverseTimeSliders[1]->setValue(40);
+    waitTip();
+    w->resolutionChecks[1]->setChecked(false);
+    waitTip();
+    w->ui->horizontalSliderTurntableHoldTime->setValue(260);
+    waitTip();
+    save(w, QStringLiteral("mode-page-boxes-mixed"));
 }
 
 QTEST_MAIN(TestWindowControls)

@@ -12,7 +12,10 @@
 #include "globalparamindex.h"
 #include "ui_veltrixoptions.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFont>
 #include <QPushButton>
 
 using namespace ControlsTest;
@@ -58,6 +61,7 @@ private slots:
     void lightPower_data();
     void lightPower();
     void lightPowerStaysUnderUsbTiming();
+    void screenshotsWhenAsked();
 };
 
 void TestWindowLights::buttonsPerStyle_data()
@@ -417,6 +421,64 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     QVERIFY(!turntable->isToggled());
     QCOMPARE(recorder(0).count(EXEC_BOARD_FLAGS), flagsBefore);
     QCOMPARE(w->usbThreads[0]->turntableLightPower, uint8_t(0));
+}
+
+// With VELTRIX_SCREENSHOT_DIR set: the light page of a double controller
+// per 1P style (the 2P side two styles on), of a KESTRELVOX+ board per
+// light-bar style, and of a KESTRELVOX Entry board with one light off.
+void TestWindowLights::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_SCREENSHOT_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](TestWindow *w, const QString &name) {
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+
+    addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    int shownTips = 0;
+    // Each step changes both combos (they start at style 0).
+    for (int style : {4, 3, 2, 1, 0}) {
+        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(style);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex((style + 2) % 5);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        save(w, QStringLiteral("light-double-style%1").arg(style));
+    }
+    closeWindow();
+    SimulatedBus::instance().clear();
+
+    addBoard(DEV_KESTRELVOX_PLUS);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    shownTips = tips.count(TipKey::SetParam_hint);
+    for (int style : {1, 2, 0}) {
+        w->ui->ComboBoxLightBar->setCurrentIndex(style);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        save(w, QStringLiteral("light-plus-bar%1").arg(style));
+    }
+    closeWindow();
+    SimulatedBus::instance().clear();
+
+    addBoard(DEV_KESTRELVOX_ENTRY);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    shownTips = tips.count(TipKey::SetParam_hint);
+    QTest::mouseClick(w->buttonLightPowerSwitch, Qt::LeftButton);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips + 1);
+    save(w, QStringLiteral("light-entry-button-light-off"));
 }
 
 QTEST_MAIN(TestWindowLights)
