@@ -9,6 +9,7 @@
 #include "devicekind.h"
 #include "elatoggleswitch.h"
 #include "globalparamindex.h"
+#include "readmask.h"
 #include "ui_veltrixoptions.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <cstring>
 #include <functional>
 
 using namespace ControlsTest;
@@ -134,6 +136,7 @@ private slots:
     void resolutionBox();
     void globalComboWithoutItem();
     void senderOutsideFamily();
+    void unreadRunModeStoresNothing();
     void screenshotsWhenAsked();
 
 private:
@@ -575,6 +578,37 @@ void TestWindowControls::senderOutsideFamily()
     QVERIFY(w->writeBook.currentCycle() != cycle);
     QCOMPARE(w->writeBook.expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+}
+
+void TestWindowControls::unreadRunModeStoresNothing()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    ReplyFault noReply;
+    noReply.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    UsbHandleThread *worker = w->usbThreads[0];
+    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
+    uint16_t before[6][25];
+    uint8_t masksBefore[6][25];
+    std::memcpy(before, worker->modeParam, sizeof before);
+    std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
+
+    // Per-mode combos, their boxes and a global combo's copy store nothing
+    // into a mode that was not read from this board.
+    w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 1) % 10);
+    w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4);
+    w->rotationChecks[0]->toggle();
+    w->resolutionChecks[0]->toggle();
+    {
+        const QSignalBlocker blocker(w->deadZoneChecks[0]);
+        w->deadZoneChecks[0]->setChecked(true);
+    }
+    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex((w->ui->ComboBoxTurntableDeadZone->currentIndex() + 1) % 10);
+    QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
+    QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
+    QTRY_VERIFY(tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1) >= 2);
 }
 
 // With VELTRIX_SCREENSHOT_DIR set: a double controller's mode page as the
