@@ -6,15 +6,7 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::ApplyLanguage()
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
-{
-}
-
-void VELTRIXoptions::UpdateSupplyVoltage()
 {
 }
 
@@ -23,10 +15,6 @@ void VELTRIXoptions::OnUpgradeProgress(uint)
 }
 
 // --- Hooks of the dispatch -------------------------------------------------
-
-void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
 
 void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
@@ -44,7 +32,7 @@ void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
 
-void VELTRIXoptions::ShowLiveInput(quint8, quint32)
+void VELTRIXoptions::DetectRoleKey(quint8, const InputSnapshot &)
 {
 }
 
@@ -278,17 +266,5 @@ void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
 }
 
 void VELTRIXoptions::LineEditTurntableLevelEnter()
-{
-}
-
-// --- Language --------------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
-{
-}
-
-// --- Plot test -------------------------------------------------------------
-
-void VELTRIXoptions::on_pushButtonTest_clicked()
 {
 }

@@ -45,6 +45,7 @@ void UsbHandleThread::takeOpenedDevice()
     std::memset(liveInput, 0, 64);
     std::memset(liveInputSent, 0xFF, 64);
     std::memset(liveInputShown, 0xFF, 64);
+    supplyReading = 0;
 }
 
 void UsbHandleThread::copyPathToOtherSide()

@@ -106,6 +106,13 @@ public:
     using VELTRIXoptions::stopWorker;
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
+
+    // The key-test view and the supply read-outs.
+    using VELTRIXoptions::UpdateSupplyVoltage;
+    using VELTRIXoptions::debugSymbol1P;
+    using VELTRIXoptions::debugSymbol2P;
+    using VELTRIXoptions::role1PState;
+    using VELTRIXoptions::role2PState;
 };
 
 class RecordingRestarter : public Restarter

@@ -44,6 +44,7 @@ private slots:
     void boardFlags();
     void windowPowerChangeIsKept();
     void failedPollsAreLoggedAndKeepInput();
+    void supplyReadingSurvivesJobsAndNotReconnects();
     void factoryBoardLost();
     void factoryBoardSurvivesOneFailedVersionPoll();
 };
@@ -194,6 +195,38 @@ void TestWorkerPoll::failedPollsAreLoggedAndKeepInput()
     QCOMPARE(int(s.worker->isConnected), 1);
     QCOMPARE(recorder.count(EXEC_DISCONNECTED), 0);
     s.worker->StopThread();
+}
+
+void TestWorkerPoll::supplyReadingSurvivesJobsAndNotReconnects()
+{
+    ResultRecorder recorder;
+    Connected s = serve(DEV_DOUBLE, &recorder);
+    UsbHandleThread *w = s.worker.get();
+    const auto reading = [w] {
+        QMutexLocker lock(&w->ioMutex);
+        return int(w->supplyReading);
+    };
+    s.board->setSupplyReading(1600);
+    QTRY_COMPARE_WITH_TIMEOUT(reading(), 1600, kTimeoutMs);
+
+    // A job in between: the poll starts again with its 0xFF fill, the
+    // reading stays the board's.
+    ReplyFault silent;
+    silent.noReply = true;
+    s.board->setReplyFault(CMD_POLL_INPUT, silent);
+    w->SetState(&UsbHandleThread::ThreadSetSleep);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(EXEC_WRITE_OK), 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(w).at(41)) == 0xFF, kTimeoutMs);
+    QCOMPARE(reading(), 1600);
+
+    // A new connection begins without a reading until the board sends one.
+    w->StopThread();
+    startReconnect(w);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ), 2, kTimeoutMs);
+    QCOMPARE(reading(), 0);
+    s.board->clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(reading(), 1600, kTimeoutMs);
+    w->StopThread();
 }
 
 void TestWorkerPoll::factoryBoardLost()
