@@ -118,19 +118,21 @@ void TestWorkerPoll::boardFlags()
         turntableBefore = s.worker->turntableLightPower;
         buttonBefore = s.worker->buttonLightPower;
     }
-    // The user switches the turntable light off on the board itself.
+    // The user switches the turntable light on the board itself; on every
+    // kind byte 39 then differs from the record, so only the kind decides.
+    const uint8_t switched = turntableBefore == 0 ? 1 : 0;
     if (reported)
-        s.board->setLightPower(0, 1);
+        s.board->setLightPower(switched, buttonBefore);
     else
-        s.board->setLiveInputByte(LiveInputTracker::kTurntablePowerByte, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(s.worker.get()).at(39)) == 0, kTimeoutMs);
+        s.board->setLiveInputByte(LiveInputTracker::kTurntablePowerByte, switched);
+    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(s.worker.get()).at(39)) == switched, kTimeoutMs);
     const int polls = pollCount(s.board);
     QTRY_VERIFY_WITH_TIMEOUT(pollCount(s.board) >= polls + 3, kTimeoutMs);
     QCoreApplication::processEvents();
 
     QCOMPARE(recorder.count(EXEC_BOARD_FLAGS), reported ? 1 : 0);
     QMutexLocker lock(&s.worker->ioMutex);
-    QCOMPARE(s.worker->turntableLightPower, reported ? uint8_t(0) : turntableBefore);
+    QCOMPARE(s.worker->turntableLightPower, reported ? switched : turntableBefore);
     QCOMPARE(s.worker->buttonLightPower, buttonBefore);
     lock.unlock();
     s.worker->StopThread();
@@ -249,7 +251,12 @@ void TestWorkerPoll::factoryBoardSurvivesOneFailedVersionPoll()
     ResultRecorder recorder;
     Connected s = serve(DEV_FACTORY, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
-    const QByteArray version(s.worker->firmwareVersion);
+    QByteArray version;
+    {
+        // The factory board's poll rewrites the text under the lock.
+        QMutexLocker lock(&s.worker->ioMutex);
+        version = QByteArray(s.worker->firmwareVersion);
+    }
     QVERIFY(version.contains("QM410_Z7FACTORY"));
 
     // One version poll goes unanswered.
