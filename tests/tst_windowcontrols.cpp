@@ -131,6 +131,9 @@ private slots:
     void screenshotsWhenAsked();
 
 private:
+    // The boards of a set of recordRouting; the first board of a double
+    // controller is served by side 0.
+    QList<BoardPtr> addBoardSet(const QString &set);
     // The boards of the set are connected and their configuration read.
     bool waitBoardsRead(quint8 sides);
 };
@@ -149,6 +152,21 @@ bool TestWindowControls::waitBoardsRead(quint8 sides)
             return !w->writeBook.isOpen();
         },
         kWaitMs);
+}
+
+QList<BoardPtr> TestWindowControls::addBoardSet(const QString &set)
+{
+    if (set == QLatin1String("single 2P"))
+        return {addBoard(DEV_SINGLE, 1)};
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    const bool swapped = set == QLatin1String("swapped");
+    const uint8_t roles[2] = {uint8_t(swapped ? 1 : 0), uint8_t(swapped || set == QLatin1String("both 1P") ? 0 : 1)};
+    for (int i = 0; i < 2; ++i) {
+        BoardConfig config = boards[i]->config();
+        config.runRole = roles[i];
+        boards[i]->setConfig(config);
+    }
+    return boards;
 }
 
 // Board sets: "swapped" 1P on side 1 and 2P on side 0; "both 1P" two boards
@@ -171,25 +189,14 @@ void TestWindowControls::recordRouting()
     QFETCH(QString, set);
     QFETCH(QList<int>, masks);
 
-    QList<BoardPtr> boards;
-    if (set == QLatin1String("single 2P")) {
-        boards << addBoard(DEV_SINGLE, 1);
-    } else {
-        boards = addBoards(DEV_DOUBLE);
-        const uint8_t roles[2] = {uint8_t(set == QLatin1String("swapped") ? 1 : 0),
-                                  uint8_t(set == QLatin1String("swapped") || set == QLatin1String("both 1P") ? 0 : 1)};
-        for (int i = 0; i < 2; ++i) {
-            BoardConfig config = boards[i]->config();
-            config.runRole = roles[i];
-            boards[i]->setConfig(config);
-        }
-    }
+    const QList<BoardPtr> boards = addBoardSet(set);
     TestWindow *w = openWindow();
     QVERIFY(waitBoardsRead(boards.size() == 2 ? 3 : 1));
     // The boards in side order; a stopped side keeps its record.
     QList<BoardPtr> bySide{nullptr, nullptr};
     for (const BoardPtr &board : boards)
         bySide[sideOf(w, board)] = board;
+    QCOMPARE(bySide[0], boards.first());  // the masks are written for this order
     if (set == QLatin1String("side 0 only")) {
         w->stopWorker(1);
         QVERIFY(w->usbThreads[0]->isConnected == 1 && w->usbThreads[1]->isConnected == 0);

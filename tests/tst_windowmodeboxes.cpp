@@ -19,6 +19,42 @@
 
 using namespace ControlsTest;
 
+namespace {
+
+struct Family
+{
+    QComboBox *global;
+    QComboBox *const *combos;
+    QCheckBox *const *checks;
+};
+
+Family familyOf(TestWindow *w, int index)
+{
+    if (index == e_TurntableDeadZone)
+        return {w->ui->ComboBoxTurntableDeadZone, w->deadZoneCombos, w->deadZoneChecks};
+    if (index == e_TurntableResDeadZone)
+        return {w->ui->ComboBoxTurntableResDeadZone, w->resDeadZoneCombos, w->resDeadZoneChecks};
+    if (index == e_TurnTableRotation)
+        return {w->ui->ComboBoxTurnTableRotation, w->rotationCombos, w->rotationChecks};
+    return {w->ui->ComboBoxTurntableReserveDeadZone, w->reserveDeadZoneCombos, w->reserveDeadZoneChecks};
+}
+
+// A board of `role` in `mode` whose boxes of `index` are clear in every
+// mode, with its own mode value 1 and the global value 4.
+void prepareBoard(const BoardPtr &board, uint8_t role, int mode, int index)
+{
+    BoardConfig config = board->config();
+    config.runRole = role;
+    config.runMode = uint8_t(mode);
+    for (auto &mask : config.modeParamMask)
+        mask[index] = 0;
+    config.modeParam[mode][index] = 1;
+    config.globalParam[index] = 4;
+    board->setConfig(config);
+}
+
+} // namespace
+
 class TestWindowModeBoxes : public ConnectedWindowTest
 {
     Q_OBJECT
@@ -89,16 +125,8 @@ void TestWindowModeBoxes::oneSideBoxes()
     // Swapped sides, boards in modes 1 and 3, the boxes of the family clear.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     const int modes[2] = {1, 3};
-    for (int i = 0; i < 2; ++i) {
-        BoardConfig config = boards[i]->config();
-        config.runRole = uint8_t(1 - i);
-        config.runMode = uint8_t(modes[i]);
-        for (auto &mask : config.modeParamMask)
-            mask[family] = 0;
-        config.modeParam[modes[i]][family] = 1;
-        config.globalParam[family] = 4;
-        boards[i]->setConfig(config);
-    }
+    for (int i = 0; i < 2; ++i)
+        prepareBoard(boards[i], uint8_t(1 - i), modes[i], family);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const int sideOfRole = sideOf(w, boards[role == 0 ? 1 : 0]);
@@ -108,18 +136,10 @@ void TestWindowModeBoxes::oneSideBoxes()
     const int mode = worker->run_mod;
     QCOMPARE(mode, modes[role == 0 ? 1 : 0]);
 
-    QComboBox *global = nullptr;
-    QComboBox *const *combos = nullptr;
-    QCheckBox *const *checks = nullptr;
-    if (family == e_TurntableDeadZone)
-        global = w->ui->ComboBoxTurntableDeadZone, combos = w->deadZoneCombos, checks = w->deadZoneChecks;
-    else if (family == e_TurntableResDeadZone)
-        global = w->ui->ComboBoxTurntableResDeadZone, combos = w->resDeadZoneCombos, checks = w->resDeadZoneChecks;
-    else if (family == e_TurnTableRotation)
-        global = w->ui->ComboBoxTurnTableRotation, combos = w->rotationCombos, checks = w->rotationChecks;
-    else
-        global = w->ui->ComboBoxTurntableReserveDeadZone, combos = w->reserveDeadZoneCombos,
-        checks = w->reserveDeadZoneChecks;
+    const Family widgets = familyOf(w, family);
+    QComboBox *global = widgets.global;
+    QComboBox *const *combos = widgets.combos;
+    QCheckBox *const *checks = widgets.checks;
     // A page other than the board's own: the value still goes into its mode.
     const int entry = role * 6 + 5;
     QCheckBox *box = checks[entry];
