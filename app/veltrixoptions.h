@@ -3,6 +3,7 @@
 #include "deadlineowner.h"
 #include "deviceentry.h"
 #include "languagepack.h"
+#include "lighttargets.h"
 #include "rolestep.h"
 #include "tippresenter.h"
 #include "windowtiming.h"
@@ -476,6 +477,53 @@ protected:
 
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
+
+    // --- Global controls (veltrixoptions_globalcontrols.cpp) -------------------
+    // globalParam[index] := value in both workers' records, connected or not.
+    void storeGlobalInEveryRecord(int index, quint16 value);
+    // globalParam[index] := comboIndex + that board's minimum in every
+    // connected record.
+    void storeGlobalComboIndex(int index, int comboIndex);
+    // The drag rule of the global slider of globalParam `index`: label and
+    // records follow every step, which is sent at once unless the handle is
+    // held; the release sends.
+    void globalSliderMoved(int index, int value);
+    void globalSliderReleased(int index);
+    // The per-mode sliders of `index` whose box is checked show `value`.
+    void mirrorGlobalSlider(int index, int value);
+    // A global turntable combo (10, 11, 12, 15): every connected record, the
+    // per-mode combos whose box is checked and their column's run-mode block.
+    void globalTurntableComboChanged(int index, int comboIndex);
+
+    // --- Per-mode combos (veltrixoptions_modecombos.cpp) ------------------------
+    // A turntable combo family with a 1P and a 2P column: entries 0 to 5 the
+    // 1P column of modes 0 to 5, 6 to 11 the 2P column.
+    struct ComboFamily
+    {
+        int index;
+        QComboBox *global;
+        QComboBox *const *combos;
+        QCheckBox *const *checks;
+    };
+    // The family of globalParam index 10, 11, 12 or 15.
+    ComboFamily comboFamily(int index) const;
+    // A combo or box of the column of `role` (0 1P, 1 2P) changed; a sender
+    // outside the column stores nothing, and the cycle runs in every case.
+    void oneSideComboChanged(int index, int role, int comboIndex);
+    void oneSideBoxChanged(int index, int role);
+
+    // --- Lights (veltrixoptions_lights.cpp) -------------------------------------
+    enum class ColourPart { Left, Right, LightBar };
+    // Both workers as light targets, with their stored globalParam[index].
+    LightTargets::Boards lightBoards(int index) const;
+    QPushButton *colourButton(int role, ColourPart part) const;
+    // A colour button of the 1P (role 0) or 2P board: the picker, then the
+    // colour into that board's record, if it is still the same board.
+    void editColour(int role, ColourPart part);
+    void turntableStyleChanged(int role, int comboIndex);
+    // A light-power switch: the byte and boardFlagSyncOff of every connected
+    // board in one locked step, then a ThreadSetSleep cycle.
+    void storeLightPower(bool turntable, bool on);
 
     // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
     // Tips and questions go through the installed TipPresenter; texts are
