@@ -524,6 +524,18 @@ protected:
     // A light-power switch: the byte and boardFlagSyncOff of every connected
     // board in one locked step, then a ThreadSetSleep cycle.
     void storeLightPower(bool turntable, bool on);
+    // The light-power bytes a switch chose for a side whose sleep job may
+    // wait behind another job: the idle poll that runs in between takes the
+    // board's old bytes into the record, so they are stored again when the
+    // sleep job is selected.
+    struct LightPowerChoice
+    {
+        bool pending = false;
+        quint8 button = 0;
+        quint8 turntable = 0;
+    };
+    LightPowerChoice lightPowerChoice[2];
+    void restoreLightPowerChoice(quint8 side);
 
     // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
     // Tips and questions go through the installed TipPresenter; texts are

@@ -133,6 +133,7 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     }
     endRoleSteps(side);
     // Its last job will not report; what was held for it never runs.
+    lightPowerChoice[side].pending = false;
     if (writeBook.dropSide(side))
         queueHeldJobsDroppedTip();
 }

@@ -210,7 +210,8 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
 
 void VELTRIXoptions::storeLightPower(bool turntable, bool on)
 {
-    for (UsbHandleThread *worker : usbThreads) {
+    for (quint8 side = 0; side < 2; ++side) {
+        UsbHandleThread *worker = usbThreads[side];
         if (worker->isConnected == 0)
             continue;
         // One locked step: no poll turn between the store and ThreadSetSleep
@@ -218,9 +219,23 @@ void VELTRIXoptions::storeLightPower(bool turntable, bool on)
         QMutexLocker lock(&worker->ioMutex);
         worker->boardFlagSyncOff = 1;
         (turntable ? worker->turntableLightPower : worker->buttonLightPower) = on ? 1 : 0;
+        lightPowerChoice[side] = {true, worker->buttonLightPower, worker->turntableLightPower};
     }
     // On kinds 1 and 2 the sleep job carries both light-power bytes.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
+}
+
+void VELTRIXoptions::restoreLightPowerChoice(quint8 side)
+{
+    LightPowerChoice &choice = lightPowerChoice[side];
+    if (!choice.pending)
+        return;
+    choice.pending = false;
+    UsbHandleThread *worker = usbThreads[side];
+    QMutexLocker lock(&worker->ioMutex);
+    worker->boardFlagSyncOff = 1;
+    worker->buttonLightPower = choice.button;
+    worker->turntableLightPower = choice.turntable;
 }
 
 void VELTRIXoptions::handleBoardFlags(quint8 side)

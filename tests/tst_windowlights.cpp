@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPushButton>
+#include <QThread>
 
 using namespace ControlsTest;
 
@@ -61,6 +63,7 @@ private slots:
     void lightPower_data();
     void lightPower();
     void lightPowerStaysUnderUsbTiming();
+    void lightPowerHeldBehindAnotherWrite();
     void screenshotsWhenAsked();
 };
 
@@ -421,6 +424,45 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     QVERIFY(!turntable->isToggled());
     QCOMPARE(recorder(0).count(EXEC_BOARD_FLAGS), flagsBefore);
     QCOMPARE(w->usbThreads[0]->turntableLightPower, uint8_t(0));
+}
+
+void TestWindowLights::lightPowerHeldBehindAnotherWrite()
+{
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    QVERIFY(turntable->isToggled());
+
+    // The board answers a global write slowly; the switch is flipped
+    // meanwhile, so its sleep job waits behind that write.
+    ReplyFault slow;
+    slow.delayMs = 300;
+    board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, slow);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+    QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
+    QTest::mouseClick(turntable, Qt::LeftButton);
+    QCOMPARE(w->writeBook.heldJobs(0).size(), 1);
+
+    // The GUI thread handles nothing until the idle poll that follows the
+    // global write has run: that poll finds the board's old byte.
+    const int polls = board->receivedCommands().count(CMD_POLL_INPUT);
+    QElapsedTimer waited;
+    waited.start();
+    while (board->receivedCommands().count(CMD_POLL_INPUT) < polls + 2 && waited.elapsed() < kWaitMs)
+        QThread::msleep(1);
+    QVERIFY(board->receivedCommands().count(CMD_POLL_INPUT) >= polls + 2);
+
+    // The sleep job still writes what the switch chose, and the switch
+    // keeps showing it.
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    const QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().at(2), char(0));
+    QCOMPARE(board->config().turntableLightPower, uint8_t(0));
+    QTRY_VERIFY(board->receivedCommands().count(CMD_POLL_INPUT) > polls + 5);
+    QVERIFY(!turntable->isToggled());
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
 }
 
 // With VELTRIX_SCREENSHOT_DIR set: the light page of a double controller
