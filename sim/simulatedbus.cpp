@@ -110,20 +110,31 @@ bool SimulatedBus::addBoardsFromText(const QString &text)
         const QString name = raw.trimmed().toLower();
         if (name.isEmpty())
             continue;
-        const Preset *found = nullptr;
-        for (const Preset &p : kPresets) {
-            if (name == QLatin1String(p.name))
-                found = &p;
-        }
-        if (!found)
+        DeviceKind kind = DEV_DOUBLE;
+        if (!presetByName(name, &kind, nullptr))
             return false;
-        kinds.append(found->kind);
+        kinds.append(kind);
     }
     if (kinds.isEmpty())
         kinds.append(DEV_DOUBLE);
     for (DeviceKind kind : kinds)
         addPreset(kind);
     return true;
+}
+
+bool SimulatedBus::presetByName(const QString &name, DeviceKind *kind, QString *version)
+{
+    const QString wanted = name.trimmed().toLower();
+    for (const Preset &p : kPresets) {
+        if (wanted != QLatin1String(p.name))
+            continue;
+        if (kind)
+            *kind = p.kind;
+        if (version)
+            *version = QString::fromLatin1(p.version);
+        return true;
+    }
+    return false;
 }
 
 bool SimulatedBus::addBoardsFromEnvironment()

@@ -59,6 +59,9 @@ public:
     // single, plus, entry, factory; case-insensitive, blanks ignored). Empty
     // text: one double controller. False, and nothing added, on an unknown name.
     bool addBoardsFromText(const QString &text);
+    // The preset a board name of addBoardsFromText stands for: its kind and
+    // the version text its boards report. False for an unknown name.
+    static bool presetByName(const QString &name, DeviceKind *kind, QString *version);
     // Reads VELTRIX_SIM_BOARDS (see addBoardsFromText).
     bool addBoardsFromEnvironment();
     static constexpr const char *kBoardsVariable = "VELTRIX_SIM_BOARDS";
