@@ -3,3 +3,6 @@
 veltrix_add_test(NAME tst_firmwareacceptance
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_firmwareacceptance.cpp
   LIBS veltrix_app)
+veltrix_add_test(NAME tst_upgraderun
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_upgraderun.cpp
+  LIBS veltrix_app)
