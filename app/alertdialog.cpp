@@ -3,7 +3,9 @@
 #include "dialogstylesheet.h"
 #include "ui_alertdialog.h"
 
+#include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 
 AlertDialog::AlertDialog(QWidget *parent, const QString &message, const QString &okText,
                          const QString &cancelText)
@@ -23,12 +25,32 @@ AlertDialog::AlertDialog(QWidget *parent, const QString &message, const QString 
 
 AlertDialog::~AlertDialog() = default;
 
+void AlertDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (m_answerRequired && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AlertDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_answerRequired) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void AlertDialog::on_BtnDefaultKeyMouse_12_clicked()
 {
+    m_answered = true;
     accept();
 }
 
 void AlertDialog::on_BtnDefaultKeyMouse_13_clicked()
 {
+    m_answered = true;
     reject();
 }

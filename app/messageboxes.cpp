@@ -14,3 +14,13 @@ int ShowAlert(QWidget *parent, const QString &message, const QString &okText, co
     AlertDialog dialog(parent, message, okText, cancelText);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
+
+int ShowChoice(QWidget *parent, const QString &message, const QString &okText, const QString &cancelText)
+{
+    AlertDialog dialog(parent, message, okText, cancelText);
+    dialog.setAnswerRequired(true);
+    const int result = dialog.exec();
+    if (!dialog.answered())
+        return kNoAnswer;
+    return result == QDialog::Accepted ? 1 : 0;
+}

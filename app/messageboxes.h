@@ -12,3 +12,9 @@ void ShowTip(QWidget *parent, const QString &message, const QString &buttonText,
 
 // A question; 1 for OK, 0 for Cancel, Escape or closing.
 int ShowAlert(QWidget *parent, const QString &message, const QString &okText, const QString &cancelText);
+
+// A question that only its two buttons answer: Escape and closing do
+// nothing. 1 for OK, 0 for Cancel, kNoAnswer when it ended without a button
+// (the application quits, or its owner closed it).
+constexpr int kNoAnswer = -1;
+int ShowChoice(QWidget *parent, const QString &message, const QString &okText, const QString &cancelText);

@@ -124,9 +124,9 @@ VELTRIXoptions::~VELTRIXoptions()
 void VELTRIXoptions::createDpiSwitch()
 {
     // The DPI switch: its state is set before it is connected, so building
-    // the window never asks for a restart. No member keeps it; onResatrt
-    // knows it as the one sender that is neither light switch.
-    auto *dpiSwitch = new ElaToggleSwitch(this);
+    // the window never asks for a restart. It sits outside the central
+    // widget, so the flow lock-out disables it on its own.
+    dpiSwitch = new ElaToggleSwitch(this);
     dpiSwitch->setGeometry(ui->labelTestForDpi->geometry());
     dpiSwitch->setToggled(useDpi == QLatin1String("1"));
     ui->labelTestForDpi->hide();

@@ -198,6 +198,24 @@ protected:
     // One per-mode value into the run-mode block of the connected boards of
     // `role` (255: every role); above index 8 the value is a combo index.
     void SetModeParam(int index, quint16 value, int role);
+    // Enabling that follows a side's turntable choices (side 0 the 1P
+    // widgets, 1 the 2P widgets): the controller-mode axis widgets with
+    // "as analogs", the DS4 map's analog or button widgets, and the
+    // keyboard page's key or mouse widgets.
+    void applyControllerModeEnabling(quint8 side, bool asAnalogs);
+    void applyButtonMapEnabling(quint8 side, bool asAnalogs);
+    void applyKeyboardTurntableEnabling(quint8 side, bool asKeyboard);
+    // A worker of either side is connected; one of them serves a single board.
+    bool anyWorkerConnected() const;
+    bool servesSingleBoard() const;
+
+    // Layout steps (veltrixoptions_layout.cpp, _connectedstyle.cpp).
+    QList<QWidget *> doubleControllerWidgets() const;
+    QList<QWidget *> modeTurntableRows(int mode) const;
+    QList<QWidget *> sideControls(quint8 side) const;
+    void restoreDoubleControllerPlaces();
+    void placeSingleBoard(bool lightBar, const QPoint &turntable);
+    void showSingleBoardExtras();
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     void RefreshE1E4Caption();
@@ -213,6 +231,19 @@ protected:
     bool compareAndSyncEnds(quint8 side);
     void completeModeChange(quint8 side);
 
+    // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
+    // A two-board flow or a firmware transfer runs: the editing controls,
+    // the device selector and the DPI switch are locked and their slots
+    // refuse, so no input starts another flow or a write meanwhile.
+    bool flowBusy() const;
+    // The central widget and the DPI switch follow flowBusy(); called at
+    // each start and end of a flow.
+    void applyFlowLock();
+    // A firmware transfer runs (filled in by the firmware flow).
+    bool transferRunning() const;
+    // A flow waiting inside a slot gives up before the window goes.
+    void closeEvent(QCloseEvent *event) override;
+
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, 12> savedDeviceUid{};
@@ -226,6 +257,7 @@ protected:
     QLabel *sideLabel1P = nullptr;
     QLabel *sideLabel2P = nullptr;
     QString useDpi;
+    ElaToggleSwitch *dpiSwitch = nullptr;
     ElaToggleSwitch *buttonLightPowerSwitch = nullptr;
     ElaToggleSwitch *turntableLightPowerSwitch = nullptr;
 
@@ -281,6 +313,8 @@ protected:
     UsbHotPlugDelete *hotPlug = nullptr;
     bool roleConflict = false;
     bool syncChecked = false;
+    // From the click on BtnSet1p2P until the procedure returns.
+    bool roleProcedureRunning = false;
     quint8 modeSwitchExpected[2] = {0, 0};
     quint8 requestedMode = 0;
     LanguagePack languagePack;

@@ -10,14 +10,6 @@ void VELTRIXoptions::ApplyLanguage()
 {
 }
 
-void VELTRIXoptions::SetConnectedStyle(bool, quint8)
-{
-}
-
-void VELTRIXoptions::ShowConnectionState(bool)
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
 {
 }
@@ -37,14 +29,6 @@ void VELTRIXoptions::SetSliderRanges()
 }
 
 void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::ApplyDeviceLayout()
-{
-}
-
-void VELTRIXoptions::AdjustSingleBoardCaptions()
 {
 }
 
@@ -98,11 +82,6 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8)
 
 void VELTRIXoptions::completeModeChange(quint8)
 {
-}
-
-const DeviceEntry *VELTRIXoptions::currentDeviceEntry() const
-{
-    return nullptr;
 }
 
 // --- Device list and connection --------------------------------------------
@@ -619,6 +598,11 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
 
 void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
+}
+
+bool VELTRIXoptions::transferRunning() const
+{
+    return false;
 }
 
 // --- Restore defaults ------------------------------------------------------

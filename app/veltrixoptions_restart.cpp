@@ -4,11 +4,21 @@
 #include "restarter.h"
 #include "usedpisetting.h"
 
+#include <QSignalBlocker>
 #include <QTimer>
 
 void VELTRIXoptions::onResatrt()
 {
     QObject *const from = sender();
+    if (flowBusy()) {
+        // Locked while a flow runs: the switch goes back and nothing is
+        // written or restarted.
+        if (auto *toggle = qobject_cast<ElaToggleSwitch *>(from)) {
+            const QSignalBlocker blocker(toggle);
+            toggle->setToggled(!toggle->isToggled());
+        }
+        return;
+    }
     if (from == turntableLightPowerSwitch) {
         // Turntable light power: filled in with the light controls.
         return;

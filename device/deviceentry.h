@@ -16,6 +16,7 @@ struct DeviceEntry
     QString displayName;
     QString displayName2;
     std::array<uint8_t, 64> deviceUid{};  // bytes 0..11 identify the board
+    std::array<uint8_t, 64> pairedDeviceUid{};  // the second interface's deviceUid (DEV_DOUBLE)
     int32_t runRole = 0;
 };
 

@@ -15,6 +15,7 @@ QList<DeviceEntry> pairDoubleControllers(const QList<DeviceEntry> &entries)
             paired.append(entry);
         } else {
             paired[waiting].pairedPath = entry.path;
+            paired[waiting].pairedDeviceUid = entry.deviceUid;
             waiting = -1;
         }
     }

@@ -12,6 +12,7 @@ struct ReplyFault
     int payloadLength = -1;     // >= 0: the reply carries this many payload bytes
     int status = -1;            // >= 0: the status byte (payload byte 0) of the reply
     int delayMs = 0;            // the reply arrives this much later
+    bool readsOnly = false;     // the fault hits only reads (payload byte 0 is 0): a write succeeds, its read-back fails
 };
 
 // Faults of a whole board. Counts are 1-based; 0 switches a fault off.

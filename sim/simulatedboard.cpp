@@ -328,7 +328,10 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
     if (plain != (command == CMD_HANDSHAKE || command == CMD_POLL_INPUT))
         return outcome;
 
-    const ReplyFault fault = replyFaultLocked(command);
+    const bool readRequest = L >= 3 && f[3] == 0;
+    ReplyFault fault = replyFaultLocked(command);
+    if (fault.readsOnly && !readRequest)
+        fault = ReplyFault();
     if (fault.noReply || (command == CMD_SAVE_PARAM && m_faults.noSaveReply))
         return outcome;
 

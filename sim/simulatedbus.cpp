@@ -191,10 +191,8 @@ void SimulatedBus::plug(const std::shared_ptr<SimulatedBoard> &board)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         dropPendingReturnLocked(board);
-        for (Plugged &p : m_devices) {
-            if (board && p.device.board == board && !p.present)
-                returnLocked(&p, &events);
-        }
+        if (board)
+            returnBoardLocked(board, &events);
     }
     notify(events);
 }
@@ -239,6 +237,12 @@ void SimulatedBus::setUsbTiming(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_usbTiming = on;
+}
+
+void SimulatedBus::setReturnAtEnd(bool atEnd)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_returnAtEnd = atEnd;
 }
 
 void SimulatedBus::setInstantTimeouts(bool on)
@@ -327,6 +331,18 @@ void SimulatedBus::returnLocked(Plugged *entry, std::vector<Event> *events)
     events->emplace_back(entry->device.path, true);
 }
 
+void SimulatedBus::returnBoardLocked(const std::shared_ptr<SimulatedBoard> &board, std::vector<Event> *events)
+{
+    const auto away = [&](const Plugged &p) { return p.device.board == board && !p.present; };
+    auto first = m_devices.begin();
+    if (m_returnAtEnd)
+        first = std::stable_partition(m_devices.begin(), m_devices.end(), [&](const Plugged &p) { return !away(p); });
+    for (auto it = first; it != m_devices.end(); ++it) {
+        if (away(*it))
+            returnLocked(&*it, events);
+    }
+}
+
 void SimulatedBus::notify(const std::vector<Event> &events)
 {
     if (events.empty())
@@ -352,16 +368,16 @@ void SimulatedBus::runTimer()
                                                return a.due < b.due;
                                            });
         if (next->due > Clock::now()) {
-            m_timerWake.wait_until(lock, next->due);
+            // A copy: the wait reads it after waking, when a push_back made
+            // meanwhile may have moved the pending list.
+            const Clock::time_point due = next->due;
+            m_timerWake.wait_until(lock, due);
             continue;
         }
         const std::shared_ptr<SimulatedBoard> board = next->board;
         m_pending.erase(next);
         std::vector<Event> events;
-        for (Plugged &p : m_devices) {
-            if (p.device.board == board && !p.present)
-                returnLocked(&p, &events);
-        }
+        returnBoardLocked(board, &events);
         lock.unlock();
         notify(events);
         lock.lock();

@@ -77,6 +77,10 @@ public:
     void unplugPath(const QString &path);
     // Removes every device, pending restart and handle state; keeps the modes.
     void clear();
+    // A board that comes back (restart or plug) is enumerated after every
+    // other device, as a controller whose boards restart at different
+    // speeds may list them. Off by default: a board keeps its place.
+    void setReturnAtEnd(bool atEnd);
 
     // --- timing ---------------------------------------------------------------------
     // Each report takes 1 ms each way on an absolute schedule (benchmarks,
@@ -139,6 +143,8 @@ private:
     Plugged *findLocked(const std::shared_ptr<SimulatedBoard> &board);
     void leaveLocked(Plugged *entry, std::vector<Event> *events);
     void returnLocked(Plugged *entry, std::vector<Event> *events);
+    // Brings back every away entry of `board`, moved to the end when asked.
+    void returnBoardLocked(const std::shared_ptr<SimulatedBoard> &board, std::vector<Event> *events);
     // A plug or unplug by hand cancels the board's scheduled return.
     void dropPendingReturnLocked(const std::shared_ptr<SimulatedBoard> &board);
     void notify(const std::vector<Event> &events);
@@ -156,6 +162,7 @@ private:
     bool m_usbTiming = false;
     bool m_instantTimeouts = false;
     bool m_hidInitFails = false;
+    bool m_returnAtEnd = false;
 
     // Held while listeners run, so removeListener() waits for a call in progress.
     std::recursive_mutex m_listenerMutex;

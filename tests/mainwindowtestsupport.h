@@ -70,6 +70,24 @@ public:
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
     using VELTRIXoptions::weightLevelEdits;
+
+    // Refresh and layout.
+    using VELTRIXoptions::AdjustSingleBoardCaptions;
+    using VELTRIXoptions::ApplyDeviceLayout;
+    using VELTRIXoptions::RefreshControls;
+    using VELTRIXoptions::SetConnectedStyle;
+    using VELTRIXoptions::SetModeParam;
+    using VELTRIXoptions::SetSliderRanges;
+    using VELTRIXoptions::ShowConnectionState;
+    using VELTRIXoptions::applyButtonMapEnabling;
+    using VELTRIXoptions::applyControllerModeEnabling;
+    using VELTRIXoptions::applyKeyboardTurntableEnabling;
+    using VELTRIXoptions::currentDeviceEntry;
+    using VELTRIXoptions::doubleControllerWidgets;
+    using VELTRIXoptions::sideControls;
+    using VELTRIXoptions::deviceEntries;
+    using VELTRIXoptions::roleConflict;
+    using VELTRIXoptions::syncChecked;
 };
 
 class RecordingRestarter : public Restarter

@@ -556,6 +556,48 @@ private slots:
         QCOMPARE(events, (QList<QPair<QString, bool>>{{oldPath, false}, {newPath, true}}));
     }
 
+    void returnAtEnd_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("keeps its place") << false << false;
+        QTest::newRow("listed last") << true << true;
+    }
+    void returnAtEnd()
+    {
+        QFETCH(bool, atEnd);
+        QFETCH(bool, swapped);
+        struct Reset { ~Reset() { SimulatedBus::instance().setReturnAtEnd(false); } } reset;
+        // The 1P board restarts slower than the 2P board; a single board
+        // listed after them shows where a returning one goes.
+        const auto boards = bus.addPreset(DEV_DOUBLE);
+        const auto single = addOne(DEV_SINGLE);
+        boards.at(0)->setRestartDelayMs(200);
+        boards.at(1)->setRestartDelayMs(20);
+        bus.setReturnAtEnd(atEnd);
+        for (const auto &board : boards) {
+            Host host;
+            QVERIFY(host.open(bus.pathOf(board)));
+            QVERIFY(host.handshake());
+            QCOMPARE(host.send(CMD_SYNC_RUN_MODE, bytes({1, 2})), QByteArray(""));
+        }
+        QTRY_VERIFY(!bus.pathOf(boards.at(0)).isEmpty() && !bus.pathOf(boards.at(1)).isEmpty());
+        QList<std::shared_ptr<SimulatedBoard>> order;
+        for (const SimulatedDevice &device : bus.devices())
+            order << device.board;
+        const QList<std::shared_ptr<SimulatedBoard>> expected = swapped
+            ? QList<std::shared_ptr<SimulatedBoard>>{single, boards.at(1), boards.at(0)}
+            : QList<std::shared_ptr<SimulatedBoard>>{boards.at(0), boards.at(1), single};
+        QVERIFY(order == expected);
+
+        // A board plugged back by hand goes the same way: the 2P board is
+        // in the middle of the list either way.
+        bus.unplug(boards.at(1));
+        bus.plug(boards.at(1));
+        QCOMPARE(bus.devices().at(1).board == boards.at(1), !atEnd);
+        QCOMPARE(bus.devices().last().board == boards.at(1), atEnd);
+    }
+
     void firmware_data()
     {
         QTest::addColumn<QString>("version");
@@ -664,6 +706,16 @@ private slots:
         QCOMPARE(n, 0);
         uint8_t buf[kReportSize];
         QCOMPARE(hid_read_timeout(host.device(), buf, kReportSize, 2000), kFrameSize);
+
+        // Only the read-back fails: the write is taken and stored.
+        ReplyFault readBack;
+        readBack.noReply = true;
+        readBack.readsOnly = true;
+        board->setReplyFault(CMD_SYNC_RUN_ROLE, readBack);
+        QCOMPARE(host.send(CMD_SYNC_RUN_ROLE, bytes({1, 1})), QByteArray(""));
+        QCOMPARE(board->config().runRole, uint8_t(1));
+        QVERIFY(!host.exchange(CMD_SYNC_RUN_ROLE, bytes({0}), &reply, &n));
+        QCOMPARE(n, 0);
 
         ReplyFault none;
         none.noReply = true;

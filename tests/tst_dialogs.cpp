@@ -102,6 +102,8 @@ private slots:
 
     void showAlertResult_data();
     void showAlertResult();
+    void showChoiceNeedsAButton_data();
+    void showChoiceNeedsAButton();
     void showTipCloses_data();
     void showTipCloses();
     void messageLineBreaks_data();
@@ -158,6 +160,49 @@ void TestDialogs::showAlertResult()
     QVERIFY(driver.ran());
     QCOMPARE(caption[0], QStringLiteral("1P"));
     QCOMPARE(caption[1], QStringLiteral("2P"));
+}
+
+void TestDialogs::showChoiceNeedsAButton_data()
+{
+    // First an action that must leave the question open, then the answer.
+    QTest::addColumn<Action>("first");
+    QTest::addColumn<bool>("rejectByOwner");
+    QTest::addColumn<Action>("answer");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ok") << Action::Ok << false << Action::Ok << 1;
+    QTest::newRow("cancel") << Action::Cancel << false << Action::Cancel << 0;
+    QTest::newRow("escape, then ok") << Action::Escape << false << Action::Ok << 1;
+    QTest::newRow("escape, then cancel") << Action::Escape << false << Action::Cancel << 0;
+    QTest::newRow("close, then cancel") << Action::Close << false << Action::Cancel << 0;
+    QTest::newRow("escape, then closed by its owner") << Action::Escape << true << Action::Ok << kNoAnswer;
+}
+
+void TestDialogs::showChoiceNeedsAButton()
+{
+    QFETCH(Action, first);
+    QFETCH(bool, rejectByOwner);
+    QFETCH(Action, answer);
+    QFETCH(int, result);
+
+    const bool buttonFirst = first == Action::Ok || first == Action::Cancel;
+    bool openAfterFirst = false;
+    DialogDriver driver([&](QDialog *dialog) {
+        QVERIFY(qobject_cast<AlertDialog *>(dialog));
+        perform(dialog, first, m_window.get());
+        openAfterFirst = dialog->isVisible();
+        if (buttonFirst)
+            return;
+        if (rejectByOwner)
+            dialog->reject();
+        else
+            perform(dialog, answer, m_window.get());
+    });
+    QCOMPARE(ShowChoice(m_window.get(), QStringLiteral("need sync param"), QStringLiteral("1P"),
+                        QStringLiteral("2P")),
+             result);
+    QVERIFY(driver.ran());
+    QCOMPARE(openAfterFirst, !buttonFirst);
+    QVERIFY(!openDialog());
 }
 
 void TestDialogs::showTipCloses_data()

@@ -90,6 +90,36 @@ ElaToggleSwitch *dpiSwitchOf(QWidget *window)
     return switches.size() == 1 ? switches.first() : nullptr;
 }
 
+// Until a board connects the window hides or disables its editing
+// controls; this shows and enables the given containers for one check, as
+// a connection would, and puts them back afterwards.
+class ShownAsConnected
+{
+public:
+    explicit ShownAsConnected(const QList<QWidget *> &containers)
+        : m_containers(containers)
+    {
+        for (QWidget *widget : m_containers) {
+            m_hidden << widget->isHidden();
+            m_enabled << widget->isEnabled();
+            widget->show();
+            widget->setEnabled(true);
+        }
+    }
+    ~ShownAsConnected()
+    {
+        for (int i = 0; i < m_containers.size(); ++i) {
+            m_containers.at(i)->setHidden(m_hidden.at(i));
+            m_containers.at(i)->setEnabled(m_enabled.at(i));
+        }
+    }
+
+private:
+    QList<QWidget *> m_containers;
+    QList<bool> m_hidden;
+    QList<bool> m_enabled;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -238,8 +268,10 @@ void TestMainWindow::kitWidgetsPlaced()
     QCOMPARE(m_window->buttonLightPowerSwitch->geometry(), QRect(10, 160, 65, 16));
     QCOMPARE(m_window->turntableLightPowerSwitch->parentWidget(), m_window->ui->tab_2);
     QCOMPARE(m_window->turntableLightPowerSwitch->geometry(), QRect(10, 220, 65, 16));
-    QVERIFY(m_window->buttonLightPowerSwitch->isVisible());
-    QVERIFY(m_window->turntableLightPowerSwitch->isVisible());
+    // Shown on their page, which the window hides until a board connects.
+    QVERIFY(m_window->buttonLightPowerSwitch->isVisibleTo(m_window->ui->tab_2));
+    QVERIFY(m_window->turntableLightPowerSwitch->isVisibleTo(m_window->ui->tab_2));
+    QVERIFY(m_window->ui->tabWidgetGlobal->isHidden());
 
     const int ys[8] = {18, 42, 70, 96, 122, 144, 168, 194};
     for (int i = 0; i < 8; ++i) {
@@ -275,6 +307,7 @@ void TestMainWindow::buttonMapListOpensWith25Rows()
 {
     QComboBox *combo = m_window->btnMapCombos1P[0];
     QCOMPARE(combo->count(), 31);
+    const ShownAsConnected shown({m_window->ui->tabWidget, combo});
     m_window->ui->tabWidget->setCurrentIndex(5);
     QVERIFY(combo->isVisible());
     // The offscreen screen is small: put the combo near its top-left corner
@@ -461,6 +494,7 @@ void TestMainWindow::weightLevelValidator()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    const ShownAsConnected connected({m_window->ui->groupBox_10});
     for (QLineEdit *edit : m_window->weightLevelEdits) {
         QVERIFY(edit->validator());
         edit->clear();
@@ -473,6 +507,7 @@ void TestMainWindow::weightLevelValidator()
 void TestMainWindow::weightLevelEnterOnEmpty()
 {
     QLineEdit *edit = m_window->weightLevelEdits[0];
+    const ShownAsConnected connected({m_window->ui->groupBox_10});
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
     edit->clear();
     QTest::keyClick(edit, Qt::Key_Return);

@@ -77,6 +77,20 @@ private slots:
         QCOMPARE(describe(pairDoubleControllers(entriesOf(pattern))), expected);
     }
 
+    void pairingKeepsTheSecondUid()
+    {
+        // "DSDD": the second interface's identity goes with its path.
+        QList<DeviceEntry> entries = entriesOf(QStringLiteral("DSDD"));
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i].deviceUid.fill(uint8_t(0x10 + i));
+        const QList<DeviceEntry> paired = pairDoubleControllers(entries);
+        QCOMPARE(paired.size(), 3);
+        QCOMPARE(paired.at(0).deviceUid, entries.at(0).deviceUid);
+        QCOMPARE(paired.at(0).pairedDeviceUid, entries.at(2).deviceUid);
+        QCOMPARE(paired.at(1).pairedDeviceUid, (std::array<uint8_t, 64>{}));
+        QCOMPARE(paired.at(2).pairedDeviceUid, (std::array<uint8_t, 64>{}));
+    }
+
     void passAnnouncesAndPublishes_data()
     {
         QTest::addColumn<QString>("boards");
@@ -124,6 +138,11 @@ private slots:
         if (boards.startsWith("double")) {
             QCOMPARE(atAnnouncement.at(0).path, devices.at(0).path);
             QCOMPARE(atAnnouncement.at(0).pairedPath, devices.at(1).path);
+            const auto uidOf = [](const std::array<uint8_t, 64> &uid) {
+                return QByteArray(reinterpret_cast<const char *>(uid.data()), 12);
+            };
+            QCOMPARE(uidOf(atAnnouncement.at(0).deviceUid), devices.at(0).board->identity());
+            QCOMPARE(uidOf(atAnnouncement.at(0).pairedDeviceUid), devices.at(1).board->identity());
             QCOMPARE(atAnnouncement.at(1).path, devices.at(2).path);
             QVERIFY(atAnnouncement.at(1).pairedPath.isEmpty());
         }

@@ -1,0 +1,115 @@
+#include "devicelayout.h"
+
+#include "devicekind.h"
+
+namespace DeviceLayout {
+
+bool isSingleBoardKind(int kind)
+{
+    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY || kind == DEV_SINGLE;
+}
+
+Plan planFor(int model, int runRole)
+{
+    Plan plan;
+    plan.doubleController = model == DEV_DOUBLE;
+    plan.lightBar = model == DEV_KESTRELVOX_PLUS;
+    plan.singleExtras = model == DEV_SINGLE;
+    plan.turntable = plan.doubleController ? QPoint(10, 130) : compactTurntable(runRole);
+    return plan;
+}
+
+QVector<QPoint> stepRow(int x0, int step, int xEnd, int y)
+{
+    QVector<QPoint> row;
+    if (step <= 0)
+        return row;
+    for (int x = x0; x < xEnd; x += step)
+        row.append(QPoint(x, y));
+    return row;
+}
+
+QVector<QPoint> compactExtraKeys()
+{
+    return stepRow(205, 35, 345, 60);
+}
+
+QVector<QPoint> compactUpperKeys()
+{
+    return stepRow(225, 35, 330, 110);
+}
+
+QVector<QPoint> compactLowerKeys()
+{
+    return stepRow(210, 35, 210 + 4 * 35, 165);
+}
+
+QPoint compactTurntable(int runRole)
+{
+    return runRole <= 1 && runRole != 0 ? QPoint(360, 125) : QPoint(130, 125);
+}
+
+int styledSide(quint8 role, int windowKind)
+{
+    if (role == 0 || isSingleBoardKind(windowKind))
+        return 0;
+    return 1;
+}
+
+Indicators indicatorsFor(bool connected, quint8 role, int windowKind, bool anyConnected)
+{
+    Indicators look;
+    if (windowKind != DEV_DOUBLE || !anyConnected) {
+        look.side1P = Indicator::Inactive;
+        look.side2P = Indicator::Inactive;
+        return look;
+    }
+    const Indicator state = connected ? Indicator::Active : Indicator::Inactive;
+    if (role == 0)
+        look.side1P = state;
+    else
+        look.side2P = state;
+    return look;
+}
+
+bool hasWeightLevels(const QString &firmwareVersion)
+{
+    return !firmwareVersion.contains(QLatin1String("KESTRELVOX"));
+}
+
+bool dropsSideFromCaptions(int windowKind, bool anyConnected)
+{
+    return windowKind == DEV_KESTRELVOX_ENTRY || (windowKind == DEV_KESTRELVOX_PLUS && anyConnected);
+}
+
+QString without1P(const QString &caption)
+{
+    QString text = caption;
+    text.remove(QStringLiteral("1P"), Qt::CaseSensitive);
+    return text;
+}
+
+QString afterFirst2P(const QString &caption)
+{
+    const int at = caption.indexOf(QLatin1String("2P"));
+    return at < 0 ? caption : caption.mid(at + 2);
+}
+
+QString bannerSheet(bool connected)
+{
+    return QStringLiteral("color: %1; font: 24pt; border: 0px; padding: 0px 0px; font-weight: bold; "
+                          "background-color: #191919;")
+        .arg(connected ? QStringLiteral("rgba(255,191,0,255)") : QStringLiteral("#444444"));
+}
+
+QString sideIndicatorSheet(bool active)
+{
+    if (active) {
+        return QStringLiteral("color: #191919; border: 0px groove #2d2d2d; background-color: rgba(255,191,0,255); "
+                              "padding: 0px 0px; border-radius: 8px; font-size: 6pt;");
+    }
+    return QStringLiteral("color: #aaaaaa; border: 0px groove #2d2d2d; background-color: #272727; "
+                          "padding: 0px 0px; border-radius: 8px; font-size: 6pt;");
+}
+
+} // namespace DeviceLayout

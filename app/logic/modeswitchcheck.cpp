@@ -1,0 +1,27 @@
+#include "modeswitchcheck.h"
+
+namespace ModeSwitchCheck {
+
+namespace {
+
+bool shows(const Side &side, uint8_t mode)
+{
+    return side.modeRead && side.runMode == mode;
+}
+
+} // namespace
+
+Outcome confirmAt(const Side sides[2], uint8_t requestedMode, int reportingSide)
+{
+    if (sides[0].expected && sides[1].expected) {
+        const bool both = sides[0].connected && sides[1].connected && shows(sides[0], requestedMode)
+            && shows(sides[1], requestedMode);
+        return both ? Outcome::ConfirmedBoth : Outcome::Waiting;
+    }
+    if ((sides[0].expected || sides[1].expected) && reportingSide >= 0 && reportingSide < 2
+        && shows(sides[reportingSide], requestedMode))
+        return Outcome::Confirmed;
+    return Outcome::Waiting;
+}
+
+} // namespace ModeSwitchCheck

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// Whether a read-back confirms an awaited run-mode change.
+namespace ModeSwitchCheck {
+
+struct Side
+{
+    bool expected = false;   // the side was sent the new mode
+    bool connected = false;
+    bool modeRead = false;   // the last read brought its run mode
+    uint8_t runMode = 0;
+};
+
+enum class Outcome {
+    Waiting,        // nothing yet (no switch awaited, or not every board shows it)
+    ConfirmedBoth,  // both sides were switched and both show the mode
+    Confirmed,      // one side was switched and the reporting board shows the mode
+};
+
+// A side counts only when its mode was read: the window wrote the wanted
+// mode into the record itself, so an unread one would look switched.
+Outcome confirmAt(const Side sides[2], uint8_t requestedMode, int reportingSide);
+
+} // namespace ModeSwitchCheck

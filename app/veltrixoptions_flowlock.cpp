@@ -1,0 +1,37 @@
+// The one lock-out while a two-board flow or a firmware transfer runs.
+
+#include "veltrixoptions.h"
+
+#include "elatoggleswitch.h"
+#include "flowactivity.h"
+#include "ui_veltrixoptions.h"
+#include "waitloop.h"
+
+#include <QCloseEvent>
+
+bool VELTRIXoptions::flowBusy() const
+{
+    FlowActivity activity;
+    activity.roleProcedure = roleProcedureRunning;
+    activity.modeSwitchPending = modeSwitchPending != 0;
+    activity.modeSwitchExpected = modeSwitchExpected[0] != 0 || modeSwitchExpected[1] != 0;
+    // A firmware transfer: the firmware flow fills transferRunning() in.
+    activity.transfer = transferRunning();
+    return activity.busy();
+}
+
+void VELTRIXoptions::applyFlowLock()
+{
+    // No enabling rule touches the central widget, so its state is the
+    // lock's alone; every editing control and the light-power switches are
+    // inside it. The DPI switch sits on the window itself.
+    const bool unlocked = !flowBusy();
+    ui->centralwidget->setEnabled(unlocked);
+    dpiSwitch->setEnabled(unlocked);
+}
+
+void VELTRIXoptions::closeEvent(QCloseEvent *event)
+{
+    WaitLoop::interruptAll();
+    QMainWindow::closeEvent(event);
+}

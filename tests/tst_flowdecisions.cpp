@@ -1,0 +1,214 @@
+// The decisions of the role procedure and of the mode switch, without a
+// window.
+
+#include "modeswitchcheck.h"
+#include "readmask.h"
+#include "rolestep.h"
+#include "rolesteps.h"
+
+#include <QtTest>
+
+#include <array>
+
+Q_DECLARE_METATYPE(RoleSteps::Conflict)
+Q_DECLARE_METATYPE(RoleSteps::Pick)
+Q_DECLARE_METATYPE(ModeSwitchCheck::Outcome)
+
+class TestFlowDecisions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shownRole();
+    void conflict_data();
+    void conflict();
+    void keyChanged_data();
+    void keyChanged();
+    void pick_data();
+    void pick();
+    void gate_data();
+    void gate();
+    void modeSwitch_data();
+    void modeSwitch();
+};
+
+void TestFlowDecisions::shownRole()
+{
+    QCOMPARE(RoleSteps::shownRole(1, ReadMask::kRunRole), 1);
+    QCOMPARE(RoleSteps::shownRole(0, ReadMask::kRunRole | ReadMask::kGlobal), 0);
+    QCOMPARE(RoleSteps::shownRole(7, ReadMask::kRunRole), 7);
+    QCOMPARE(RoleSteps::shownRole(0, ReadMask::kRunMode), RoleSteps::kUnread);
+    QCOMPARE(RoleSteps::shownRole(1, 0), RoleSteps::kUnread);
+}
+
+void TestFlowDecisions::conflict_data()
+{
+    using RoleSteps::Conflict;
+    QTest::addColumn<int>("reporting");
+    QTest::addColumn<bool>("otherConnected");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<Conflict>("expected");
+    QTest::newRow("0 and 1") << 0 << true << 1 << Conflict::None;
+    QTest::newRow("1 and 0") << 1 << true << 0 << Conflict::None;
+    QTest::newRow("both 0") << 0 << true << 0 << Conflict::Both1P;
+    QTest::newRow("both 1") << 1 << true << 1 << Conflict::Both2P;
+    QTest::newRow("both 0, other gone") << 0 << false << 0 << Conflict::None;
+    QTest::newRow("both 1, other gone") << 1 << false << 1 << Conflict::None;
+    QTest::newRow("role 7") << 7 << true << 1 << Conflict::Blank;
+    QTest::newRow("role 7 alone") << 7 << false << 0 << Conflict::Blank;
+    QTest::newRow("unread") << RoleSteps::kUnread << true << 1 << Conflict::Blank;
+    QTest::newRow("other unread") << 0 << true << RoleSteps::kUnread << Conflict::None;
+}
+
+void TestFlowDecisions::conflict()
+{
+    QFETCH(int, reporting);
+    QFETCH(bool, otherConnected);
+    QFETCH(int, other);
+    QFETCH(RoleSteps::Conflict, expected);
+    QCOMPARE(RoleSteps::conflictAt(reporting, otherConnected, other), expected);
+}
+
+void TestFlowDecisions::keyChanged_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("key byte 0") << 0 << true;
+    QTest::newRow("key byte 11") << 11 << true;
+    QTest::newRow("byte 15") << 15 << true;
+    QTest::newRow("byte 16") << 16 << false;
+    QTest::newRow("turntable motion") << 21 << false;
+    QTest::newRow("turntable position") << 22 << false;
+    QTest::newRow("nothing") << -1 << false;
+}
+
+void TestFlowDecisions::keyChanged()
+{
+    QFETCH(int, index);
+    QFETCH(bool, changed);
+    std::array<uint8_t, 64> shown{};
+    shown.fill(0x20);
+    std::array<uint8_t, 64> input = shown;
+    if (index >= 0)
+        input[size_t(index)] ^= 1;
+    QCOMPARE(RoleSteps::keyChanged(input.data(), shown.data()), changed);
+}
+
+void TestFlowDecisions::pick_data()
+{
+    using RoleSteps::Pick;
+    QTest::addColumn<int>("state1P");
+    QTest::addColumn<int>("state2P");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("role1PSide");
+    QTest::addColumn<Pick>("expected");
+    QTest::newRow("1P step, side 0") << int(RoleWaitKey) << int(RoleIdle) << 0 << 0 << Pick::As1P;
+    QTest::newRow("1P step, side 1") << int(RoleWaitKey) << int(RoleIdle) << 1 << 1 << Pick::As1P;
+    QTest::newRow("2P step, other side") << int(RoleIdle) << int(RoleWaitKey) << 1 << 0 << Pick::As2P;
+    QTest::newRow("2P step, 1P board") << int(RoleIdle) << int(RoleWaitKey) << 0 << 0 << Pick::None;
+    QTest::newRow("write awaited") << int(RoleWaitWrite) << int(RoleIdle) << 0 << 0 << Pick::None;
+    QTest::newRow("2P write awaited") << int(RoleIdle) << int(RoleWaitWrite) << 1 << 0 << Pick::None;
+    QTest::newRow("idle") << int(RoleIdle) << int(RoleIdle) << 0 << 1 << Pick::None;
+}
+
+void TestFlowDecisions::pick()
+{
+    QFETCH(int, state1P);
+    QFETCH(int, state2P);
+    QFETCH(int, side);
+    QFETCH(int, role1PSide);
+    QFETCH(RoleSteps::Pick, expected);
+    QCOMPARE(RoleSteps::pickAt(state1P, state2P, uint8_t(side), uint8_t(role1PSide)), expected);
+}
+
+void TestFlowDecisions::gate_data()
+{
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<int>("state1P");
+    QTest::addColumn<int>("state2P");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("after1P");
+    QTest::addColumn<int>("after2P");
+    QTest::addColumn<bool>("sideSet");
+
+    const int idle = RoleIdle, key = RoleWaitKey, write = RoleWaitWrite, done = RoleDone, failed = RoleFailed;
+    // roleSide is 1 in every row.
+    QTest::newRow("nothing running") << false << idle << idle << 0 << 0 << false << idle << idle << false;
+    QTest::newRow("conflict stands") << true << idle << idle << 1 << 0 << true << idle << idle << false;
+    QTest::newRow("1P read back") << false << write << idle << 1 << 0 << false << done << idle << true;
+    QTest::newRow("1P read back, conflict") << true << write << idle << 1 << 0 << false << done << idle << true;
+    QTest::newRow("1P, old role") << false << write << idle << 1 << 1 << false << write << idle << false;
+    QTest::newRow("1P, role unread") << false << write << idle << 1 << RoleSteps::kUnread << false << write << idle
+                                     << false;
+    QTest::newRow("1P, other side") << false << write << idle << 0 << 0 << false << write << idle << false;
+    QTest::newRow("2P read back") << false << idle << write << 1 << 1 << false << idle << done << false;
+    QTest::newRow("2P, old role") << false << idle << write << 1 << 0 << false << idle << write << false;
+    QTest::newRow("2P, role unread") << false << idle << write << 1 << RoleSteps::kUnread << false << idle << write
+                                     << false;
+    QTest::newRow("key awaited") << false << key << idle << 1 << 0 << true << key << idle << false;
+    QTest::newRow("2P key awaited") << false << idle << key << 0 << 0 << true << idle << key << false;
+    QTest::newRow("done") << false << done << idle << 1 << 0 << true << done << idle << false;
+    QTest::newRow("failed") << false << failed << failed << 1 << 0 << true << failed << failed << false;
+}
+
+void TestFlowDecisions::gate()
+{
+    QFETCH(bool, conflict);
+    QFETCH(int, state1P);
+    QFETCH(int, state2P);
+    QFETCH(int, side);
+    QFETCH(int, shown);
+    QFETCH(bool, ends);
+    QFETCH(int, after1P);
+    QFETCH(int, after2P);
+    QFETCH(bool, sideSet);
+    const RoleSteps::Gate gate = RoleSteps::gateAt(conflict, state1P, state2P, uint8_t(side), 1, shown);
+    QCOMPARE(gate.ends, ends);
+    QCOMPARE(gate.role1PState, after1P);
+    QCOMPARE(gate.role2PState, after2P);
+    QCOMPARE(gate.role1PSideSet, sideSet);
+}
+
+void TestFlowDecisions::modeSwitch_data()
+{
+    using ModeSwitchCheck::Outcome;
+    // Each side as "e c r m": expected, connected, mode read, run mode;
+    // the requested mode is 4.
+    QTest::addColumn<QString>("side0");
+    QTest::addColumn<QString>("side1");
+    QTest::addColumn<int>("reporting");
+    QTest::addColumn<Outcome>("expected");
+    QTest::newRow("nothing awaited") << "0 1 1 4" << "0 1 1 4" << 0 << Outcome::Waiting;
+    QTest::newRow("both, both show it") << "1 1 1 4" << "1 1 1 4" << 1 << Outcome::ConfirmedBoth;
+    QTest::newRow("both, first read-back only") << "1 1 1 4" << "1 1 1 2" << 0 << Outcome::Waiting;
+    QTest::newRow("both, other not connected") << "1 1 1 4" << "1 0 1 4" << 0 << Outcome::Waiting;
+    QTest::newRow("both, other's mode unread") << "1 1 1 4" << "1 1 0 4" << 0 << Outcome::Waiting;
+    QTest::newRow("one board") << "1 1 1 4" << "0 0 0 0" << 0 << Outcome::Confirmed;
+    QTest::newRow("one board, old mode") << "1 1 1 2" << "0 0 0 0" << 0 << Outcome::Waiting;
+    QTest::newRow("one board, mode unread") << "1 1 0 4" << "0 0 0 0" << 0 << Outcome::Waiting;
+    QTest::newRow("one of two switched, other reports") << "1 1 1 2" << "0 1 1 4" << 1 << Outcome::Confirmed;
+    QTest::newRow("2P side switched alone") << "0 1 1 2" << "1 1 1 4" << 1 << Outcome::Confirmed;
+}
+
+void TestFlowDecisions::modeSwitch()
+{
+    QFETCH(QString, side0);
+    QFETCH(QString, side1);
+    QFETCH(int, reporting);
+    QFETCH(ModeSwitchCheck::Outcome, expected);
+    ModeSwitchCheck::Side sides[2];
+    const QString texts[2] = {side0, side1};
+    for (int s = 0; s < 2; ++s) {
+        const QStringList f = texts[s].split(QLatin1Char(' '));
+        sides[s].expected = f.at(0) == QLatin1String("1");
+        sides[s].connected = f.at(1) == QLatin1String("1");
+        sides[s].modeRead = f.at(2) == QLatin1String("1");
+        sides[s].runMode = uint8_t(f.at(3).toInt());
+    }
+    QCOMPARE(ModeSwitchCheck::confirmAt(sides, 4, reporting), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFlowDecisions)
+#include "tst_flowdecisions.moc"
