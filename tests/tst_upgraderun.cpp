@@ -33,6 +33,7 @@ class TestUpgradeRun : public QObject
 private slots:
     void reports_data();
     void reports();
+    void endIsTakenOnce();
     void newRunForgetsTheOld();
     void deferredPass();
     void firstReturn();
@@ -89,6 +90,28 @@ void TestUpgradeRun::reports()
     QCOMPARE(run.anySucceeded(), any);
     QCOMPARE(run.allReported(), sides != 0 && !running);
     QCOMPARE(run.upgradeSucceeded & run.upgradeFailed, 0);
+}
+
+void TestUpgradeRun::endIsTakenOnce()
+{
+    UpgradeRun run;
+    QVERIFY(!run.inProgress());
+    QVERIFY(!run.takeEnd());   // nothing started
+    run.begin({boardOn(0, QStringLiteral("a"), 1), boardOn(1, QStringLiteral("b"), 20)});
+    QVERIFY(run.inProgress());
+    run.report(0, true);
+    QVERIFY(!run.takeEnd());
+    ++run.tipsOpen;            // side 0's tip is still open when side 1 reports
+    run.report(1, true);
+    QVERIFY(!run.running());
+    QVERIFY(run.inProgress());
+    QVERIFY(!run.takeEnd());
+    --run.tipsOpen;
+    QVERIFY(run.takeEnd());
+    QVERIFY(!run.inProgress());
+    QVERIFY(!run.takeEnd());
+    run.begin({boardOn(0, QStringLiteral("a"), 1)});
+    QVERIFY(run.inProgress());
 }
 
 void TestUpgradeRun::newRunForgetsTheOld()

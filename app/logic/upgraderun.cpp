@@ -23,6 +23,7 @@ void UpgradeRun::begin(const QList<UpgradedBoard> &boards)
     upgradeStarted = 0;
     upgradeSucceeded = 0;
     upgradeFailed = 0;
+    m_ended = false;
     m_boards.clear();
     m_returned.clear();
     for (const UpgradedBoard &b : boards) {
@@ -51,6 +52,14 @@ bool UpgradeRun::report(quint8 side, bool succeeded)
 bool UpgradeRun::running() const
 {
     return upgradeStarted != 0 && !allReported();
+}
+
+bool UpgradeRun::takeEnd()
+{
+    if (m_ended || !allReported() || tipsOpen > 0)
+        return false;
+    m_ended = true;
+    return true;
 }
 
 const UpgradedBoard *UpgradeRun::board(quint8 side) const

@@ -50,6 +50,10 @@ public:
 
     // Started and some started side has not reported yet.
     bool running() const;
+    // Started and its end not taken yet: the window stays locked until then.
+    bool inProgress() const { return upgradeStarted != 0 && !m_ended; }
+    // True once: every started side has reported and no result tip is open.
+    bool takeEnd();
     bool allReported() const { return upgradeStarted != 0 && (upgradeSucceeded | upgradeFailed) == upgradeStarted; }
     bool everySucceeded() const { return upgradeStarted != 0 && upgradeSucceeded == upgradeStarted; }
     bool anySucceeded() const { return upgradeSucceeded != 0; }
@@ -77,6 +81,7 @@ public:
 private:
     QList<UpgradedBoard> m_boards;
     QList<bool> m_returned;
+    bool m_ended = false;
     bool m_passDeferred = false;
     bool m_deferredAfterUpgrade = false;
 };
