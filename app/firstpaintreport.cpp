@@ -38,8 +38,29 @@ bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void FirstPaintReport::windowConnected(QWidget *window)
+{
+    if (!window)
+        return;
+    if (auto *watcher = window->findChild<FirstPaintReport *>(QString(), Qt::FindDirectChildrenOnly))
+        watcher->reportConnected();
+}
+
 void FirstPaintReport::report()
 {
     std::printf("%s\n", kLine);
+    std::fflush(stdout);
+    m_painted = true;
+    if (m_connected)
+        reportConnected();
+}
+
+void FirstPaintReport::reportConnected()
+{
+    m_connected = true;
+    if (!m_painted || m_connectedReported)
+        return;
+    m_connectedReported = true;
+    std::printf("%s\n", kConnectedLine);
     std::fflush(stdout);
 }

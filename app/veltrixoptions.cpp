@@ -174,7 +174,9 @@ void VELTRIXoptions::createDevices()
     connect(hotPlug, &UsbHotPlugDelete::deviceOut, this, &VELTRIXoptions::UsbPlugOut);
     connect(hotPlug, &UsbHotPlugDelete::deviceIn, this, &VELTRIXoptions::UsbPlugIn);
 
-    connect(loadingForm, &LoadingForm::showTimeout, this, &VELTRIXoptions::SetRoleTimeout);
+    // The overlay only shows that something is awaited; the deadlines of
+    // what is awaited end in the one handler.
+    connect(&deadlines, &DeadlineOwner::expired, this, &VELTRIXoptions::SetRoleTimeout);
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
     loadingForm->StopLoading();
@@ -195,6 +197,7 @@ void VELTRIXoptions::createDevices()
     usbMonitor = new UsbmonitorThread;
     connect(usbMonitor, &UsbmonitorThread::SendDeviceList, this, &VELTRIXoptions::RevUsbDeviceList);
     connect(usbMonitor, &UsbmonitorThread::ScanDeviceStart, this, &VELTRIXoptions::ScanUsbDeviceList);
+    connect(usbMonitor, &QThread::finished, this, [this] { scanPassFinished(); });
 }
 
 void VELTRIXoptions::fillLanguageSelector()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "deadlineowner.h"
 #include "deviceentry.h"
 #include "languagepack.h"
 #include "rolestep.h"
+#include "tippresenter.h"
+#include "windowtiming.h"
+#include "writecyclebook.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,6 +15,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 class ElaLineEdit;
 class ElaToggleSwitch;
@@ -108,7 +113,8 @@ private slots:
     void ComboBoxTurntableResolution_currentIndexChanged(int value);
     void on_BtnChangeModeBtn_clicked();
     void on_BtnSet1p2P_clicked();
-    void SetRoleTimeout();
+    // The one handler of expired deadlines, told which operation's expired.
+    void SetRoleTimeout(AwaitedOperation expired);
     void on_BtnDefaultKeyMouse_14_clicked();
     void BtnBind();
     void BtnClear();
@@ -217,16 +223,50 @@ protected:
     void placeSingleBoard(bool lightBar, const QPoint &turntable);
     void showSingleBoardExtras();
 
+    // Refresh steps (veltrixoptions_refresh.cpp, _refreshside.cpp); the
+    // context is the board's record copy and the block it feeds.
+    struct RefreshContext;
+    void refreshGlobalBlock(const RefreshContext &context);
+    void refreshLightStyles(const RefreshContext &context);
+    void refreshModePage(const RefreshContext &context);
+    void refreshSideBlock(const RefreshContext &context);
+    void refreshKeyNames(const RefreshContext &context);
+    void refreshModeOptions(const RefreshContext &context);
+    void refreshButtonMap(const RefreshContext &context);
+    void paintTurntableColours(const RefreshContext &context);
+    void followGlobalTurntableCombos(const RefreshContext &context);
+    void refreshCommonTail(const RefreshContext &context);
+    void followGlobalSliders();
+
     // --- Hooks the dispatch calls; each flow fills its own -------------------
+    // FromThreadRefreshUi calls them only for a result of side 0 or 1 whose
+    // session is the worker's current one, after the prologue (kind from
+    // worker 0, BtnSet1p2P). After a hook that may run a nested event loop
+    // the dispatch re-reads the session and drops the rest if it changed.
+    // EXEC_CONNECTED: ShowConnectionState(true), then RefreshE1E4Caption,
+    // then handleUpgradeReboot (at every EXEC_CONNECTED; it tests
+    // upgradeRebootPending itself), then the kind from the reporting worker
+    // and SetSliderRanges, then checkRoleConflict, then SetConnectedStyle and
+    // AdjustSingleBoardCaptions.
     void RefreshE1E4Caption();
     void handleUpgradeReboot(quint8 side);
     void checkRoleConflict(quint8 side);
+    // EXEC_DISCONNECTED, last: after the connection state (and, with neither
+    // worker connected, the not-connected look and DEV_NONE); it tests both
+    // workers itself.
     void endRoleSteps(quint8 side);
+    // EXEC_UPGRADE_OK / EXEC_UPGRADE_FAIL.
     void handleUpgradeResult(quint8 code, quint8 side);
+    // EXEC_INPUT_CHANGED, with the report's ticket (see inputSnapshot).
     void ShowLiveInput(quint8 side, quint32 ticket);
+    // EXEC_ROLE_OK / EXEC_ROLE_FAIL.
     void handleRoleResult(quint8 code, quint8 side);
+    // EXEC_BOARD_FLAGS.
     void handleBoardFlags(quint8 side);
-    // True: this EXEC_PARAMS_READ ends here.
+    // EXEC_PARAMS_READ, in this order: ApplyDeviceLayout, roleGateEnds,
+    // compareAndSyncEnds (true: this EXEC_PARAMS_READ ends here), the
+    // incomplete-read tip, RefreshControls, completeModeChange, then
+    // on_comboBox_currentIndexChanged with the mode selector's index.
     bool roleGateEnds(quint8 side);
     bool compareAndSyncEnds(quint8 side);
     void completeModeChange(quint8 side);
@@ -251,8 +291,6 @@ protected:
     int deviceKind = 0;
     ElaLineEdit *debugParamEdits[8] = {};
     LoadingForm *loadingForm = nullptr;
-    quint8 expectedMask = 0;
-    quint8 doneMask = 0;
     QTimer paramTimer;
     QLabel *sideLabel1P = nullptr;
     QLabel *sideLabel2P = nullptr;
@@ -323,6 +361,95 @@ protected:
     QList<DeviceEntry> deviceEntries;
     // The entry at comboBox_3's current index, or null when there is none.
     const DeviceEntry *currentDeviceEntry() const;
+
+    // --- Connection and dispatch (veltrixoptions_connection.cpp, _dispatch.cpp)
+    // Every scan pass starts here (hot plug, the upgrade's rescan). A request
+    // while the running pass enumerates or after it queues one follow-up
+    // pass, started when that pass ends; one during its settle wait needs
+    // none. afterUpgrade: the pass waits longer for a restarting board.
+    void requestScanPass(bool afterUpgrade);
+    // Connects the workers to entry `index` of deviceEntries (worker 0 to
+    // its path, worker 1 to a double controller's paired path) and counts
+    // the sides started. False, and nothing started, without that entry.
+    bool connectToEntry(int index);
+    // Every stop of a worker by the window goes through here; its
+    // EXEC_DISCONNECTED has been handled when it returns.
+    void stopWorker(quint8 side);
+    // The entry at `index` of deviceEntries, or null (-1, past the end).
+    const DeviceEntry *entryAt(int index) const;
+    // Branches of SetRoleTimeout that their flows fill (empty until then).
+    void roleStepExpired();
+    void modeSwitchExpired();
+    void upgradeRebootExpired();
+
+    // The result's session is still the worker's: a nested event loop in a
+    // dispatch step (a tip, a question) may have stopped the worker.
+    bool sessionIsCurrent(quint8 side, quint16 session) const;
+    void handleConnected(quint8 side, quint16 session);
+    void handleDisconnected(quint8 side);
+    void handleParamsRead(quint8 side, quint16 session);
+    void reconnectBegan();
+    void scanConnectExpired();
+    void scanPassFinished();
+    // Starts the scan/connect deadline and gives the others at least as long.
+    void awaitScanConnect();
+
+    WindowTiming windowTiming;
+    DeadlineOwner deadlines;
+    // The sides the last connect started, those that reported EXEC_CONNECTED
+    // and those whose controls were refreshed from their read since.
+    quint8 connectStartedSides = 0;
+    quint8 connectedSides = 0;
+    quint8 refreshedSides = 0;
+    bool scanFollowUpPending = false;
+    bool scanFollowUpAfterUpgrade = false;
+
+    // --- Write cycle (veltrixoptions_writecycle.cpp, _controls.cpp) ----------
+    using WorkerJob = WriteCycleBook::Job;
+    // Starts a write cycle: every connected worker gets `job` with a new
+    // cycle number, held while its last job has not reported.
+    void SetJobForBoards(WorkerJob job, bool startTimer);
+    // A job selected outside a write cycle (role write, read-back, run-mode
+    // change, firmware): held like a write job while the worker is busy.
+    void selectWorkerJob(quint8 side, WorkerJob job);
+    void selectOnWorker(quint8 side, WorkerJob job, quint16 cycle);
+    quint8 connectedSideMask() const;
+    void writeConfirmed(quint8 side, quint16 cycle);
+    void writeFailed(quint16 cycle);
+    // One "SetParam_hint1" for held jobs a stopped worker dropped, shown
+    // once the stop is over.
+    void queueHeldJobsDroppedTip();
+    // The sliders' "IspresSelf" while the user holds the handle.
+    void markSliderHeld(bool held);
+    // Runs `store` under the worker's ioMutex on the run-mode block of each
+    // connected board whose run mode was read from it.
+    void forEachRunModeBlock(const std::function<void(UsbHandleThread &worker, int mode)> &store);
+    // A per-mode slider of family `index` moved.
+    void perModeSliderMoved(int index, QSlider *const sliders[6], QLabel *const labels[6], int value);
+    // A "Use Globe setting" box of a family that writes every connected
+    // board: the firing box stores its mask bit and enables its control when
+    // unchecked; every control whose box is checked then shows the global
+    // value (showGlobal, signals blocked); a ThreadSetModeParam cycle follows.
+    void modeFamilyBoxChanged(int index, QCheckBox *const checks[6], const std::array<QWidget *, 6> &controls,
+                              const std::function<void(int mode)> &showGlobal);
+    template <typename T>
+    static std::array<QWidget *, 6> familyWidgets(T *const (&members)[6])
+    {
+        std::array<QWidget *, 6> widgets{};
+        for (int i = 0; i < 6; ++i)
+            widgets[size_t(i)] = members[i];
+        return widgets;
+    }
+
+    WriteCycleBook writeBook;
+    bool heldDropTipQueued = false;
+
+    // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
+    // Tips and questions go through the installed TipPresenter; texts are
+    // looked up in the current language record when shown.
+    QString tipTextOf(const TipText &text) const;
+    void presentTip(const TipText &text, const TipText &button, bool popup);
+    int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
 
 private:
     // Construction steps that are long enough to stand on their own.

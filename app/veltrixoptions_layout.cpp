@@ -115,6 +115,9 @@ void VELTRIXoptions::ApplyDeviceLayout()
     setHiddenEach({ui->Btn1pLeftColor_2, ui->ComboBoxLightBar, ui->label_276}, true);
     ui->label_97->setText(entry.displayName2);
     setHiddenEach({ui->BtnSet1p2P, ui->BtnSet1P, ui->BtnSet2P}, true);
+    // Only the plain single board's extras hide the E1/E4 swap; any other
+    // model shows it again, so a board after such a board keeps the option.
+    ui->checkBoxE1E4->show();
 
     if (plan.doubleController)
         restoreDoubleControllerPlaces();

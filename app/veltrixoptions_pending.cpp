@@ -22,20 +22,6 @@ void VELTRIXoptions::OnUpgradeProgress(uint)
 {
 }
 
-// --- Refresh and layout ----------------------------------------------------
-
-void VELTRIXoptions::SetSliderRanges()
-{
-}
-
-void VELTRIXoptions::RefreshControls(quint8)
-{
-}
-
-void VELTRIXoptions::SetModeParam(int, quint16, int)
-{
-}
-
 // --- Hooks of the dispatch -------------------------------------------------
 
 void VELTRIXoptions::RefreshE1E4Caption()
@@ -84,61 +70,17 @@ void VELTRIXoptions::completeModeChange(quint8)
 {
 }
 
-// --- Device list and connection --------------------------------------------
+// --- Expired deadlines of the later flows ------------------------------------
 
-void VELTRIXoptions::UsbPlugOut(QString)
+void VELTRIXoptions::roleStepExpired()
 {
 }
 
-void VELTRIXoptions::UsbPlugIn(QString)
+void VELTRIXoptions::modeSwitchExpired()
 {
 }
 
-void VELTRIXoptions::RevUsbDeviceList()
-{
-}
-
-void VELTRIXoptions::ScanUsbDeviceList()
-{
-}
-
-void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
-{
-}
-
-// --- Worker results --------------------------------------------------------
-
-void VELTRIXoptions::FromThreadRefreshUi(quint8, quint8, quint32)
-{
-}
-
-// --- Parameter write cycle -------------------------------------------------
-
-void VELTRIXoptions::SetUsbThreadTimout()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+void VELTRIXoptions::upgradeRebootExpired()
 {
 }
 
@@ -285,30 +227,6 @@ void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderPressed()
 }
 
 // --- Per-mode turntable controls -------------------------------------------
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableReverseTime_check(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableHoldTime_check(int)
-{
-}
-
-void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
-{
-}
 
 void VELTRIXoptions::checkBoxTurntableDeadZone1P_check(int)
 {
@@ -575,10 +493,6 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
 // --- 1P/2P roles -----------------------------------------------------------
 
 void VELTRIXoptions::on_BtnSet1p2P_clicked()
-{
-}
-
-void VELTRIXoptions::SetRoleTimeout()
 {
 }
 

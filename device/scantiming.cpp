@@ -19,6 +19,17 @@ void ScanTiming::setDivisor(int divisor)
     m_divisor.store(divisor < 1 ? 1 : divisor);
 }
 
+void ScanTiming::setInitialDivisor(int divisor)
+{
+    initialDivisor().store(divisor < 1 ? 1 : divisor);
+}
+
+std::atomic<int> &ScanTiming::initialDivisor()
+{
+    static std::atomic<int> divisor{1};
+    return divisor;
+}
+
 void ScanTiming::sleepFor(int ms) const
 {
     QThread::msleep(static_cast<unsigned long>(ms / m_divisor.load()));

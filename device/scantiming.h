@@ -24,10 +24,15 @@ public:
     // Every sleep lasts ms / divisor; 1 in the product.
     void setDivisor(int divisor);
     int divisor() const { return m_divisor.load(); }
+    // The divisor timing objects made from now on start with: a scan
+    // thread's first pass begins as soon as its owner starts it, before a
+    // test could shorten it. 1 in the product.
+    static void setInitialDivisor(int divisor);
 
 private:
     void sleepFor(int ms) const;
+    static std::atomic<int> &initialDivisor();
 
-    std::atomic<int> m_divisor{1};
+    std::atomic<int> m_divisor{initialDivisor().load()};
     std::atomic<int> m_lastSettleMs{0};
 };

@@ -49,6 +49,7 @@ void UsbmonitorThread::run()
     emit ScanDeviceStart();
     m_timing.settle(afterUpgrade.load());
 
+    m_enumerationBegan.store(true, std::memory_order_release);
     QList<DeviceEntry> found;
     {
         QMutexLocker gate(&FirmwareTransferGate::mutex());
@@ -66,4 +67,5 @@ void UsbmonitorThread::run()
 
     m_timing.tail();
     afterUpgrade.store(false);
+    m_enumerationBegan.store(false, std::memory_order_release);
 }

@@ -28,6 +28,10 @@ public:
 
     ScanTiming &timing() { return m_timing; }
 
+    // True from just before the running pass enumerates until it ends: a
+    // device change seen now may be missing from its list.
+    bool enumerationBegan() const { return m_enumerationBegan.load(std::memory_order_acquire); }
+
     // Set by the window after a successful firmware upgrade, before it
     // starts the thread: that pass waits longer. Every pass clears it at its end.
     std::atomic<bool> afterUpgrade{false};
@@ -44,4 +48,5 @@ private:
     ScanTiming m_timing;
     mutable QMutex m_listMutex;
     QList<DeviceEntry> m_deviceList;
+    std::atomic<bool> m_enumerationBegan{false};
 };

@@ -88,6 +88,24 @@ public:
     using VELTRIXoptions::deviceEntries;
     using VELTRIXoptions::roleConflict;
     using VELTRIXoptions::syncChecked;
+
+    // Connection, dispatch and the write cycle.
+    using VELTRIXoptions::SetJobForBoards;
+    using VELTRIXoptions::connectStartedSides;
+    using VELTRIXoptions::connectToEntry;
+    using VELTRIXoptions::connectedSides;
+    using VELTRIXoptions::deadlines;
+    using VELTRIXoptions::entryAt;
+    using VELTRIXoptions::modeSwitchExpected;
+    using VELTRIXoptions::modeSwitchPending;
+    using VELTRIXoptions::refreshedSides;
+    using VELTRIXoptions::requestScanPass;
+    using VELTRIXoptions::savedDeviceUid;
+    using VELTRIXoptions::scanFollowUpPending;
+    using VELTRIXoptions::selectWorkerJob;
+    using VELTRIXoptions::stopWorker;
+    using VELTRIXoptions::windowTiming;
+    using VELTRIXoptions::writeBook;
 };
 
 class RecordingRestarter : public Restarter

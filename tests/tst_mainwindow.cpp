@@ -159,6 +159,10 @@ private slots:
 
 private:
     std::unique_ptr<TestWindow> m_window;
+    // Taken before the first event is handled: the first scan pass stops
+    // the workers (each reports EXEC_DISCONNECTED) and shows the overlay.
+    int m_kindBeforeResults = -1;
+    bool m_overlayHiddenBeforeScan = false;
     QByteArray m_packBytes;
     QStringList m_constructionMessages;
 };
@@ -174,6 +178,8 @@ void TestMainWindow::initTestCase()
     m_window = std::make_unique<TestWindow>();
     qInstallMessageHandler(g_previousHandler);
     g_messages = nullptr;
+    m_kindBeforeResults = m_window->deviceKind;
+    m_overlayHiddenBeforeScan = m_window->loadingForm->isHidden();
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -193,7 +199,7 @@ void TestMainWindow::titleVersionAndSize()
     QCOMPARE(m_window->minimumSize(), QSize(1900, 1000));
     QCOMPARE(m_window->maximumSize(), QSize(1900, 1000));
     // Until a worker reports, the window takes the double controller's kind.
-    QCOMPARE(m_window->deviceKind, 0);
+    QCOMPARE(m_kindBeforeResults, 0);
     QVERIFY(!m_window->ui->BtnStartUpdate->isEnabled());
     QVERIFY(m_window->voltageTimer.isActive());
     QCOMPARE(m_window->voltageTimer.interval(), 1000);
@@ -246,7 +252,7 @@ void TestMainWindow::overlayCentred()
 {
     LoadingForm *overlay = m_window->loadingForm;
     QCOMPARE(overlay->parentWidget(), m_window.get());
-    QVERIFY(overlay->isHidden());
+    QVERIFY(m_overlayHiddenBeforeScan);
     QCOMPARE(overlay->geometry(), QRect(630, 260, 640, 480));
     // Raised above every other child widget of the window.
     QWidget *top = nullptr;

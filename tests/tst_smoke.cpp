@@ -1,6 +1,7 @@
 // The simulated program as a user starts it: offscreen, in a working
 // directory of its own, with a simulated double controller. It reports its
-// first painted window and is then ended.
+// first painted window, then that both boards are connected and shown, and
+// is then ended.
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,10 @@ class TestSmoke : public QObject
     Q_OBJECT
 
 private slots:
-    void firstPaint();
+    void firstPaintThenConnected();
 };
 
-void TestSmoke::firstPaint()
+void TestSmoke::firstPaintThenConnected()
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -32,6 +33,11 @@ void TestSmoke::firstPaint()
                                  || program.state() == QProcess::NotRunning,
                              120000);
     QVERIFY2(output.contains("first-paint\n"), output.constData());
+    QCOMPARE(program.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("connected\n")
+                                 || program.state() == QProcess::NotRunning,
+                             120000);
+    QVERIFY2(output.endsWith("first-paint\nconnected\n"), output.constData());
     QCOMPARE(program.state(), QProcess::Running);
     // The program made its language pack where it was started.
     QVERIFY(QFile::exists(QStringLiteral("languagepack.xml")));

@@ -307,8 +307,8 @@ void TestWindowLayout::doubleAfterSingle()
     QVERIFY(w.buttonLightPowerSwitch->isHidden());
     QVERIFY(w.turntableLightPowerSwitch->isHidden());
     QVERIFY(w.ui->ComboBoxLightBar->isHidden());
-    // No layout shows it again once a model-4 board hid it.
-    QCOMPARE(w.ui->checkBoxE1E4->isHidden(), single == DEV_SINGLE);
+    // The E1/E4 swap a model-4 board hid is back for the double controller.
+    QVERIFY(!w.ui->checkBoxE1E4->isHidden());
 }
 
 void TestWindowLayout::noEntryChangesNothing_data()

@@ -6,6 +6,9 @@ veltrix_add_test(NAME tst_colourconversion
 veltrix_add_test(NAME tst_devicelayout
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_devicelayout.cpp
   LIBS veltrix_app)
+veltrix_add_test(NAME tst_refreshrules
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_refreshrules.cpp
+  LIBS veltrix_app)
 
 set(veltrix_view_window_sources
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h ${CMAKE_CURRENT_LIST_DIR}/windowrecordfixture.h
@@ -16,3 +19,8 @@ veltrix_add_test(NAME tst_windowlayout
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowlayout.cpp ${veltrix_view_window_sources}
   LIBS ${veltrix_view_window_libs})
 set_target_properties(tst_windowlayout PROPERTIES AUTOUIC OFF)
+veltrix_add_test(NAME tst_windowrefresh
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowrefresh.cpp ${CMAKE_CURRENT_LIST_DIR}/refreshexpectations.h
+          ${veltrix_view_window_sources}
+  LIBS ${veltrix_view_window_libs} veltrix_boardsim)
+set_target_properties(tst_windowrefresh PROPERTIES AUTOUIC OFF)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+// What the window waits for with a deadline of its own. Each flow that
+// awaits a board adds its operation here and its branch to the window's
+// one handler of expired deadlines (SetRoleTimeout).
+enum class AwaitedOperation : int {
+    ScanConnect,     // a scan pass or a user's choice until every started side connected
+    RoleStep,        // one step of the 1P/2P procedure
+    ModeSwitch,      // a run-mode change until the boards show it
+    UpgradeReboot,   // a board restarting after its firmware upgrade
+};
+
+// One deadline per awaited operation, independent of each other and of the
+// busy overlay, which only shows that something is awaited. A deadline
+// ends when its operation is done (end) or expires (expired, once).
+class DeadlineOwner : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kOperationCount = 4;
+
+    explicit DeadlineOwner(QObject *parent = nullptr);
+
+    // Starts the deadline of `operation` `ms` from now, replacing one running.
+    void start(AwaitedOperation operation, int ms);
+    // Ends it without expiry; nothing when it is not running.
+    void end(AwaitedOperation operation);
+    bool isRunning(AwaitedOperation operation) const;
+    // Milliseconds left; -1 when it is not running.
+    int remainingMs(AwaitedOperation operation) const;
+    // Every running deadline but `except` gets at least `ms` from now; none
+    // is shortened and none is started.
+    void extendOthers(AwaitedOperation except, int ms);
+    bool anyRunningBut(AwaitedOperation except) const;
+
+signals:
+    // After the deadline has stopped, so the handler may start it again.
+    void expired(AwaitedOperation operation);
+
+private:
+    QTimer &timerOf(AwaitedOperation operation);
+    const QTimer &timerOf(AwaitedOperation operation) const;
+
+    std::array<QTimer, kOperationCount> m_timers;
+};

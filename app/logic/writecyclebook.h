@@ -1,0 +1,94 @@
+#pragma once
+
+#include "usbhandlethread.h"
+
+#include <QList>
+#include <QtGlobal>
+
+#include <array>
+
+// The write cycle's bookkeeping, without widgets or workers: the cycle
+// number, which sides the current cycle waits for and which confirmed, and
+// per side the job last handed to its worker with the jobs held back until
+// that one has reported.
+//
+// Why jobs are held: a worker keeps one pending job, so a job selected
+// before the previous one started would replace it, and a change shown as
+// saved would never reach the board. A job counts as reported when a result
+// of it arrives: for a numbered job (cycle not 0) any result carrying its
+// cycle, for a job selected directly (cycle 0) one of its own result codes.
+// ThreadSetRunMode reports nothing and ends its worker, so it counts as
+// reported once selected; so do the connection and idle jobs.
+class WriteCycleBook
+{
+public:
+    using Job = UsbHandleThread::StateFunction;
+    static constexpr int kSideCount = 2;
+
+    struct Selection
+    {
+        quint8 side = 0;
+        Job job = nullptr;
+        quint16 cycle = 0;
+    };
+
+    // A new cycle waiting for the sides whose bit (1 << side) is set in
+    // `sides`; the last one ends. Returns its number, never 0.
+    quint16 beginCycle(quint8 sides);
+
+    // Asks to hand `job` with `cycle` to the worker of `side`. True: select
+    // it now (it becomes the side's last job). False: it is held until the
+    // side's last job reports, after the jobs held before it; a job already
+    // held keeps its place and takes the newer cycle, since it sends the
+    // record as it stands when it runs.
+    bool request(quint8 side, Job job, quint16 cycle);
+
+    // A result of `side` (`cycle` from its ticket). When it reports the
+    // side's last job, held jobs are returned in order for selection, up to
+    // and including the first that will report.
+    QList<Selection> resultArrived(quint8 side, quint8 code, quint16 cycle);
+
+    // The worker of `side` stopped: its last job will not report and its
+    // held jobs are dropped. True when jobs were held.
+    bool dropSide(quint8 side);
+
+    enum class OkOutcome { Ignored, Counted, Completed };
+    // An EXEC_WRITE_OK counts only for the current, open cycle; the one that
+    // completes it closes it, so no later result completes it again.
+    OkOutcome writeOk(quint8 side, quint16 cycle);
+    // An EXEC_WRITE_FAIL: true when it ended the current cycle.
+    bool writeFail(quint16 cycle);
+    // The time-out: true when the open cycle still waits for a side. The
+    // cycle stays open, so a late confirmation still completes it.
+    bool timeoutShowsFailure() const;
+
+    quint16 currentCycle() const { return m_cycle; }
+    quint8 expectedMask() const { return m_expected; }
+    quint8 doneMask() const { return m_done; }
+    bool isOpen() const { return m_open; }
+    bool isBusy(quint8 side) const;
+    QList<Selection> heldJobs(quint8 side) const;
+
+    // The job reports with `code` (for a job selected directly).
+    static bool reportsWith(Job job, quint8 code);
+    // The job never reports, so its worker is free once it is selected.
+    static bool neverReports(Job job);
+
+private:
+    struct SideState
+    {
+        bool busy = false;
+        Job job = nullptr;
+        quint16 cycle = 0;
+        QList<Selection> held;
+    };
+
+    bool reportsLastJob(const SideState &state, quint8 code, quint16 cycle) const;
+    void makeLast(SideState &state, const Selection &selection);
+
+    quint16 m_cycle = 0;
+    quint8 m_expected = 0;
+    quint8 m_done = 0;
+    bool m_open = false;
+    std::array<SideState, kSideCount> m_sides{};
+};

@@ -1,0 +1,210 @@
+// The device list and the connection: scan passes, the device selector and
+// the workers' start on the chosen entry, and the deadline of a scan or a
+// choice with the one handler of every expired deadline.
+
+#include "veltrixoptions.h"
+
+#include "deviceselection.h"
+#include "devicekind.h"
+#include "loadingform.h"
+#include "tipkeys.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+#include "usbmonitorthread.h"
+
+#include <QMutexLocker>
+#include <QSignalBlocker>
+
+// --- Scan passes -------------------------------------------------------------
+
+void VELTRIXoptions::UsbPlugOut(QString)
+{
+    requestScanPass(false);
+}
+
+void VELTRIXoptions::UsbPlugIn(QString)
+{
+    requestScanPass(false);
+}
+
+void VELTRIXoptions::requestScanPass(bool afterUpgrade)
+{
+    // A pass past its settle wait may already have missed this change; a
+    // running pass has also read its after-upgrade flag already.
+    if (usbMonitor->enumerationBegan() || (afterUpgrade && usbMonitor->isRunning())) {
+        scanFollowUpPending = true;
+        scanFollowUpAfterUpgrade = scanFollowUpAfterUpgrade || afterUpgrade;
+        return;
+    }
+    if (afterUpgrade)
+        usbMonitor->afterUpgrade = true;
+    // A pass in its settle wait ignores the start and still sees the change.
+    usbMonitor->start(QThread::InheritPriority);
+}
+
+void VELTRIXoptions::scanPassFinished()
+{
+    if (!scanFollowUpPending)
+        return;
+    scanFollowUpPending = false;
+    if (scanFollowUpAfterUpgrade)
+        usbMonitor->afterUpgrade = true;
+    scanFollowUpAfterUpgrade = false;
+    usbMonitor->start(QThread::InheritPriority);
+}
+
+void VELTRIXoptions::ScanUsbDeviceList()
+{
+    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
+    awaitScanConnect();
+    connectStartedSides = 0;
+    stopWorker(0);
+    stopWorker(1);
+}
+
+// --- The list and the selector -------------------------------------------------
+
+void VELTRIXoptions::RevUsbDeviceList()
+{
+    // Our own copy: the selector's item i is entry i of this list, whatever
+    // the scan thread publishes later.
+    deviceEntries = usbMonitor->deviceList();
+    QComboBox *selector = ui->comboBox_3;
+    QSignalBlocker blocker(selector);
+    selector->clear();
+    if (deviceEntries.isEmpty())
+        return;
+    for (const DeviceEntry &entry : qAsConst(deviceEntries))
+        selector->addItem(DeviceSelection::itemText(entry), entry.path);
+
+    const DeviceSelection::Choice choice =
+        DeviceSelection::choose(deviceEntries, modeSwitchPending != 0, savedDeviceUid, usbThreads[0]->devicePath);
+    if (choice.identityMatched) {
+        loadingForm->StopLoading();
+        modeSwitchPending = 0;
+    }
+    // The switched board is not listed (yet): nothing is connected; the
+    // selector does nothing meanwhile (see on_comboBox_3_currentIndexChanged).
+    if (modeSwitchPending)
+        return;
+
+    if (usbThreads[0]->isRunning()) {
+        // A choice made during the pass started worker 0: keep it while its
+        // device is listed, else connect afresh below.
+        const int served = DeviceSelection::indexOfPath(deviceEntries, usbThreads[0]->devicePath);
+        if (served >= 0) {
+            selector->setCurrentIndex(served);
+            return;
+        }
+        stopWorker(0);
+        stopWorker(1);
+    }
+    selector->setCurrentIndex(0);
+    if (choice.index >= 0)
+        selector->setCurrentIndex(choice.index);
+    blocker.unblock();
+
+    deadlines.start(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kScanConnectMs));
+    connectToEntry(selector->currentIndex());
+}
+
+void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
+{
+    if (modeSwitchPending)
+        return;
+    const int index = ui->comboBox_3->currentIndex();
+    if (!entryAt(index))
+        return;
+    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
+    awaitScanConnect();
+    stopWorker(0);
+    stopWorker(1);
+    connectToEntry(index);
+}
+
+const DeviceEntry *VELTRIXoptions::entryAt(int index) const
+{
+    return index >= 0 && index < deviceEntries.size() ? &deviceEntries.at(index) : nullptr;
+}
+
+// --- Workers ---------------------------------------------------------------------
+
+bool VELTRIXoptions::connectToEntry(int index)
+{
+    const DeviceEntry *found = entryAt(index);
+    if (!found)
+        return false;
+    const DeviceEntry entry = *found;
+    UsbHandleThread *first = usbThreads[0];
+    UsbHandleThread *second = usbThreads[1];
+    {
+        QMutexLocker lock(&second->ioMutex);
+        second->deviceKind = DEV_DOUBLE;
+    }
+    {
+        QMutexLocker lock(&first->ioMutex);
+        first->deviceKind = entry.model;
+        first->devicePath = entry.path;
+    }
+    first->SetState(&UsbHandleThread::ThreadReconnectUsb);
+
+    quint8 started = 1u << 0;
+    if (!entry.pairedPath.isEmpty() && entry.model == DEV_DOUBLE) {
+        second->SetState(&UsbHandleThread::ThreadReconnectUsb);
+        {
+            QMutexLocker lock(&second->ioMutex);
+            second->devicePath = entry.pairedPath;
+        }
+        second->start(QThread::InheritPriority);
+        started |= 1u << 1;
+    }
+    first->start(QThread::InheritPriority);
+
+    connectStartedSides = started;
+    connectedSides = 0;
+    refreshedSides = 0;
+    return true;
+}
+
+void VELTRIXoptions::stopWorker(quint8 side)
+{
+    if (side < 2)
+        usbThreads[side]->StopThread();
+}
+
+// --- Deadlines ---------------------------------------------------------------------
+
+void VELTRIXoptions::awaitScanConnect()
+{
+    deadlines.start(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kScanConnectMs));
+    deadlines.extendOthers(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kReconnectGraceMs));
+}
+
+void VELTRIXoptions::SetRoleTimeout(AwaitedOperation expired)
+{
+    switch (expired) {
+    case AwaitedOperation::ScanConnect:
+        scanConnectExpired();
+        return;
+    case AwaitedOperation::RoleStep:
+        roleStepExpired();
+        return;
+    case AwaitedOperation::ModeSwitch:
+        modeSwitchExpired();
+        return;
+    case AwaitedOperation::UpgradeReboot:
+        upgradeRebootExpired();
+        return;
+    }
+}
+
+void VELTRIXoptions::scanConnectExpired()
+{
+    // The overlay may still show another operation that is awaited.
+    if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect))
+        loadingForm->StopLoading();
+    // Only a board that was started and never connected is worth a tip; an
+    // empty scan is not a success either.
+    if (connectStartedSides & ~connectedSides)
+        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+}

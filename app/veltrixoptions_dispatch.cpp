@@ -1,0 +1,171 @@
+// The dispatch of worker results: acceptance, the prologue, stale results,
+// the connection-state codes and the pipeline of a configuration read. The
+// flows' branches are hooks of their own (see veltrixoptions.h).
+
+#include "veltrixoptions.h"
+
+#include "devicekind.h"
+#include "executeresult.h"
+#include "firstpaintreport.h"
+#include "loadingform.h"
+#include "tipkeys.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+quint8 sideBit(quint8 side)
+{
+    return quint8(1u << side);
+}
+
+quint8 runRoleOf(UsbHandleThread *worker)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->runRole;
+}
+
+} // namespace
+
+void VELTRIXoptions::FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket)
+{
+    if (role >= 2)
+        return;
+    const quint8 side = role;
+    UsbHandleThread *worker = usbThreads[side];
+    deviceKind = usbThreads[0]->deviceKind;
+    ui->BtnSet1p2P->setEnabled(usbThreads[0]->isLinked && usbThreads[1]->isLinked);
+
+    // A result that reports the worker's last job frees it for a held one.
+    const quint16 cycle = UsbHandleThread::ticketCycle(ticket);
+    for (const WriteCycleBook::Selection &next : writeBook.resultArrived(side, t, cycle))
+        selectOnWorker(next.side, next.job, next.cycle);
+
+    // Write results belong to their cycle, whatever session sent them.
+    if (t == EXEC_WRITE_OK) {
+        writeConfirmed(side, cycle);
+        return;
+    }
+    if (t == EXEC_WRITE_FAIL) {
+        writeFailed(cycle);
+        return;
+    }
+    // Anything a run queued before the worker was stopped is stale: it
+    // would show a stopped board connected.
+    const quint16 session = UsbHandleThread::ticketSession(ticket);
+    if (session != worker->currentSession())
+        return;
+
+    switch (t) {
+    case EXEC_CONNECTED:
+        handleConnected(side, session);
+        break;
+    case EXEC_DISCONNECTED:
+        handleDisconnected(side);
+        break;
+    case EXEC_UPGRADE_OK:
+    case EXEC_UPGRADE_FAIL:
+        handleUpgradeResult(t, side);
+        break;
+    case EXEC_PARAMS_READ:
+        handleParamsRead(side, session);
+        break;
+    case EXEC_INPUT_CHANGED:
+        ShowLiveInput(side, ticket);
+        break;
+    case EXEC_ROLE_OK:
+    case EXEC_ROLE_FAIL:
+        handleRoleResult(t, side);
+        break;
+    case EXEC_BOARD_FLAGS:
+        handleBoardFlags(side);
+        break;
+    case EXEC_RECONNECT_BEGIN:
+        reconnectBegan();
+        break;
+    case EXEC_RECONNECT_OPENED:
+        loadingForm->StopLoading();
+        break;
+    default:
+        break;
+    }
+}
+
+bool VELTRIXoptions::sessionIsCurrent(quint8 side, quint16 session) const
+{
+    return usbThreads[side]->currentSession() == session;
+}
+
+void VELTRIXoptions::handleConnected(quint8 side, quint16 session)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    connectedSides |= sideBit(side);
+    if (connectStartedSides && (connectedSides & connectStartedSides) == connectStartedSides)
+        deadlines.end(AwaitedOperation::ScanConnect);
+
+    ShowConnectionState(true);
+    RefreshE1E4Caption();
+    handleUpgradeReboot(side);
+    if (!sessionIsCurrent(side, session))
+        return;
+    deviceKind = worker->deviceKind;
+    SetSliderRanges();
+    checkRoleConflict(side);
+    if (!sessionIsCurrent(side, session))
+        return;
+    SetConnectedStyle(true, runRoleOf(worker));
+    AdjustSingleBoardCaptions();
+}
+
+void VELTRIXoptions::handleDisconnected(quint8 side)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    SetConnectedStyle(false, runRoleOf(worker));
+    worker->isConnected = 0;
+    roleConflict = false;
+    connectedSides &= quint8(~sideBit(side));
+    refreshedSides &= quint8(~sideBit(side));
+    if (!usbThreads[0]->isConnected && !usbThreads[1]->isConnected) {
+        ShowConnectionState(false);
+        deviceKind = DEV_NONE;
+    }
+    endRoleSteps(side);
+    // Its last job will not report; what was held for it never runs.
+    if (writeBook.dropSide(side))
+        queueHeldJobsDroppedTip();
+}
+
+void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    ApplyDeviceLayout();
+    if (roleGateEnds(side) || !sessionIsCurrent(side, session))
+        return;
+    if (compareAndSyncEnds(side) || !sessionIsCurrent(side, session))
+        return;
+    // Blocks the board did not send keep an earlier board's values in the
+    // controls: say so once for this read. A factory board has no read-all.
+    if (!worker->readAllComplete.load() && worker->deviceKind != DEV_FACTORY) {
+        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        if (!sessionIsCurrent(side, session))
+            return;
+    }
+    RefreshControls(side);
+    refreshedSides |= sideBit(side);
+    if (connectStartedSides && (refreshedSides & connectStartedSides) == connectStartedSides)
+        FirstPaintReport::windowConnected(this);
+    completeModeChange(side);
+    if (!sessionIsCurrent(side, session))
+        return;
+    on_comboBox_currentIndexChanged(ui->comboBox->currentIndex());
+}
+
+void VELTRIXoptions::reconnectBegan()
+{
+    // A try shows the overlay again; the scan/connect deadline keeps its
+    // end, the others get at least as long as a try.
+    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
+    deadlines.extendOthers(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kReconnectGraceMs));
+}

@@ -1,0 +1,256 @@
+// The controls brought in line with a board's record after it reported its
+// configuration: the gate, the global block, the common tail and the
+// per-mode widgets that follow their global ones. The per-side block is in
+// veltrixoptions_refreshside.cpp. Nothing here starts a write.
+
+#include "veltrixoptions_refresh.h"
+
+#include "colourconversion.h"
+#include "elalineedit.h"
+#include "elatoggleswitch.h"
+#include "refreshrules.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+
+#include <QCheckBox>
+#include <QTabBar>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Form = Ui_VELTRIXoptions;
+
+// The global sliders in the order they are set, with the globalParam index
+// each shows.
+struct GlobalSlider
+{
+    QSlider *Form::*slider;
+    QLabel *Form::*label;
+    int index;
+    const char *format;
+};
+
+const GlobalSlider kGlobalSliders[] = {
+    {&Form::horizontalSliderReleaseTime, &Form::labelReleaseTime, e_ReleaseTime, "%1ms"},
+    {&Form::horizontalSliderPressTime, &Form::labelPressTime, e_PressTime, "%1ms"},
+    {&Form::horizontalSliderTurntableReverseTime, &Form::labelTurntableReverseTime, e_TurntablReverseTimeInterval, "%1ms"},
+    {&Form::horizontalSliderTurntableHoldTime, &Form::labelTurntableHoldTime, e_TurntableHoldTime, "%1ms"},
+    {&Form::horizontalSliderTurntablePWMReserveStopTime, &Form::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, "%1ms"},
+    {&Form::horizontalSliderTurntablePWMReserveStartTime, &Form::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, "%1ms"},
+    {&Form::horizontalSliderTurntablePWMStopNormalTime, &Form::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, "%1ms"},
+    {&Form::horizontalSliderButtonBulbsEffect, &Form::labelButtonBulbsEffect, e_ButtonBulbsEffect, "%1ms"},
+    {&Form::horizontalSliderButtonBrightness, &Form::labelButtonBrightness, e_ButtonBrightness, "%1%"},
+    {&Form::horizontalSliderTurntableBrightness, &Form::labelTurntableBrightness, e_TurntableBrightness, "%1%"},
+    // This slider edits the turntable resistance hold time.
+    {&Form::horizontalSliderLightBarBrightness, &Form::labelLightBarBrightness, e_TurntableResistanceHoldTime, "%1ms"},
+};
+
+// The global turntable combos in the order they are set.
+struct GlobalCombo
+{
+    QComboBox *Form::*combo;
+    int index;
+};
+
+const GlobalCombo kGlobalCombos[] = {
+    {&Form::ComboBoxResolution, e_TurntableResolution},
+    {&Form::ComboBoxTurntableDeadZone, e_TurntableDeadZone},
+    {&Form::ComboBoxTurntableResDeadZone, e_TurntableResDeadZone},
+    {&Form::ComboBoxTurnTableRotation, e_TurnTableRotation},
+};
+
+void paint(QPushButton *button, const HsvColor &colour)
+{
+    quint8 rgb[3];
+    HsvToRgb(&colour, 1, rgb);
+    button->setStyleSheet(colourButtonStyleSheet(rgb[0], rgb[1], rgb[2]));
+}
+
+} // namespace
+
+void VELTRIXoptions::SetSliderRanges()
+{
+    for (UsbHandleThread *worker : usbThreads) {
+        if (!worker || !worker->isConnected.load())
+            continue;
+        const RecordSnapshot record = RecordSnapshot::take(*worker);
+        const auto setRange = [&record](QSlider *slider, int index) {
+            const QSignalBlocker blocker(slider);
+            slider->setRange(record.globalParamMin[index], record.globalParamMax[index]);
+        };
+        setRange(ui->horizontalSliderReleaseTime, e_ReleaseTime);
+        setRange(ui->horizontalSliderPressTime, e_PressTime);
+        setRange(ui->horizontalSliderTurntableReverseTime, e_TurntablReverseTimeInterval);
+        setRange(ui->horizontalSliderTurntableHoldTime, e_TurntableHoldTime);
+        setRange(ui->horizontalSliderLightBarBrightness, e_TurntableResistanceHoldTime);
+        for (int mode = 0; mode < 6; ++mode) {
+            setRange(reverseTimeSliders[mode], e_TurntablReverseTimeInterval);
+            setRange(holdTimeSliders[mode], e_TurntableHoldTime);
+            setRange(resisHoldTimeSliders[mode], e_TurntableResistanceHoldTime);
+        }
+        setRange(ui->horizontalSliderButtonBulbsEffect, e_ButtonBulbsEffect);
+        setRange(ui->horizontalSliderButtonBrightness, e_ButtonBrightness);
+        setRange(ui->horizontalSliderTurntableBrightness, e_TurntableBrightness);
+    }
+}
+
+void VELTRIXoptions::RefreshControls(quint8 side)
+{
+    if (side > 1 || !usbThreads[side])
+        return;
+    const RecordSnapshot record = RecordSnapshot::take(*usbThreads[side]);
+    const bool runModeRead = record.runModeRead() && record.runMode < 6;
+    const RefreshContext context{record, RefreshRules::refreshedSide(record.runRole, deviceKind),
+                                 runModeRead ? record.runMode : quint8(0), runModeRead};
+
+    // While a role conflict or a comparison is open only the follow step runs.
+    if (!roleConflict && !syncChecked) {
+        if (record.isConnected)
+            refreshGlobalBlock(context);
+        if (context.side >= 0)
+            refreshSideBlock(context);
+        refreshCommonTail(context);
+    }
+    followGlobalSliders();
+}
+
+void VELTRIXoptions::refreshGlobalBlock(const RefreshContext &context)
+{
+    const RecordSnapshot &record = context.record;
+    if (context.runModeRead)
+        Refresh::setIndex(ui->comboBox, context.mode);
+
+    {
+        std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+        for (const GlobalSlider &row : kGlobalSliders)
+            blockers.push_back(std::make_unique<QSignalBlocker>(ui->*row.slider));
+        for (const GlobalSlider &row : kGlobalSliders) {
+            QSlider *slider = ui->*row.slider;
+            slider->setValue(record.globalParam[row.index]);
+            (ui->*row.label)->setText(QString::fromLatin1(row.format).arg(slider->value()));
+        }
+    }
+    for (const GlobalCombo &row : kGlobalCombos)
+        Refresh::setIndex(ui->*row.combo, record.comboIndex(row.index, record.globalParam[row.index]));
+
+    refreshLightStyles(context);
+
+    // The mode changes only with the mode selector.
+    ui->tabWidget->tabBar()->setEnabled(false);
+    if (context.runModeRead) {
+        ui->tabWidget->setCurrentIndex(context.mode);
+        refreshModePage(context);
+    }
+    Refresh::setIndex(ui->ComboBoxTurntableReserveDeadZone,
+                      record.comboIndex(e_TurntableReserveDeadZone, record.globalParam[e_TurntableReserveDeadZone]));
+}
+
+void VELTRIXoptions::refreshLightStyles(const RefreshContext &context)
+{
+    if (context.side < 0)
+        return;
+    const RecordSnapshot &record = context.record;
+    const SideForm &form = kSideForms[context.side];
+    const int storedStyle = record.globalParam[e_TurntableLightStyle];
+    QComboBox *styleCombo = ui->*form.lightStyle;
+    Refresh::setIndex(styleCombo, record.comboIndex(e_TurntableLightStyle, record.globalParam[e_TurntableLightStyle]));
+    const RefreshRules::ColourButtons shown = RefreshRules::turntableColourButtons(styleCombo->currentIndex(), storedStyle);
+    (ui->*form.leftColour)->setVisible(shown.left);
+    (ui->*form.rightColour)->setVisible(shown.right);
+    if (context.side != 0)
+        return;
+
+    const int storedSlot = record.globalParam[e_LightBarStyle];
+    Refresh::setIndex(ui->ComboBoxLightBar, record.comboIndex(e_LightBarStyle, record.globalParam[e_LightBarStyle]));
+    if (RefreshRules::lightBarColourShown(ui->ComboBoxLightBar->currentIndex(), storedSlot, record.firmwareVersion)) {
+        ui->Btn1pLeftColor_2->show();
+        paint(ui->Btn1pLeftColor_2, record.lightBarColor[storedSlot]);
+    } else {
+        ui->Btn1pLeftColor_2->hide();
+    }
+}
+
+void VELTRIXoptions::refreshModePage(const RefreshContext &context)
+{
+    const RecordSnapshot &record = context.record;
+    const int m = context.mode;
+    const quint16 *values = record.modeParam[m];
+    const quint8 *masks = record.modeParamMask[m];
+    Refresh::setSlider(reverseTimeSliders[m], reverseTimeLabels[m], values[e_TurntablReverseTimeInterval]);
+    Refresh::setSlider(holdTimeSliders[m], holdTimeLabels[m], values[e_TurntableHoldTime]);
+    Refresh::setSlider(resisHoldTimeSliders[m], resisHoldTimeLabels[m], values[e_TurntableResistanceHoldTime]);
+    Refresh::setChecked(reverseTimeChecks[m], masks[e_TurntablReverseTimeInterval] != 0);
+    Refresh::setChecked(holdTimeChecks[m], masks[e_TurntableHoldTime] != 0);
+    Refresh::setChecked(resisHoldTimeChecks[m], masks[e_TurntableResistanceHoldTime] != 0);
+    Refresh::setChecked(resolutionChecks[m], masks[e_TurntableResolution] != 0);
+    Refresh::setIndex(resolutionCombos[m], record.comboIndex(e_TurntableResolution, values[e_TurntableResolution]));
+    // A value that follows its global one cannot be edited here.
+    reverseTimeSliders[m]->setEnabled(!reverseTimeChecks[m]->isChecked());
+    holdTimeSliders[m]->setEnabled(!holdTimeChecks[m]->isChecked());
+    resisHoldTimeSliders[m]->setEnabled(!resisHoldTimeChecks[m]->isChecked());
+    resolutionCombos[m]->setEnabled(!resolutionChecks[m]->isChecked());
+}
+
+void VELTRIXoptions::paintTurntableColours(const RefreshContext &context)
+{
+    const SideForm &form = kSideForms[context.side];
+    const int style = context.record.globalParam[e_TurntableLightStyle];
+    if (!RefreshRules::isTurntableStyle(style)) {
+        // The colour blocks hold five styles: no colour to show.
+        (ui->*form.leftColour)->hide();
+        (ui->*form.rightColour)->hide();
+        return;
+    }
+    quint8 rgb[6];
+    HsvToRgb(context.record.turntableColor[style], 2, rgb);
+    (ui->*form.leftColour)->setStyleSheet(colourButtonStyleSheet(rgb[0], rgb[1], rgb[2]));
+    (ui->*form.rightColour)->setStyleSheet(colourButtonStyleSheet(rgb[3], rgb[4], rgb[5]));
+}
+
+void VELTRIXoptions::refreshCommonTail(const RefreshContext &context)
+{
+    const RecordSnapshot &record = context.record;
+    for (int i = 0; i < 10; ++i)
+        weightLevelEdits[i]->setText(QString::number(record.turnableWeightLevel[i]));
+    for (int i = 0; i < 8; ++i)
+        debugParamEdits[i]->setText(QString::number(record.extParam[i]));
+    Refresh::setIndex(ui->comboBoxSleep, record.sleepUnit);
+    for (auto [toggle, on] : {std::pair<ElaToggleSwitch *, bool>{buttonLightPowerSwitch, record.buttonLightPower != 0},
+                              {turntableLightPowerSwitch, record.turntableLightPower != 0}}) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setToggled(on);
+    }
+    Refresh::setChecked(ui->checkBoxHIDturntableResistance, record.modeKeyMap[1][4] != 0);
+    Refresh::setChecked(ui->checkBoxE1E4, record.modeKeyMap[1][10] != 0);
+    Refresh::setChecked(ui->checkBoxHIDLightSupportButtons, record.modeKeyMap[1][5] != 0);
+    Refresh::setChecked(ui->checkBoxHIDLightSupportTurntable, record.modeKeyMap[1][6] != 0);
+    Refresh::setChecked(ui->checkBoxLR2Turntable, record.modeKeyMap[2][7] != 0);
+}
+
+void VELTRIXoptions::followGlobalSliders()
+{
+    // Widgets only: the records keep their per-mode values.
+    const int reverse = ui->horizontalSliderTurntableReverseTime->value();
+    const int hold = ui->horizontalSliderTurntableHoldTime->value();
+    const int resisHold = ui->horizontalSliderLightBarBrightness->value();
+    const int resolution = ui->ComboBoxResolution->currentIndex();
+    const auto follow = [](QCheckBox *const *checks, QSlider *const *sliders, QLabel *const *labels, int value) {
+        for (int k = 0; k < 6; ++k) {
+            if (!checks[k]->isChecked())
+                continue;
+            const QSignalBlocker blocker(sliders[k]);
+            sliders[k]->setValue(value);
+            labels[k]->setText(QStringLiteral("%1ms").arg(value));
+        }
+    };
+    follow(reverseTimeChecks, reverseTimeSliders, reverseTimeLabels, reverse);
+    follow(holdTimeChecks, holdTimeSliders, holdTimeLabels, hold);
+    follow(resisHoldTimeChecks, resisHoldTimeSliders, resisHoldTimeLabels, resisHold);
+    for (int k = 0; k < 6; ++k) {
+        if (resolutionChecks[k]->isChecked())
+            Refresh::setIndex(resolutionCombos[k], resolution);
+    }
+}

@@ -1,0 +1,136 @@
+// The write cycle: a job for every connected board with a cycle number,
+// the confirmations and failures of that cycle, its time-out, and the jobs
+// held while a worker's last job has not reported (see WriteCycleBook).
+
+#include "veltrixoptions.h"
+
+#include "loadingform.h"
+#include "tipkeys.h"
+#include "usbhandlethread.h"
+
+#include <QSlider>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+const char kHeldProperty[] = "IspresSelf";
+
+} // namespace
+
+quint8 VELTRIXoptions::connectedSideMask() const
+{
+    quint8 sides = 0;
+    for (quint8 side = 0; side < 2; ++side) {
+        if (usbThreads[side]->isConnected == 1)
+            sides |= quint8(1u << side);
+    }
+    return sides;
+}
+
+void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
+{
+    const quint8 sides = connectedSideMask();
+    const quint16 cycle = writeBook.beginCycle(sides);
+    for (quint8 side = 0; side < 2; ++side) {
+        if ((sides & (1u << side)) && writeBook.request(side, job, cycle))
+            selectOnWorker(side, job, cycle);
+    }
+    if (startTimer)
+        paramTimer.start(windowTiming.ms(WindowTiming::kWriteTimeoutMs));
+}
+
+void VELTRIXoptions::selectWorkerJob(quint8 side, WorkerJob job)
+{
+    if (side < 2 && writeBook.request(side, job, 0))
+        selectOnWorker(side, job, 0);
+}
+
+void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    worker->jobCycle = cycle;
+    worker->SetState(job);
+}
+
+void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
+{
+    if (writeBook.writeOk(side, cycle) != WriteCycleBook::OkOutcome::Completed)
+        return;
+    paramTimer.stop();
+    loadingForm->StopLoading();
+    presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
+}
+
+void VELTRIXoptions::writeFailed(quint16 cycle)
+{
+    // Every failure is shown; only the current cycle's ends it.
+    if (writeBook.writeFail(cycle)) {
+        paramTimer.stop();
+        loadingForm->StopLoading();
+    }
+    presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+}
+
+void VELTRIXoptions::SetUsbThreadTimout()
+{
+    paramTimer.stop();
+    loadingForm->StopLoading();
+    if (writeBook.timeoutShowsFailure())
+        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+}
+
+void VELTRIXoptions::queueHeldJobsDroppedTip()
+{
+    // Not inside the stop: a nested event loop there would run the rest of
+    // a scan start with one worker still connected.
+    if (heldDropTipQueued)
+        return;
+    heldDropTipQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        heldDropTipQueued = false;
+        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    });
+}
+
+// --- The per-mode sliders' drag rule -------------------------------------------
+
+void VELTRIXoptions::markSliderHeld(bool held)
+{
+    if (QObject *slider = sender())
+        slider->setProperty(kHeldProperty, held);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+// The records hold the drag's last value already: a release only sends.
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}

@@ -1,0 +1,281 @@
+#pragma once
+
+// The connected-window fixture: the real main window with its real workers
+// and scan thread on the simulated bus, for the window tests of every flow.
+//
+//   class TestMyFlow : public ConnectedWindowTest
+//   {
+//       Q_OBJECT
+//   private slots:
+//       void something();
+//   };
+//
+//   void TestMyFlow::something()
+//   {
+//       const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);  // before the window
+//       openWindow();                  // built and shown; its first pass lists and connects
+//       QVERIFY(waitConnected());      // every started side connected and refreshed
+//       ... drive widgets of window()->ui, read window()->usbThreads[side] ...
+//       QCOMPARE(tips.count(TipKey::SetParam_hint), 1);
+//       QCOMPARE(recorder(0).count(EXEC_WRITE_OK), 1);   // what worker 0 reported
+//       ... boards.first()->frameLog() ...               // what the board received
+//   }
+//
+// For each test (init and cleanup; a test class that overrides them calls
+// these first, respectively last):
+// - a fresh bus with instant time-outs and the simulated keys; boards added
+//   with addBoards/addBoard before openWindow are listed by the first pass;
+// - scan passes shortened by kScanDivisor (settle 20 ms, tail 10 ms) and the
+//   window's deadlines and write time-out by kTimingDivisor; a test passes
+//   others to openWindow (a larger timing divisor lets deadlines expire);
+// - a ResultRecorder per worker, connected after the window, so each result
+//   is recorded after the window has handled it, and results() with both
+//   workers' results in the order the window handled them;
+// - `tips`, the installed TestTipPresenter: every tip and question is
+//   recorded and returns at once, or stays open in a nested event loop (as
+//   a modal dialog does) until a scripted condition holds
+//   (tips.holdNextUntil); questions are answered with tips.answer;
+// - `passes` counts the scan passes the window has handled;
+// - HeldDeviceOpen keeps every worker from opening a board while it lives
+//   (a worker's try then ends and is retried), so a test can act between a
+//   pass's list and the connection.
+// The window is destroyed in cleanup, before the bus is cleared.
+
+#include "mainwindowtestsupport.h"
+#include "workertestsupport.h"
+
+#include "boardconfig.h"
+#include "deviceopenmutex.h"
+#include "elaapplication.h"
+#include "executeresult.h"
+#include "tipkeys.h"
+#include "tippresenter.h"
+#include "usbhandlethread.h"
+#include "usbmonitorthread.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Records every tip and question; each returns at once unless a condition
+// was scripted for it, then it stays open until that condition holds.
+class TestTipPresenter : public TipPresenter
+{
+public:
+    static constexpr int kHoldLimitMs = 60000;
+
+    TestTipPresenter() { install(this); }
+
+    void showTip(QWidget *, const Tip &tip) override
+    {
+        shown.append(tip);
+        holdOpen();
+    }
+
+    int askQuestion(QWidget *, const Tip &question) override
+    {
+        shown.append(question);
+        ++questions;
+        holdOpen();
+        return answer;
+    }
+
+    // The next tip or question stays open until `condition` holds.
+    void holdNextUntil(std::function<bool()> condition) { m_conditions.append(std::move(condition)); }
+
+    int count(const QString &key) const
+    {
+        int n = 0;
+        for (const Tip &tip : shown)
+            n += tip.key == key ? 1 : 0;
+        return n;
+    }
+    int count(const char *key) const { return count(QString::fromLatin1(key)); }
+    QStringList keys() const
+    {
+        QStringList list;
+        for (const Tip &tip : shown)
+            list << tip.key;
+        return list;
+    }
+    void clear()
+    {
+        shown.clear();
+        questions = 0;
+        m_conditions.clear();
+        heldTooLong = false;
+    }
+
+    QList<Tip> shown;
+    int questions = 0;
+    int answer = 1;
+    int openNow = 0;           // tips open at this moment (nested)
+    bool heldTooLong = false;  // a condition did not hold within kHoldLimitMs
+
+private:
+    void holdOpen()
+    {
+        if (m_conditions.isEmpty())
+            return;
+        const std::function<bool()> condition = m_conditions.takeFirst();
+        ++openNow;
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (clock.elapsed() > kHoldLimitMs)
+                heldTooLong = true;
+            if (heldTooLong || condition())
+                loop.quit();
+        });
+        poll.start(5);
+        if (!condition())
+            loop.exec();
+        --openNow;
+    }
+
+    QList<std::function<bool()>> m_conditions;
+};
+
+// Keeps every worker from opening a board while it lives.
+class HeldDeviceOpen
+{
+public:
+    HeldDeviceOpen() { deviceOpenMutex.lock(); }
+    ~HeldDeviceOpen() { release(); }
+    void release()
+    {
+        if (m_held)
+            deviceOpenMutex.unlock();
+        m_held = false;
+    }
+
+private:
+    bool m_held = true;
+};
+
+// The scan passes the window has handled: counted after the window's own
+// slots ran, in the GUI thread.
+class PassCounter : public QObject
+{
+public:
+    void watch(UsbmonitorThread *scan)
+    {
+        connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] { ++started; });
+        connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] { ++listed; });
+    }
+    int started = 0;
+    int listed = 0;
+};
+
+class ConnectedWindowTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kScanDivisor = 100;
+    static constexpr int kTimingDivisor = 2;
+    static constexpr int kWaitMs = 30000;
+
+protected:
+    // --- boards, on the bus before or while the window runs -------------------------
+    QList<BoardPtr> addBoards(DeviceKind kind) { return SimulatedBus::instance().addPreset(kind); }
+    // One single board of `kind` that reports `role`.
+    BoardPtr addBoard(DeviceKind kind, uint8_t role = 0)
+    {
+        const BoardPtr board = addBoards(kind).first();
+        BoardConfig config = board->config();
+        config.runRole = role;
+        board->setConfig(config);
+        return board;
+    }
+    static QString pathOf(const BoardPtr &board) { return SimulatedBus::instance().pathOf(board); }
+
+    // --- the window --------------------------------------------------------------------
+    TestWindow *openWindow(int scanDivisor = kScanDivisor, int timingDivisor = kTimingDivisor)
+    {
+        ScanTiming::setInitialDivisor(scanDivisor);
+        m_window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
+        ScanTiming::setInitialDivisor(1);
+        m_window->windowTiming.setDivisor(timingDivisor);
+        m_results = std::make_unique<ResultRecorder>();
+        for (int side = 0; side < 2; ++side) {
+            m_recorders[side] = std::make_unique<ResultRecorder>();
+            m_recorders[side]->watch(m_window->usbThreads[side]);
+            m_results->watch(m_window->usbThreads[side]);
+        }
+        passes = std::make_unique<PassCounter>();
+        passes->watch(m_window->usbMonitor);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("ConnectedWindowTest: the window was not exposed");
+        return m_window.get();
+    }
+    void closeWindow()
+    {
+        m_window.reset();
+        for (auto &recorder : m_recorders)
+            recorder.reset();
+        m_results.reset();
+        passes.reset();
+    }
+    TestWindow *window() const { return m_window.get(); }
+    ResultRecorder &recorder(int side) { return *m_recorders[side]; }
+    ResultRecorder &results() { return *m_results; }
+
+    // Every side the last connect started has connected and been refreshed.
+    bool waitConnected(int timeoutMs = kWaitMs)
+    {
+        TestWindow *w = m_window.get();
+        return QTest::qWaitFor(
+            [w] { return w->connectStartedSides && (w->refreshedSides & w->connectStartedSides) == w->connectStartedSides; },
+            timeoutMs);
+    }
+    // `count` more passes have been listed than `before`, and the scan thread is idle.
+    bool waitPassesListed(int atLeast, int timeoutMs = kWaitMs)
+    {
+        TestWindow *w = m_window.get();
+        PassCounter *p = passes.get();
+        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->usbMonitor->isRunning(); },
+                               timeoutMs);
+    }
+    // The commands a board received from the frame at `from` on.
+    static QList<uint8_t> commandsFrom(const BoardPtr &board, int from)
+    {
+        return board->receivedCommands().mid(from);
+    }
+
+    TestTipPresenter tips;
+    std::unique_ptr<PassCounter> passes;
+
+protected slots:
+    void initTestCase()
+    {
+        MessageLog::install();
+        ElaApplication::instance()->init();
+    }
+    void cleanupTestCase() { MessageLog::uninstall(); }
+    void init()
+    {
+        WorkerTest::resetBus();
+        MessageLog::clear();
+        tips.clear();
+    }
+    void cleanup()
+    {
+        closeWindow();
+        SimulatedBus::instance().clear();
+        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
+        QVERIFY(!tips.heldTooLong);
+    }
+
+private:
+    std::unique_ptr<TestWindow> m_window;
+    std::unique_ptr<ResultRecorder> m_recorders[2];
+    std::unique_ptr<ResultRecorder> m_results;
+};

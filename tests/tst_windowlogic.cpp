@@ -1,0 +1,467 @@
+// The window's decisions that need no widget: its timing, the deadline of
+// each awaited operation, the write cycle's bookkeeping with its held jobs,
+// and the device selector's texts and choice of entry.
+
+#include "deadlineowner.h"
+#include "deviceselection.h"
+#include "devicekind.h"
+#include "devicemodels.h"
+#include "executeresult.h"
+#include "windowtiming.h"
+#include "writecyclebook.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AwaitedOperation)
+
+namespace {
+
+using Job = WriteCycleBook::Job;
+const Job kGlobal = &UsbHandleThread::ThreadSetGlobalParam;
+const Job kMode = &UsbHandleThread::ThreadSetModeParam;
+const Job kKeyMap = &UsbHandleThread::ThreadSetKeyMap;
+const Job kRole = &UsbHandleThread::ThreadSetRunRole;
+const Job kRunMode = &UsbHandleThread::ThreadSetRunMode;
+const Job kReadAll = &UsbHandleThread::ThreadReadAllParam;
+
+DeviceEntry entry(int model, const QString &path, int role = 0, const QByteArray &uid = QByteArray())
+{
+    DeviceEntry e;
+    e.model = model;
+    e.path = path;
+    e.runRole = role;
+    e.displayName = DeviceDisplayNames.at(model);
+    for (int i = 0; i < uid.size() && i < 12; ++i)
+        e.deviceUid[size_t(i)] = uint8_t(uid.at(i));
+    return e;
+}
+
+DeviceSelection::DeviceUid uidOf(const QByteArray &bytes)
+{
+    DeviceSelection::DeviceUid uid{};
+    for (int i = 0; i < bytes.size() && i < 12; ++i)
+        uid[size_t(i)] = quint8(bytes.at(i));
+    return uid;
+}
+
+// What one step of a write-cycle script does and what the book says.
+struct Step
+{
+    enum Kind { Begin, Ok, Fail, Timeout } kind;
+    quint8 side = 0;
+    int cycleOf = 0;      // Ok/Fail: results of the cycle begun in step n (1-based); 0 a stale number
+    int expect = 0;       // Ok: OkOutcome; Fail: ends the cycle (1/0); Timeout: shows a failure (1/0)
+    quint8 sides = 0;     // Begin: the sides taking part
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestWindowLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<AwaitedOperation>(); }
+    void timingDivides_data();
+    void timingDivides();
+
+    void deadlineExpiresOnce();
+    void deadlineEndedDoesNotExpire();
+    void deadlinesIndependent();
+    void extendOthersNeverShortens();
+
+    void cycleNumbersNeverZero();
+    void cycleScript_data();
+    void cycleScript();
+    void heldJobs();
+    void heldJobKeepsPlaceTakesNewerCycle();
+    void directJobsReportWithTheirCodes_data();
+    void directJobsReportWithTheirCodes();
+    void runModeNeverHolds();
+    void inputReportNeverReportsAJob();
+    void droppedSideLosesHeldJobs();
+
+    void itemTexts_data();
+    void itemTexts();
+    void choice_data();
+    void choice();
+};
+
+// --- timing ---------------------------------------------------------------------
+
+void TestWindowLogic::timingDivides_data()
+{
+    QTest::addColumn<int>("divisor");
+    QTest::addColumn<int>("nominal");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("product") << 1 << WindowTiming::kScanConnectMs << 10000;
+    QTest::newRow("write time-out") << 1 << WindowTiming::kWriteTimeoutMs << 5000;
+    QTest::newRow("by 4") << 4 << WindowTiming::kModeSwitchMs << 5000;
+    QTest::newRow("never below 1 ms") << 100000 << WindowTiming::kRoleStepMs << 1;
+    QTest::newRow("divisor 0 is 1") << 0 << WindowTiming::kRoleStepMs << 15000;
+    QTest::newRow("negative divisor is 1") << -3 << WindowTiming::kUpgradeRebootMs << 10000;
+}
+
+void TestWindowLogic::timingDivides()
+{
+    QFETCH(int, divisor);
+    QFETCH(int, nominal);
+    QFETCH(int, expected);
+    WindowTiming timing;
+    QCOMPARE(timing.divisor(), 1);
+    timing.setDivisor(divisor);
+    QCOMPARE(timing.ms(nominal), expected);
+}
+
+// --- deadlines ------------------------------------------------------------------
+
+void TestWindowLogic::deadlineExpiresOnce()
+{
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    bool runningInHandler = true;
+    connect(&owner, &DeadlineOwner::expired, this,
+            [&](AwaitedOperation) { runningInHandler = owner.isRunning(AwaitedOperation::RoleStep); });
+    owner.start(AwaitedOperation::RoleStep, 20);
+    QVERIFY(owner.isRunning(AwaitedOperation::RoleStep));
+    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 20);
+    QTRY_COMPARE(expired.count(), 1);
+    QCOMPARE(expired.first().first().value<AwaitedOperation>(), AwaitedOperation::RoleStep);
+    QVERIFY(!runningInHandler);
+    QVERIFY(!owner.isRunning(AwaitedOperation::RoleStep));
+    QCOMPARE(owner.remainingMs(AwaitedOperation::RoleStep), -1);
+    QTest::qWait(60);
+    QCOMPARE(expired.count(), 1);
+}
+
+void TestWindowLogic::deadlineEndedDoesNotExpire()
+{
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    owner.start(AwaitedOperation::ScanConnect, 30);
+    owner.end(AwaitedOperation::ScanConnect);
+    owner.end(AwaitedOperation::ModeSwitch);   // not running: nothing
+    QTest::qWait(80);
+    QCOMPARE(expired.count(), 0);
+    // A restart replaces the running deadline.
+    owner.start(AwaitedOperation::ScanConnect, 10000);
+    owner.start(AwaitedOperation::ScanConnect, 20);
+    QTRY_COMPARE(expired.count(), 1);
+}
+
+void TestWindowLogic::deadlinesIndependent()
+{
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    owner.start(AwaitedOperation::ModeSwitch, 10000);
+    owner.start(AwaitedOperation::ScanConnect, 20);
+    QVERIFY(owner.anyRunningBut(AwaitedOperation::ScanConnect));
+    QVERIFY(owner.anyRunningBut(AwaitedOperation::UpgradeReboot));
+    QTRY_COMPARE(expired.count(), 1);
+    QCOMPARE(expired.first().first().value<AwaitedOperation>(), AwaitedOperation::ScanConnect);
+    QVERIFY(owner.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(!owner.anyRunningBut(AwaitedOperation::ModeSwitch));
+}
+
+void TestWindowLogic::extendOthersNeverShortens()
+{
+    DeadlineOwner owner;
+    owner.start(AwaitedOperation::RoleStep, 100);
+    owner.start(AwaitedOperation::ModeSwitch, 50000);
+    owner.start(AwaitedOperation::ScanConnect, 100);
+    owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
+    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 9000);
+    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) > 40000);
+    // The excepted one and those not running are left alone.
+    QVERIFY(owner.remainingMs(AwaitedOperation::ScanConnect) <= 100);
+    QVERIFY(!owner.isRunning(AwaitedOperation::UpgradeReboot));
+}
+
+// --- the write cycle ------------------------------------------------------------
+
+void TestWindowLogic::cycleNumbersNeverZero()
+{
+    WriteCycleBook book;
+    QVERIFY(!book.isOpen());
+    QCOMPARE(book.currentCycle(), quint16(0));
+    quint16 previous = 0;
+    for (int i = 0; i < 70000; ++i) {
+        const quint16 cycle = book.beginCycle(3);
+        QVERIFY(cycle != 0);
+        QVERIFY(cycle != previous);
+        previous = cycle;
+    }
+    QCOMPARE(book.expectedMask(), quint8(3));
+    QCOMPARE(book.doneMask(), quint8(0));
+    // Only the two sides' bits.
+    book.beginCycle(0xFF);
+    QCOMPARE(book.expectedMask(), quint8(3));
+}
+
+void TestWindowLogic::cycleScript_data()
+{
+    using O = WriteCycleBook::OkOutcome;
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<quint8>("doneAtEnd");
+    QTest::addColumn<bool>("openAtEnd");
+
+    QTest::newRow("both confirm, the second completes")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Ok, 0, 1, int(O::Counted)}, {Step::Ok, 1, 1, int(O::Completed)},
+                       {Step::Ok, 1, 1, int(O::Ignored)}, {Step::Timeout, 0, 0, 0}}
+        << quint8(3) << false;
+    QTest::newRow("side 1 alone")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 2}, {Step::Ok, 1, 1, int(O::Completed)}} << quint8(2) << false;
+    QTest::newRow("a refusing board ends the cycle; the other's OK completes nothing")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Fail, 0, 1, 1}, {Step::Ok, 1, 1, int(O::Ignored)},
+                       {Step::Fail, 1, 1, 0}, {Step::Timeout, 0, 0, 0}}
+        << quint8(0) << false;
+    QTest::newRow("a second cycle before the first's OKs")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Begin, 0, 0, 0, 3}, {Step::Ok, 0, 1, int(O::Ignored)},
+                       {Step::Ok, 1, 1, int(O::Ignored)}, {Step::Timeout, 0, 0, 1}, {Step::Ok, 0, 2, int(O::Counted)},
+                       {Step::Ok, 1, 2, int(O::Completed)}}
+        << quint8(3) << false;
+    QTest::newRow("an earlier cycle's FAIL leaves the current one")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Begin, 0, 0, 0, 3}, {Step::Fail, 0, 1, 0},
+                       {Step::Ok, 0, 2, int(O::Counted)}, {Step::Ok, 1, 2, int(O::Completed)}}
+        << quint8(3) << false;
+    QTest::newRow("time-out before a late OK, which still completes")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Timeout, 0, 0, 1}, {Step::Ok, 0, 1, int(O::Completed)},
+                       {Step::Timeout, 0, 0, 0}}
+        << quint8(1) << false;
+    QTest::newRow("no board: nothing to wait for, the time-out shows nothing")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 0}, {Step::Timeout, 0, 0, 0}, {Step::Ok, 0, 1, int(O::Ignored)}}
+        << quint8(0) << true;
+    QTest::newRow("a result without a cycle number counts for none")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Ok, 0, 0, int(O::Ignored)}, {Step::Fail, 0, 0, 0}}
+        << quint8(0) << true;
+}
+
+void TestWindowLogic::cycleScript()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(quint8, doneAtEnd);
+    QFETCH(bool, openAtEnd);
+
+    WriteCycleBook book;
+    QList<quint16> cycles;   // by step index
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        const quint16 cycle = step.cycleOf > 0 ? cycles.value(step.cycleOf - 1) : 0;
+        switch (step.kind) {
+        case Step::Begin:
+            cycles.append(book.beginCycle(step.sides));
+            continue;
+        case Step::Ok:
+            QCOMPARE(int(book.writeOk(step.side, cycle)), step.expect);
+            break;
+        case Step::Fail:
+            QCOMPARE(int(book.writeFail(cycle)), step.expect);
+            break;
+        case Step::Timeout:
+            QCOMPARE(int(book.timeoutShowsFailure()), step.expect);
+            break;
+        }
+        cycles.append(0);
+    }
+    QCOMPARE(book.doneMask(), doneAtEnd);
+    QCOMPARE(book.isOpen(), openAtEnd);
+}
+
+void TestWindowLogic::heldJobs()
+{
+    WriteCycleBook book;
+    const quint16 first = book.beginCycle(1);
+    QVERIFY(book.request(0, kMode, first));
+    QVERIFY(book.isBusy(0));
+    const quint16 second = book.beginCycle(1);
+    QVERIFY(!book.request(0, kGlobal, second));
+    const quint16 third = book.beginCycle(1);
+    QVERIFY(!book.request(0, kKeyMap, third));
+    QCOMPARE(book.heldJobs(0).size(), 2);
+    // Side 1 is free meanwhile.
+    QVERIFY(book.request(1, kMode, third));
+
+    // Another job's result or another cycle's does not free side 0.
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, second).isEmpty());
+    QVERIFY(book.resultArrived(0, EXEC_PARAMS_READ, 0).isEmpty());
+    // The first job's result hands over to the first held one, with its cycle.
+    QList<WriteCycleBook::Selection> next = book.resultArrived(0, EXEC_WRITE_FAIL, first);
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(next.first().side, quint8(0));
+    QVERIFY(next.first().job == kGlobal);
+    QCOMPARE(next.first().cycle, second);
+    next = book.resultArrived(0, EXEC_WRITE_OK, second);
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.first().job == kKeyMap);
+    QCOMPARE(next.first().cycle, third);
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, third).isEmpty());
+    QVERIFY(!book.isBusy(0));
+    QVERIFY(book.request(0, kMode, book.beginCycle(1)));
+}
+
+void TestWindowLogic::heldJobKeepsPlaceTakesNewerCycle()
+{
+    WriteCycleBook book;
+    QVERIFY(book.request(0, kKeyMap, book.beginCycle(1)));
+    const quint16 a = book.beginCycle(1);
+    QVERIFY(!book.request(0, kGlobal, a));
+    QVERIFY(!book.request(0, kMode, book.beginCycle(1)));
+    const quint16 c = book.beginCycle(1);
+    QVERIFY(!book.request(0, kGlobal, c));
+    const QList<WriteCycleBook::Selection> held = book.heldJobs(0);
+    QCOMPARE(held.size(), 2);
+    QVERIFY(held.at(0).job == kGlobal);
+    QCOMPARE(held.at(0).cycle, c);
+    QVERIFY(held.at(1).job == kMode);
+}
+
+void TestWindowLogic::directJobsReportWithTheirCodes_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QList<int>>("reporting");
+    QTest::newRow("role write") << 0 << QList<int>{EXEC_ROLE_OK, EXEC_ROLE_FAIL};
+    QTest::newRow("read-back") << 1 << QList<int>{EXEC_PARAMS_READ};
+    QTest::newRow("firmware") << 2 << QList<int>{EXEC_UPGRADE_OK, EXEC_UPGRADE_FAIL};
+    QTest::newRow("restore") << 3 << QList<int>{EXEC_WRITE_OK, EXEC_WRITE_FAIL};
+}
+
+void TestWindowLogic::directJobsReportWithTheirCodes()
+{
+    QFETCH(int, job);
+    QFETCH(QList<int>, reporting);
+    const Job jobs[] = {kRole, kReadAll, &UsbHandleThread::ThreadUpdateFirmware, &UsbHandleThread::ThreadSetDefault};
+    const QList<int> all = {EXEC_CONNECTED,    EXEC_DISCONNECTED,  EXEC_UPGRADE_OK,    EXEC_UPGRADE_FAIL,
+                            EXEC_WRITE_OK,     EXEC_PARAMS_READ,   EXEC_WRITE_FAIL,    EXEC_INPUT_CHANGED,
+                            EXEC_ROLE_OK,      EXEC_ROLE_FAIL,     EXEC_BOARD_FLAGS,   EXEC_RECONNECT_BEGIN,
+                            EXEC_RECONNECT_OPENED};
+    for (int code : all) {
+        WriteCycleBook book;
+        QVERIFY(book.request(0, jobs[job], 0));
+        QVERIFY(!book.request(0, kGlobal, book.beginCycle(1)));
+        const bool reports = reporting.contains(code);
+        QCOMPARE(book.resultArrived(0, quint8(code), 0).size(), reports ? 1 : 0);
+        QCOMPARE(WriteCycleBook::reportsWith(jobs[job], quint8(code)), reports);
+    }
+}
+
+void TestWindowLogic::runModeNeverHolds()
+{
+    WriteCycleBook book;
+    QVERIFY(book.request(0, kRunMode, 0));
+    QVERIFY(!book.isBusy(0));
+    const quint16 global = book.beginCycle(1);
+    QVERIFY(book.request(0, kGlobal, global));
+    // Held behind a write, the run-mode change is selected and frees the
+    // worker at once, so the job held after it follows in the same step.
+    const quint16 c = book.beginCycle(1);
+    QVERIFY(!book.request(0, kRunMode, 0));
+    QVERIFY(!book.request(0, kMode, c));
+    QVERIFY(WriteCycleBook::neverReports(kRunMode));
+    QVERIFY(WriteCycleBook::neverReports(&UsbHandleThread::ThreadReconnectUsb));
+    QVERIFY(!WriteCycleBook::neverReports(kMode));
+    const QList<WriteCycleBook::Selection> next = book.resultArrived(0, EXEC_WRITE_OK, global);
+    QCOMPARE(next.size(), 2);
+    QVERIFY(next.at(0).job == kRunMode);
+    QVERIFY(next.at(1).job == kMode);
+    QVERIFY(book.isBusy(0));
+}
+
+void TestWindowLogic::inputReportNeverReportsAJob()
+{
+    // A live-input report carries its sequence number where a cycle would be.
+    WriteCycleBook book;
+    const quint16 cycle = book.beginCycle(1);
+    QVERIFY(book.request(0, kMode, cycle));
+    QVERIFY(!book.request(0, kGlobal, book.beginCycle(1)));
+    QVERIFY(book.resultArrived(0, EXEC_INPUT_CHANGED, cycle).isEmpty());
+    QVERIFY(book.isBusy(0));
+    QVERIFY(book.resultArrived(2, EXEC_WRITE_OK, cycle).isEmpty());
+}
+
+void TestWindowLogic::droppedSideLosesHeldJobs()
+{
+    WriteCycleBook book;
+    QVERIFY(!book.dropSide(0));
+    QVERIFY(book.request(0, kMode, book.beginCycle(1)));
+    QVERIFY(!book.dropSide(0));   // nothing held
+    QVERIFY(!book.isBusy(0));
+    QVERIFY(book.request(0, kMode, book.beginCycle(1)));
+    QVERIFY(!book.request(0, kGlobal, book.beginCycle(1)));
+    QVERIFY(book.dropSide(0));
+    QVERIFY(book.heldJobs(0).isEmpty());
+    QVERIFY(!book.isBusy(0));
+    QVERIFY(!book.dropSide(7));
+}
+
+// --- the device selector ---------------------------------------------------------
+
+void TestWindowLogic::itemTexts_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("double, its name alone") << int(DEV_DOUBLE) << 1 << "Prime Series Double - QXV";
+    QTest::newRow("single 1P") << int(DEV_SINGLE) << 0 << "1P :Prime Series Single - QXV";
+    QTest::newRow("single 2P") << int(DEV_SINGLE) << 1 << "2P :Prime Series Single - QXV";
+    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << 0 << "1P :KESTRELVOX+ QXW Classic";
+    QTest::newRow("entry 2P") << int(DEV_KESTRELVOX_ENTRY) << 1 << "2P :KESTRELVOX Entry Model";
+    QTest::newRow("factory") << int(DEV_FACTORY) << 0 << "1P :DeviceQM410Factory";
+}
+
+void TestWindowLogic::itemTexts()
+{
+    QFETCH(int, model);
+    QFETCH(int, role);
+    QFETCH(QString, text);
+    QCOMPARE(DeviceSelection::itemText(entry(model, QStringLiteral("p"), role)), text);
+}
+
+void TestWindowLogic::choice_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("uids");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("matched");
+
+    const QStringList three = {"a", "b", "c"};
+    const QStringList ids = {"ID-A", "ID-B", "ID-C"};
+    QTest::newRow("served path, moved") << three << ids << false << "" << "c" << 2 << false;
+    QTest::newRow("served path gone") << three << ids << false << "" << "z" << -1 << false;
+    QTest::newRow("nothing served yet") << three << ids << false << "" << "" << -1 << false;
+    QTest::newRow("identity while pending") << three << ids << true << "ID-B" << "a" << 1 << true;
+    // The restarted board's old path now names another device: the
+    // identity stays chosen.
+    QTest::newRow("identity is final for the list") << three << ids << true << "ID-B" << "c" << 1 << true;
+    QTest::newRow("pending, identity not listed") << three << ids << true << "ID-X" << "a" << -1 << false;
+    QTest::newRow("not pending: identity ignored") << three << ids << false << "ID-B" << "a" << 0 << false;
+    QTest::newRow("empty list") << QStringList() << QStringList() << true << "ID-A" << "a" << -1 << false;
+}
+
+void TestWindowLogic::choice()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, uids);
+    QFETCH(bool, pending);
+    QFETCH(QString, uid);
+    QFETCH(QString, served);
+    QFETCH(int, index);
+    QFETCH(bool, matched);
+
+    QList<DeviceEntry> entries;
+    for (int i = 0; i < paths.size(); ++i)
+        entries << entry(DEV_SINGLE, paths.at(i), 0, uids.at(i).toLatin1());
+    const DeviceSelection::Choice choice =
+        DeviceSelection::choose(entries, pending, uidOf(uid.toLatin1()), served);
+    QCOMPARE(choice.index, index);
+    QCOMPARE(choice.identityMatched, matched);
+    QCOMPARE(DeviceSelection::indexOfPath(entries, served), paths.indexOf(served));
+}
+
+QTEST_GUILESS_MAIN(TestWindowLogic)
+#include "tst_windowlogic.moc"

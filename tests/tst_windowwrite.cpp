@@ -1,0 +1,355 @@
+// The write cycle through the real window, its workers and the simulated
+// boards: a per-mode box and slider drag on a double controller, the
+// cycle's endings when a board refuses, answers late or belongs to an
+// earlier cycle, jobs held while a worker is busy, and boards whose reads
+// were refused.
+
+#include "connectedwindowfixture.h"
+
+#include "commandframe.h"
+#include "devicekind.h"
+#include "globalparamindex.h"
+#include "littleendian.h"
+#include "loadingform.h"
+#include "readmask.h"
+#include "ui_veltrixoptions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+
+constexpr int kMode = 4;
+
+// The payloads of the board's write requests of `command`, in order.
+QList<QByteArray> writesOf(const BoardPtr &board, uint8_t command)
+{
+    QList<QByteArray> list;
+    for (const LoggedFrame &frame : board->frameLog()) {
+        if (frame.command() == command && (!frame.payload().isEmpty() && frame.payload().at(0) == 1))
+            list << frame.payload();
+    }
+    return list;
+}
+
+// The write commands the board received, in order (saves included).
+QList<uint8_t> writeCommands(const BoardPtr &board)
+{
+    QList<uint8_t> list;
+    for (const LoggedFrame &frame : board->frameLog()) {
+        if (frame.command() == CMD_SAVE_PARAM || (!frame.payload().isEmpty() && frame.payload().at(0) == 1))
+            list << frame.command();
+    }
+    return list;
+}
+
+quint16 valueAt(const QByteArray &modeParamWrite, int index)
+{
+    // [1, mode, 25 × u16 little-endian]
+    const auto *bytes = reinterpret_cast<const uint8_t *>(modeParamWrite.constData()) + 2;
+    return LittleEndian::readU16(bytes + 2 * index);
+}
+
+// A double controller's board in mode kMode whose reverse time uses the
+// global value, with bounds a slider can show.
+void prepareDoubleBoard(const BoardPtr &board)
+{
+    BoardConfig config = board->config();
+    config.runMode = kMode;
+    config.globalParamMin[e_TurntablReverseTimeInterval] = 1;
+    config.globalParamMax[e_TurntablReverseTimeInterval] = 100;
+    config.globalParam[e_TurntablReverseTimeInterval] = 25;
+    config.modeParam[kMode][e_TurntablReverseTimeInterval] = 10;
+    config.modeParamMask[kMode][e_TurntablReverseTimeInterval] = 1;
+    board->setConfig(config);
+}
+
+int writeOks(ResultRecorder &a, ResultRecorder &b)
+{
+    return a.count(EXEC_WRITE_OK) + b.count(EXEC_WRITE_OK);
+}
+
+} // namespace
+
+class TestWindowWrite : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void boxDragRelease();
+    void cycleEndings_data();
+    void cycleEndings();
+    void heldJobsReachBoardInOrder();
+    void stoppedWorkerDropsHeldJobs();
+    void incompleteReadTipOnce();
+    void unreadRunModeStoresNothing();
+};
+
+void TestWindowWrite::boxDragRelease()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards)
+        prepareDoubleBoard(board);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+
+    QCheckBox *box = w->reverseTimeChecks[kMode];
+    QSlider *slider = w->reverseTimeSliders[kMode];
+    QLabel *label = w->reverseTimeLabels[kMode];
+    {
+        // What the refresh of the read shows.
+        const QSignalBlocker boxBlocker(box);
+        const QSignalBlocker sliderBlocker(slider);
+        box->setChecked(true);
+        slider->setRange(1, 100);
+        slider->setValue(10);
+    }
+
+    // Unchecking: both boards' mask, one cycle on both, one tip.
+    box->setChecked(false);
+    QVERIFY(slider->isEnabled());
+    for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(worker->modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
+    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(board->config().modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
+        QCOMPARE(writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), 1);
+    }
+
+    // Dragging 10 to 40: label and both records follow, nothing is sent.
+    const quint16 cycle = w->writeBook.currentCycle();
+    slider->setSliderDown(true);
+    for (int value = 11; value <= 40; ++value) {
+        slider->setValue(value);
+        QCOMPARE(label->text(), QStringLiteral("%1ms").arg(value));
+        for (UsbHandleThread *worker : w->usbThreads)
+            QCOMPARE(int(worker->modeParam[kMode][e_TurntablReverseTimeInterval]), value);
+    }
+    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QVERIFY(!w->writeBook.isOpen());
+
+    // Released: the block with 40 and the mask on both boards, then the
+    // save; one tip, when the second board has confirmed.
+    int oksAtTip = -1;
+    tips.holdNextUntil([&] {
+        oksAtTip = writeOks(recorder(0), recorder(1));
+        return true;
+    });
+    const int oksBefore = writeOks(recorder(0), recorder(1));
+    slider->setSliderDown(false);
+    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QVERIFY(w->paramTimer.isActive());
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    // The window handles each result before the recorder sees it.
+    QCOMPARE(oksAtTip, oksBefore + 1);
+    QTRY_COMPARE(writeOks(recorder(0), recorder(1)), oksBefore + 2);
+    QVERIFY(!w->paramTimer.isActive());
+    for (const BoardPtr &board : boards) {
+        const QList<QByteArray> blocks = writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM);
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(int(uint8_t(blocks.last().at(1))), kMode);
+        QCOMPARE(valueAt(blocks.last(), e_TurntablReverseTimeInterval), quint16(40));
+        QCOMPARE(writesOf(board, CMD_SYNC_GBLOBAL_PARAM_MASK).last().at(2 + e_TurntablReverseTimeInterval), char(0));
+        QCOMPARE(board->config().modeParam[kMode][e_TurntablReverseTimeInterval], uint16_t(40));
+        QCOMPARE(board->saveCount(), 2);
+    }
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint, TipKey::SetParam_hint}));
+}
+
+void TestWindowWrite::cycleEndings_data()
+{
+    QTest::addColumn<QString>("boards");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("cycles");
+    QTest::addColumn<int>("timingDivisor");
+    QTest::addColumn<QStringList>("tipsShown");
+
+    const QString ok = QString::fromLatin1(TipKey::SetParam_hint);
+    const QString failed = QString::fromLatin1(TipKey::SetParam_hint1);
+    // One side refuses: the failure tip at once; the other side's OK
+    // completes nothing.
+    QTest::newRow("a refusing board") << "double" << "side 1 refuses" << 1 << kTimingDivisor << QStringList{failed};
+    // The first cycle's confirmations do not complete the second.
+    QTest::newRow("a second cycle before the first's OKs")
+        << "double" << "slow" << 2 << kTimingDivisor << QStringList{ok};
+    // A failure of an earlier cycle is shown and leaves the current one.
+    QTest::newRow("an earlier cycle's FAIL") << "single" << "global refused" << 2 << kTimingDivisor
+                                             << QStringList{failed, ok};
+    // The time-out's tip, then the late confirmation's.
+    QTest::newRow("a time-out shorter than the reply") << "single" << "late" << 1 << 50 << QStringList{failed, ok};
+    // Nothing to wait for: the time-out shows nothing.
+    QTest::newRow("no board") << "none" << "" << 1 << 50 << QStringList();
+}
+
+void TestWindowWrite::cycleEndings()
+{
+    QFETCH(QString, boards);
+    QFETCH(QString, fault);
+    QFETCH(int, cycles);
+    QFETCH(int, timingDivisor);
+    QFETCH(QStringList, tipsShown);
+
+    QList<BoardPtr> onBus;
+    if (boards == QLatin1String("double"))
+        onBus = addBoards(DEV_DOUBLE);
+    else if (boards == QLatin1String("single"))
+        onBus << addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow(kScanDivisor, timingDivisor);
+    if (onBus.isEmpty())
+        QVERIFY(waitPassesListed(1));
+    else
+        QVERIFY(waitConnected());
+    // A short timing lets the connection's own deadline run out too; only
+    // the cycles' tips count here.
+    tips.clear();
+
+    ReplyFault noReply;
+    noReply.noReply = true;
+    ReplyFault slow;
+    slow.delayMs = 150;
+    ReplyFault late;
+    late.delayMs = 400;
+    if (fault == QLatin1String("side 1 refuses"))
+        onBus.at(1)->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, noReply);
+    if (fault == QLatin1String("slow")) {
+        for (const BoardPtr &board : onBus)
+            board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
+    }
+    if (fault == QLatin1String("global refused"))
+        onBus.first()->setReplyFault(CMD_SYNC_GLOBAL_PARAM, noReply);
+    if (fault == QLatin1String("late"))
+        onBus.first()->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, late);
+
+    if (fault == QLatin1String("global refused")) {
+        w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+        w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    } else {
+        for (int i = 0; i < cycles; ++i)
+            w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    }
+    QCOMPARE(w->writeBook.expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
+    QVERIFY(w->paramTimer.isActive());
+
+    // Every cycle selected has reported (or, without a board, timed out).
+    const int reports = onBus.isEmpty() ? 0 : cycles * onBus.size();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_WRITE_OK) + recorder(0).count(EXEC_WRITE_FAIL)
+                                     + recorder(1).count(EXEC_WRITE_OK) + recorder(1).count(EXEC_WRITE_FAIL)
+                                 >= reports
+                             && !w->paramTimer.isActive(),
+                             kWaitMs);
+    QTRY_COMPARE(tips.keys(), tipsShown);
+    QVERIFY(!w->paramTimer.isActive());
+    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(!w->writeBook.isBusy(0));
+    QVERIFY(!w->writeBook.isBusy(1));
+}
+
+void TestWindowWrite::heldJobsReachBoardInOrder()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    UsbHandleThread *worker = w->usbThreads[0];
+    const int mode = worker->run_mod;
+
+    // The board answers its mode block slowly; meanwhile a global change
+    // and then a per-mode change are made.
+    ReplyFault slow;
+    slow.delayMs = 300;
+    board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    QTRY_COMPARE(writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), 1);
+    {
+        QMutexLocker lock(&worker->ioMutex);
+        worker->globalParam[e_ButtonBrightness] = 42;
+    }
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+    {
+        QMutexLocker lock(&worker->ioMutex);
+        worker->modeParam[mode][e_TurntableHoldTime] = 333;
+    }
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
+    QTRY_COMPARE(recorder(0).count(EXEC_WRITE_OK), 3);
+    QCOMPARE(writeCommands(board),
+             QList<uint8_t>({CMD_SYNC_GBLOBAL_MODE_PARAM, CMD_SYNC_GBLOBAL_PARAM_MASK, CMD_SAVE_PARAM,
+                             CMD_SYNC_GLOBAL_PARAM, CMD_SYNC_GBLOBAL_MODE_PARAM, CMD_SYNC_GBLOBAL_PARAM_MASK,
+                             CMD_SAVE_PARAM}));
+    QCOMPARE(board->config().globalParam[e_ButtonBrightness], uint16_t(42));
+    QCOMPARE(board->config().modeParam[mode][e_TurntableHoldTime], uint16_t(333));
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
+}
+
+void TestWindowWrite::stoppedWorkerDropsHeldJobs()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+
+    ReplyFault slow;
+    slow.delayMs = 300;
+    board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetKeyMap, true);
+    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+
+    // A scan starts: the worker stops, what was held never runs, one tip says so.
+    w->ScanUsbDeviceList();
+    QVERIFY(w->writeBook.heldJobs(0).isEmpty());
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
+    QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
+    QVERIFY(writesOf(board, CMD_SYNC_KEY_MAP).isEmpty());
+}
+
+void TestWindowWrite::incompleteReadTipOnce()
+{
+    // The read of one mode block goes unanswered.
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    HeldDeviceOpen held;
+    TestWindow *w = openWindow();
+    QVERIFY(waitPassesListed(1));
+    BoardFaults faults;
+    faults.refuseCommandNumber = board->frameLog().size() + 5 + 3 + 2 + 1;
+    board->setFaults(faults);
+    held.release();
+
+    QVERIFY(waitConnected());
+    QVERIFY(!w->usbThreads[0]->readAllComplete.load());
+    QVERIFY(!(w->usbThreads[0]->readMask.load() & ReadMask::modeParam(2)));
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
+}
+
+void TestWindowWrite::unreadRunModeStoresNothing()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    ReplyFault noReply;
+    noReply.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    UsbHandleThread *worker = w->usbThreads[0];
+    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
+
+    // The per-mode controls store into no block of this board.
+    uint16_t before[6][25];
+    uint8_t masksBefore[6][25];
+    std::memcpy(before, worker->modeParam, sizeof before);
+    std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
+    QSlider *slider = w->holdTimeSliders[0];
+    slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
+    w->holdTimeChecks[0]->toggle();
+    QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
+    QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
+    // The cycles still run.
+    QTRY_VERIFY(tips.count(TipKey::SetParam_hint) >= 1);
+}
+
+QTEST_MAIN(TestWindowWrite)
+#include "tst_windowwrite.moc"
