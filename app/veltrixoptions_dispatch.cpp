@@ -135,6 +135,7 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     // Its last job will not report; what was held for it never runs.
     if (writeBook.dropSide(side))
         queueHeldJobsDroppedTip();
+    upgradeSideDisconnected(side);
 }
 
 void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)

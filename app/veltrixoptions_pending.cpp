@@ -18,17 +18,9 @@ void VELTRIXoptions::UpdateSupplyVoltage()
 {
 }
 
-void VELTRIXoptions::OnUpgradeProgress(uint)
-{
-}
-
 // --- Hooks of the dispatch -------------------------------------------------
 
 void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
-
-void VELTRIXoptions::handleUpgradeReboot(quint8)
 {
 }
 
@@ -37,10 +29,6 @@ void VELTRIXoptions::checkRoleConflict(quint8)
 }
 
 void VELTRIXoptions::endRoleSteps(quint8)
-{
-}
-
-void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
 
@@ -77,10 +65,6 @@ void VELTRIXoptions::roleStepExpired()
 }
 
 void VELTRIXoptions::modeSwitchExpired()
-{
-}
-
-void VELTRIXoptions::upgradeRebootExpired()
 {
 }
 
@@ -502,21 +486,6 @@ void VELTRIXoptions::on_BtnSet1P_clicked()
 
 void VELTRIXoptions::on_BtnSet2P_clicked()
 {
-}
-
-// --- Firmware upgrade ------------------------------------------------------
-
-void VELTRIXoptions::on_BtnSelectFile_clicked()
-{
-}
-
-void VELTRIXoptions::on_BtnStartUpdate_clicked()
-{
-}
-
-bool VELTRIXoptions::transferRunning() const
-{
-    return false;
 }
 
 // --- Restore defaults ------------------------------------------------------

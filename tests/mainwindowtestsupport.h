@@ -106,6 +106,14 @@ public:
     using VELTRIXoptions::stopWorker;
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
+
+    // The firmware upgrade.
+    using VELTRIXoptions::dpiSwitch;
+    using VELTRIXoptions::tipTextOf;
+    using VELTRIXoptions::transferRunning;
+    using VELTRIXoptions::upgradeAcceptedSession;
+    using VELTRIXoptions::upgradeRebootPending;
+    using VELTRIXoptions::upgradeRun;
 };
 
 class RecordingRestarter : public Restarter
