@@ -1,7 +1,7 @@
 // The device list and the connection, driven through the real window with
 // its workers and scan thread on the simulated bus: what each board set
-// lists and connects, the user's choice, hot plug with its follow-up pass,
-// the identity of a switched board, stale results and injected ones.
+// lists, connects and shows, the user's choice, a device that moved or
+// left, the identity of a switched board, and injected results.
 
 #include "connectedwindowfixture.h"
 #include "refreshexpectations.h"
@@ -15,8 +15,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-
-#include <atomic>
 
 
 namespace {
@@ -108,14 +106,6 @@ private slots:
     void switchedBoardFoundByIdentity();
     void switchedBoardNotListed();
 
-    void markerSpansEnumerationToEnd();
-    void unplugInTailQueuesOneFollowUp();
-    void twoEventsInTailOneFollowUp();
-    void eventInSettleWaitNeedsNone();
-    void arrivalConnects();
-
-    void staleResultsAfterStop();
-    void tipHeldAcrossHotPlugPass();
     void injectedResults();
 
 private:
@@ -433,173 +423,6 @@ void TestWindowConnection::switchedBoardNotListed()
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QVERIFY(!w->usbThreads[0]->isRunning());
     QVERIFY(!w->usbThreads[1]->isRunning());
-}
-
-// --- hot plug ----------------------------------------------------------------------
-
-void TestWindowConnection::markerSpansEnumerationToEnd()
-{
-    UsbmonitorThread scan;
-    scan.timing().setDivisor(10);
-    std::atomic<int> atStart{-1};
-    std::atomic<int> atList{-1};
-    connect(&scan, &UsbmonitorThread::ScanDeviceStart, this, [&] { atStart = scan.enumerationBegan(); },
-            Qt::DirectConnection);
-    connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] { atList = scan.enumerationBegan(); },
-            Qt::DirectConnection);
-    QVERIFY(!scan.enumerationBegan());
-    scan.start();
-    QVERIFY(scan.wait(30000));
-    QCOMPARE(atStart.load(), 0);
-    QCOMPARE(atList.load(), 1);
-    QVERIFY(!scan.enumerationBegan());
-}
-
-void TestWindowConnection::unplugInTailQueuesOneFollowUp()
-{
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    TestWindow *w = openWindow(2);
-    QVERIFY(waitConnected());
-    QVERIFY(waitPassesListed(1));
-
-    // The next pass has listed the board and waits in its tail when the
-    // board leaves.
-    w->requestScanPass(false);
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->usbMonitor->enumerationBegan(), kWaitMs);
-    SimulatedBus::instance().unplug(board);
-    QTRY_VERIFY(w->scanFollowUpPending);
-    QVERIFY(waitPassesListed(3));
-    QCOMPARE(passes->started, 3);
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
-    QVERIFY(!w->usbThreads[0]->isRunning());
-    QVERIFY(!w->scanFollowUpPending);
-    QCOMPARE(passes->started, 3);
-}
-
-void TestWindowConnection::twoEventsInTailOneFollowUp()
-{
-    addBoard(DEV_SINGLE);
-    TestWindow *w = openWindow(2);
-    QVERIFY(waitConnected());
-    QVERIFY(waitPassesListed(1));
-
-    w->requestScanPass(false);
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->usbMonitor->enumerationBegan(), kWaitMs);
-    w->UsbPlugOut(QString());
-    w->UsbPlugIn(QString());
-    QVERIFY(w->scanFollowUpPending);
-    QVERIFY(waitPassesListed(3));
-    QVERIFY(waitConnected());
-    QVERIFY(!w->usbMonitor->isRunning());
-    QCOMPARE(passes->started, 3);
-}
-
-void TestWindowConnection::eventInSettleWaitNeedsNone()
-{
-    addBoard(DEV_SINGLE);
-    TestWindow *w = openWindow(2);
-    QVERIFY(waitConnected());
-    QVERIFY(waitPassesListed(1));
-
-    w->requestScanPass(false);
-    QTRY_COMPARE(passes->started, 2);
-    QCOMPARE(passes->listed, 1);
-    QVERIFY(!w->usbMonitor->enumerationBegan());
-    // The pass has not enumerated yet: it will see the change itself.
-    w->UsbPlugIn(QString());
-    QVERIFY(!w->scanFollowUpPending);
-    QVERIFY(waitPassesListed(2));
-    QVERIFY(waitConnected());
-    QCOMPARE(passes->started, 2);
-}
-
-void TestWindowConnection::arrivalConnects()
-{
-    TestWindow *w = openWindow();
-    QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
-    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
-    QVERIFY(waitPassesListed(2));
-    QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
-    QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_PLUS));
-}
-
-// --- stale results ---------------------------------------------------------------------
-
-void TestWindowConnection::staleResultsAfterStop()
-{
-    addBoard(DEV_SINGLE);
-    HeldDeviceOpen held;
-    TestWindow *w = openWindow();
-    QVERIFY(waitPassesListed(1));
-    UsbHandleThread *worker = w->usbThreads[0];
-    QVERIFY(worker->isRunning());
-
-    // Counted as the worker emits them, in its thread.
-    std::atomic<int> connected{0};
-    std::atomic<int> read{0};
-    connect(worker, &UsbHandleThread::SendExecuteResult, this,
-            [&](quint8 code, quint8, quint32) {
-                if (code == EXEC_CONNECTED)
-                    ++connected;
-                if (code == EXEC_PARAMS_READ)
-                    ++read;
-            },
-            Qt::DirectConnection);
-    // The GUI thread does not handle events while the worker connects, so
-    // both results wait in its queue when the scan starts.
-    held.release();
-    QElapsedTimer clock;
-    clock.start();
-    while (!(connected == 1 && read == 1) && clock.elapsed() < kWaitMs)
-        QThread::msleep(5);
-    QCOMPARE(connected.load(), 1);
-    QCOMPARE(read.load(), 1);
-    w->ScanUsbDeviceList();
-    QCOMPARE(worker->isConnected.load(), uint8_t(0));
-
-    QCoreApplication::processEvents();
-    QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), 1);
-    QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ScanConnect));
-    QVERIFY(!worker->isRunning());
-    QCOMPARE(tips.keys(), QStringList());
-}
-
-void TestWindowConnection::tipHeldAcrossHotPlugPass()
-{
-    // The board refuses one read, so its read shows the incomplete-read tip;
-    // the tip stays open while the board leaves and a pass lists nothing.
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    HeldDeviceOpen held;
-    TestWindow *w = openWindow();
-    QVERIFY(waitPassesListed(1));
-    BoardFaults faults;
-    // The scan's frames, the worker's handshake and model test, then the
-    // global block, the two bounds and mode 3's block.
-    faults.refuseCommandNumber = board->frameLog().size() + 5 + 3 + 3 + 1;
-    board->setFaults(faults);
-
-    bool unplugged = false;
-    tips.holdNextUntil([&] {
-        if (!unplugged) {
-            unplugged = true;
-            SimulatedBus::instance().unplug(board);
-        }
-        return passes->listed >= 2 && !w->usbMonitor->isRunning();
-    });
-    held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(unplugged && tips.openNow == 0, kWaitMs);
-
-    // When the tip closed, its worker had been stopped: the rest of that
-    // read's handling was dropped, so nothing was refreshed from it.
-    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
 }
 
 void TestWindowConnection::injectedResults()

@@ -1,0 +1,219 @@
+// Renders the real main window into PNG files for a person to look at: the
+// window with no board, every page of a connected double controller, a
+// per-mode reverse time unchecked, dragged and released with its tip, and
+// the layouts of a KESTRELVOX+ board and a single board. The boards are
+// simulated; the workers and the scan thread are the program's own.
+//   windowscreenshots DIR
+
+#include "mainwindowtestsupport.h"
+
+#include "confirmdialog.h"
+#include "elaapplication.h"
+#include "executeresult.h"
+#include "scantiming.h"
+#include "simkeys.h"
+#include "simulatedbus.h"
+#include "tippresenter.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPainter>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Shows each tip as the real dialog, draws it over the window into the
+// next picture and closes it.
+class PicturedTips : public TipPresenter
+{
+public:
+    explicit PicturedTips(QWidget *window) : m_window(window) { install(this); }
+
+    void showTip(QWidget *parent, const Tip &tip) override
+    {
+        confirmDialog dialog(parent, tip.message, tip.button, false, tip.popup);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QPixmap picture = m_window->grab();
+        QPainter painter(&picture);
+        const QPixmap shown = dialog.grab();
+        painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown);
+        painter.end();
+        last = picture;
+        ++count;
+        dialog.close();
+    }
+
+    int askQuestion(QWidget *, const Tip &) override { return 1; }
+
+    QPixmap last;
+    int count = 0;
+
+private:
+    QWidget *m_window;
+};
+
+class Shooter
+{
+public:
+    explicit Shooter(const QDir &dir) : m_dir(dir) {}
+
+    bool save(const QPixmap &picture, const QString &name)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_number, 2, 10, QLatin1Char('0')).arg(name));
+        if (!picture.save(file)) {
+            QTextStream(stderr) << "cannot write " << file << '\n';
+            return false;
+        }
+        QTextStream(stdout) << file << '\n';
+        return true;
+    }
+
+    bool save(QWidget *window, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        return save(window->grab(), name);
+    }
+
+private:
+    QDir m_dir;
+    int m_number = 0;
+};
+
+bool connected(const TestWindow &window)
+{
+    return window.connectStartedSides
+        && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
+}
+
+// Replaces what is on the bus by `kind`'s boards and waits until the window
+// has connected them.
+bool putOnBus(TestWindow &window, DeviceKind kind)
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    for (const SimulatedDevice &device : bus.devices())
+        bus.unplugPath(device.path);
+    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind);
+    const QString path = bus.pathOf(boards.first());
+    return waitFor([&window, path] {
+        return !window.usbMonitor->isRunning() && window.usbThreads[0]->devicePath == path && connected(window);
+    });
+}
+
+bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
+{
+    bool ok = true;
+    QTabWidget *modes = window.ui->tabWidget;
+    QTabWidget *globals = window.ui->tabWidgetGlobal;
+    const int mode = modes->currentIndex();
+    const int global = globals->currentIndex();
+    for (int i = 0; i < modes->count(); ++i) {
+        modes->setCurrentIndex(i);
+        ok = shooter.save(&window, QStringLiteral("%1-mode-%2-%3").arg(prefix).arg(i).arg(modes->widget(i)->objectName())) && ok;
+    }
+    modes->setCurrentIndex(mode);
+    for (int i = 0; i < globals->count(); ++i) {
+        globals->setCurrentIndex(i);
+        ok = shooter.save(&window, QStringLiteral("%1-global-%2-%3").arg(prefix).arg(i).arg(globals->widget(i)->objectName())) && ok;
+    }
+    globals->setCurrentIndex(global);
+    return ok;
+}
+
+// Unchecks the run mode's reverse-time box, drags its slider and releases it.
+bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
+{
+    const int mode = window.usbThreads[0]->run_mod;
+    QCheckBox *box = window.reverseTimeChecks[mode];
+    QSlider *slider = window.reverseTimeSliders[mode];
+    if (!box->isChecked()) {
+        const int unchecked = tips.count;
+        box->setChecked(true);
+        if (!waitFor([&tips, unchecked] { return tips.count > unchecked; }))
+            return false;
+    }
+    const int before = tips.count;
+    box->setChecked(false);
+    if (!waitFor([&tips, before] { return tips.count > before; }))
+        return false;
+    slider->setSliderDown(true);
+    for (int value = slider->minimum() + 10; value <= slider->minimum() + 40; ++value)
+        slider->setValue(value);
+    shooter.save(&window, QStringLiteral("double-reverse-time-dragged"));
+    const int released = tips.count;
+    slider->setSliderDown(false);
+    if (!waitFor([&tips, released] { return tips.count > released; }))
+        return false;
+    return shooter.save(tips.last, QStringLiteral("double-reverse-time-saved-tip"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: windowscreenshots DIR\n";
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
+        return 1;
+    }
+    ElaApplication::instance()->init();
+    SimKeys::install();
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.setInstantTimeouts(true);
+    ScanTiming::setInitialDivisor(20);
+
+    TestWindow window(QStringLiteral("1"), false);
+    window.windowTiming.setDivisor(20);
+    PicturedTips tips(&window);
+    window.show();
+    Shooter shooter(dir);
+    // The first pass found nothing; its deadline still runs, then ends.
+    bool ok = waitFor([&window] { return !window.usbMonitor->isRunning(); });
+    ok = ok && shooter.save(&window, QStringLiteral("disconnected-scanning"));
+    ok = ok && waitFor([&window] { return !window.deadlines.isRunning(AwaitedOperation::ScanConnect); });
+    ok = ok && shooter.save(&window, QStringLiteral("disconnected"));
+
+    ok = ok && putOnBus(window, DEV_DOUBLE);
+    ok = ok && everyPage(window, shooter, QStringLiteral("double"));
+    ok = ok && writeReverseTime(window, tips, shooter);
+
+    ok = ok && putOnBus(window, DEV_KESTRELVOX_PLUS);
+    ok = ok && shooter.save(&window, QStringLiteral("plus"));
+    window.ui->tabWidgetGlobal->setCurrentIndex(2);
+    ok = ok && shooter.save(&window, QStringLiteral("plus-lights"));
+
+    ok = ok && putOnBus(window, DEV_SINGLE);
+    ok = ok && shooter.save(&window, QStringLiteral("single"));
+    if (!ok)
+        QTextStream(stderr) << "windowscreenshots: a state was not reached\n";
+    return ok ? 0 : 1;
+}
