@@ -7,6 +7,7 @@
 #include "connectedwindowfixture.h"
 
 #include "commandframe.h"
+#include "confirmdialog.h"
 #include "devicekind.h"
 #include "elatoggleswitch.h"
 #include "filechooser.h"
@@ -15,8 +16,11 @@
 #include "tiptext.h"
 #include "ui_veltrixoptions.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -114,6 +118,34 @@ void quickRestart(const QList<BoardPtr> &boards)
         board->setRestartDelayMs(5);
 }
 
+// Shows each tip as the real dialog over the window, keeps the picture
+// and closes it.
+class PicturedTips : public TipPresenter
+{
+public:
+    explicit PicturedTips(QWidget *window) : m_window(window) {}
+
+    void showTip(QWidget *parent, const Tip &tip) override
+    {
+        confirmDialog dialog(parent, tip.message, tip.button, false, tip.popup);
+        dialog.show();
+        QApplication::processEvents();
+        QPixmap picture = m_window->grab();
+        QPainter painter(&picture);
+        const QPixmap shown = dialog.grab();
+        painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown);
+        painter.end();
+        pictures << picture;
+        dialog.close();
+    }
+    int askQuestion(QWidget *, const Tip &) override { return 1; }
+
+    QList<QPixmap> pictures;
+
+private:
+    QWidget *m_window;
+};
+
 bool forceDisabled(QWidget *widget)
 {
     return widget->testAttribute(Qt::WA_ForceDisabled);
@@ -154,6 +186,7 @@ private slots:
     void rebootingBoardSlowToOpen();
     void rebootingBoardOtherBoardFirst();
     void rebootingBoardNeverBack();
+    void screenshotsWhenAsked();
 
 private:
     QString writeFile(const QString &name, const QString &version, int length = kImageLength, const Edit &edit = {})
@@ -747,6 +780,70 @@ void TestFirmwareWindow::rebootingBoardNeverBack()
     // Nothing else follows, not even the scan's own deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!w->deadlines.isRunning(AwaitedOperation::ScanConnect), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
+}
+
+// --- pictures for a person to look at --------------------------------------------------
+
+void TestFirmwareWindow::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_FIRMWARE_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_FIRMWARE_SHOTS_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](const QPixmap &picture, const char *name) {
+        QVERIFY(picture.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
+    };
+
+    // A double controller: the file accepted, the transfer half way, the tip.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    quickRestart(boards);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    choose(writeFile(QStringLiteral("simulated-double.fenlark"), kDoubleVersion, 100 * 52));
+    QApplication::processEvents();
+    save(w->grab(), "firmware-accepted");
+    for (const BoardPtr &board : boards)
+        slowUpdates(board, 5);
+    PicturedTips pictured(w);
+    TipPresenter::install(&pictured);
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() >= 45, kWaitMs);
+    QApplication::processEvents();
+    save(w->grab(), "firmware-transfer");
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(pictured.pictures.size(), 1);
+    save(pictured.pictures.first(), "firmware-success-tip");
+    TipPresenter::install(&tips);
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    save(w->grab(), "firmware-boards-back");
+
+    // A KESTRELVOX+ board: the overlay while it restarts.
+    closeWindow();
+    SimulatedBus::instance().clear();
+    const BoardPtr plus = addBoard(DEV_KESTRELVOX_PLUS);
+    plus->setRestartDelayMs(1000);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    choose(writeFile(QStringLiteral("simulated-plus.fenlark"), kPlusVersion));
+    QElapsedTimer sinceOk;
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK)
+            sinceOk.start();
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    // A few of the overlay's own repaints, so that its dots have faded in;
+    // the board is still away.
+    QTRY_VERIFY_WITH_TIMEOUT(sinceOk.isValid() && sinceOk.elapsed() > 300, kWaitMs);
+    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->loadingForm->isVisible());
+    save(w->grab(), "firmware-reboot-overlay");
 }
 
 QTEST_MAIN(TestFirmwareWindow)
