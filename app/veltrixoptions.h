@@ -32,6 +32,12 @@ class UsbHandleThread;
 class UsbHotPlugDelete;
 class UsbmonitorThread;
 class confirmDialog;
+struct InputSnapshot;
+
+namespace LiveInputView {
+struct Plan;
+struct WeightTakeOver;
+}
 
 // The program's single main window. It owns the form, the language pack,
 // the busy overlay, the two device workers and the scan thread; every user
@@ -258,8 +264,11 @@ protected:
     void endRoleSteps(quint8 side);
     // EXEC_UPGRADE_OK / EXEC_UPGRADE_FAIL.
     void handleUpgradeResult(quint8 code, quint8 side);
-    // EXEC_INPUT_CHANGED, with the report's ticket (see inputSnapshot).
+    // EXEC_INPUT_CHANGED: the key-test view from the report's own snapshot
+    // (see inputSnapshot; veltrixoptions_liveinput.cpp).
     void ShowLiveInput(quint8 side, quint32 ticket);
+    // While a role step waits for a key: the report that may pick a board.
+    void DetectRoleKey(quint8 side, const InputSnapshot &input);
     // EXEC_ROLE_OK / EXEC_ROLE_FAIL.
     void handleRoleResult(quint8 code, quint8 side);
     // EXEC_BOARD_FLAGS.
@@ -492,6 +501,9 @@ private:
     void setupWeightLevelEdits();
     void setupKeyFamilies();
     void fillLanguageSelector();
+    // The live-input plan's widget side and its record side.
+    void applyLiveInputPlan(const LiveInputView::Plan &plan);
+    void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
 

@@ -6,23 +6,11 @@
 
 // --- Helpers ---------------------------------------------------------------
 
-void VELTRIXoptions::ApplyLanguage()
-{
-}
-
 void VELTRIXoptions::OnDebugParamEnter()
 {
 }
 
-void VELTRIXoptions::UpdateSupplyVoltage()
-{
-}
-
 // --- Hooks of the dispatch -------------------------------------------------
-
-void VELTRIXoptions::RefreshE1E4Caption()
-{
-}
 
 void VELTRIXoptions::checkRoleConflict(quint8)
 {
@@ -32,7 +20,7 @@ void VELTRIXoptions::endRoleSteps(quint8)
 {
 }
 
-void VELTRIXoptions::ShowLiveInput(quint8, quint32)
+void VELTRIXoptions::DetectRoleKey(quint8, const InputSnapshot &)
 {
 }
 
@@ -501,17 +489,5 @@ void VELTRIXoptions::on_BtnDefaultKeyMouse_14_clicked()
 }
 
 void VELTRIXoptions::LineEditTurntableLevelEnter()
-{
-}
-
-// --- Language --------------------------------------------------------------
-
-void VELTRIXoptions::on_comboBox_2_currentIndexChanged(int)
-{
-}
-
-// --- Plot test -------------------------------------------------------------
-
-void VELTRIXoptions::on_pushButtonTest_clicked()
 {
 }

@@ -15,7 +15,16 @@
 //                      runs, against one poll exchange plus the 30 ms pause
 //   firmware_transfer  a 102400-byte image, first frame to EXEC_UPGRADE_OK:
 //                      1973 exchanges, nothing else
-// and the process's peak resident memory (peak_memory value kB).
+//   firmware_transfer_side0, _side1  both boards of a double controller
+//                      upgraded at once, from the earlier first frame to each
+//                      side's EXEC_UPGRADE_OK, against one side's floor: the
+//                      two transfers run side by side
+//   poll_rate_with_passes  polls per second of one worker while scan passes
+//                      run back to back, against its rate alone (both per s)
+//   scan_lists_correct the passes of that run whose list held the board with
+//                      its role and identity, of all passes
+// and the process's peak resident memory (peak_memory value kB) and the
+// reply mismatches the worker logged during the passes (poll_mismatches).
 //
 // A frame is timed when the board receives it, which in USB timing mode is
 // the end of its 1 ms report slot; the start of an operation's first frame
@@ -29,6 +38,7 @@
 #include "simulatedboard.h"
 #include "simulatedbus.h"
 #include "usbhandlethread.h"
+#include "usbmonitorthread.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -42,6 +52,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -285,6 +296,116 @@ double firmwareTransfer()
     return ok ? msBetween(firstFrame, done) : -1.0;
 }
 
+// Both sides of a double controller connected, each loaded with `path`.
+struct DoubleConnection
+{
+    QList<BoardPtr> boards;
+    std::unique_ptr<UsbHandleThread> workers[2];
+};
+
+bool connectDouble(DoubleConnection *d, ResultClock *clock)
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.clear();
+    d->boards = bus.addPreset(DEV_DOUBLE);
+    for (int side = 0; side < 2; ++side) {
+        d->workers[side] = makeWorker(side, DEV_DOUBLE, bus.pathOf(d->boards[side]), clock);
+        startReconnect(d->workers[side].get());
+    }
+    Clock::time_point at;
+    return clock->waitFor(EXEC_PARAMS_READ, 0, &at) && clock->waitFor(EXEC_PARAMS_READ, 1, &at);
+}
+
+// Each side's time from the earlier first transfer frame to its result; -1 on failure.
+std::pair<double, double> firmwareTransferBothSides()
+{
+    ResultClock clock;
+    DoubleConnection d;
+    if (!connectDouble(&d, &clock))
+        return {-1.0, -1.0};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.fenlark"));
+    const FirmwareFileBuilder file(QStringLiteral("QM410_VJD-QXV_V300_20260101"),
+                                   FirmwareFileBuilder::patternImage(102400));
+    if (!file.write(path, SimKeys::keySet().kFirmwareFileKey))
+        return {-1.0, -1.0};
+    for (auto &worker : d.workers) {
+        if (!worker->LoadFirmwareFile(path))
+            return {-1.0, -1.0};
+    }
+    FrameWatch watch0(d.boards[0], CMD_UPDATE);
+    FrameWatch watch1(d.boards[1], CMD_UPDATE);
+    for (auto &worker : d.workers)
+        worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
+    Clock::time_point done[2];
+    Clock::time_point first[2];
+    const bool ok = clock.waitFor(EXEC_UPGRADE_OK, 0, &done[0]) && clock.waitFor(EXEC_UPGRADE_OK, 1, &done[1])
+        && watch0.sentAt(&first[0]) && watch1.sentAt(&first[1]);
+    for (auto &worker : d.workers)
+        worker->wait(30000);
+    if (!ok)
+        return {-1.0, -1.0};
+    const Clock::time_point start = std::min(first[0], first[1]);
+    return {msBetween(start, done[0]), msBetween(start, done[1])};
+}
+
+std::atomic<int> g_mismatchLines{0};
+
+struct PollFigures
+{
+    double alone = 0;
+    double withPasses = 0;
+    int passes = 0;
+    int correct = 0;
+    int mismatches = 0;
+};
+
+// One 2P board polled by its worker: the poll's rate alone, then while
+// short scan passes run one after the other, and how many of their lists
+// were right.
+PollFigures pollWithPasses(int passes)
+{
+    PollFigures figures;
+    ResultClock clock;
+    const Connection c = singleBoard(&clock);
+    BoardConfig config = c.board->config();
+    config.runRole = 1;
+    c.board->setConfig(config);
+    startReconnect(c.worker.get());
+    Clock::time_point at;
+    if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
+        return figures;
+    const auto pollRate = [&c](const std::function<void()> &during) {
+        const int before = int(c.board->receivedCommands().count(CMD_POLL_INPUT));
+        const Clock::time_point start = Clock::now();
+        during();
+        const double seconds = msBetween(start, Clock::now()) / 1000.0;
+        return (c.board->receivedCommands().count(CMD_POLL_INPUT) - before) / seconds;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    figures.alone = pollRate([] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+
+    UsbmonitorThread scan;
+    scan.timing().setDivisor(40);
+    const QString path = SimulatedBus::instance().pathOf(c.board);
+    const QByteArray identity = c.board->identity();
+    g_mismatchLines = 0;
+    figures.withPasses = pollRate([&] {
+        for (int pass = 0; pass < passes; ++pass) {
+            scan.start();
+            scan.wait();
+            const QList<DeviceEntry> list = scan.deviceList();
+            const bool right = list.size() == 1 && list[0].path == path && list[0].runRole == 1
+                && QByteArray(reinterpret_cast<const char *>(list[0].deviceUid.data()), 12) == identity;
+            figures.correct += right ? 1 : 0;
+        }
+    });
+    figures.passes = passes;
+    figures.mismatches = g_mismatchLines.load();
+    c.worker->StopThread();
+    return figures;
+}
+
 long peakMemoryKb()
 {
     rusage usage{};
@@ -300,7 +421,10 @@ int main(int argc, char **argv)
     // timer slack would add to every one of them. Set before any thread starts.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (message.startsWith(QLatin1String("error cmd")))
+            ++g_mismatchLines;
+    });
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     SimKeys::install();
@@ -325,6 +449,16 @@ int main(int argc, char **argv)
           kExchangeMs + 30);
 
     print("firmware_transfer", firmwareTransfer(), 1973 * kExchangeMs);
+    const std::pair<double, double> sides = firmwareTransferBothSides();
+    print("firmware_transfer_side0", sides.first, 1973 * kExchangeMs);
+    print("firmware_transfer_side1", sides.second, 1973 * kExchangeMs);
+
+    const PollFigures polls = pollWithPasses(40);
+    std::printf("poll_rate_with_passes %.1f %.1f %.3f\n", polls.withPasses, polls.alone,
+                polls.alone > 0 ? polls.withPasses / polls.alone : 0.0);
+    std::printf("scan_lists_correct %d %d %.3f\n", polls.correct, polls.passes,
+                polls.passes > 0 ? double(polls.correct) / polls.passes : 0.0);
+    std::printf("poll_mismatches %d lines\n", polls.mismatches);
     std::printf("peak_memory %ld kB\n", peakMemoryKb());
     bus.clear();
     return 0;

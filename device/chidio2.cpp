@@ -20,6 +20,8 @@ constexpr int kChallengeTimeoutMs = 500;
 constexpr int kStepTimeoutMs = 1000;
 constexpr int kMaxReportLength = 256;
 constexpr int kDeviceUidBytes = 12;
+// A bound for DiscardInput, so a device that keeps sending cannot hold it.
+constexpr int kMaxDiscardedReports = 64;
 
 uint8_t randomByte()
 {
@@ -36,6 +38,7 @@ bool exchange(CHidIO2 &io, uint8_t command, const uint8_t *payload, int length, 
         return false;
     AES cipher(io.sessionKey.data());
     cipher.Encrypt(frame, kFrameSize);
+    io.DiscardInput();
     if (!io.Write(frame, kReportSize))
         return false;
     std::memset(reply, 0, kReportSize);
@@ -105,8 +108,10 @@ bool CHidIO2::HandShake()
     uint8_t frame[kFrameSize];
     const uint8_t challenge = randomByte();
     if (!buildRequest(CMD_HANDSHAKE, keys.kHandshakeBlock.data(), int(keys.kHandshakeBlock.size()),
-                      challenge, frame)
-        || !Write(frame, kReportSize))
+                      challenge, frame))
+        return false;
+    DiscardInput();
+    if (!Write(frame, kReportSize))
         return false;
     uint8_t reply[kReportSize] = {};
     if (!Read(reply, kReportSize, nullptr, kChallengeTimeoutMs))
@@ -180,6 +185,16 @@ bool CHidIO2::Write(const uint8_t *frame, int length)
     uint8_t report[kMaxReportLength] = {};
     std::memcpy(report + 1, frame, size_t(length - 1));
     return hid_write(hidDevice, report, size_t(length)) == length;
+}
+
+int CHidIO2::DiscardInput()
+{
+    uint8_t report[kReportSize];
+    int dropped = 0;
+    while (hidDevice && dropped < kMaxDiscardedReports
+           && hid_read_timeout(hidDevice, report, sizeof report, 0) > 0)
+        ++dropped;
+    return dropped;
 }
 
 bool CHidIO2::Read(uint8_t *buffer, int length, int32_t *count, int timeoutMs)

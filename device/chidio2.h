@@ -47,6 +47,11 @@ public:
     // `length` bytes. `count` gets hidapi's result (-1 error, 0 time-out).
     // True when exactly length - 1 bytes (the frame without report ID) came.
     bool Read(uint8_t *buffer, int length, int32_t *count, int timeoutMs);
+    // Drops the input reports this handle already holds (reads with a 0 ms
+    // time-out until none is left): every open handle of a board receives
+    // every report, so they may be replies to another handle's requests.
+    // Returns how many were dropped.
+    int DiscardInput();
 
     bool isOpen() const { return hidDevice != nullptr; }
 

@@ -41,6 +41,10 @@ struct DeviceConfigRecord
     uint8_t liveInputShown[kLiveInputSize] = {};
     uint32_t holdCountShown = 0;
     uint32_t turntableHoldCount = 0;
+    // The supply reading (bytes 40 and 41, high byte first) of the last
+    // accepted poll reply long enough to hold it; 0 from each open. Kept
+    // apart from liveInput, which the poll's start fills with 0xFF.
+    uint16_t supplyReading = 0;
     uint8_t defaultSelector = 0;
     uint8_t boardFlagSyncOff = 1;
     uint8_t sessionKey[16] = {};

@@ -36,6 +36,8 @@ unsigned LiveInputTracker::inputPolled(DeviceConfigRecord &record, const uint8_t
     // Bytes beyond a short reply keep what they held.
     if (length > 0)
         std::memcpy(record.liveInput, payload, static_cast<size_t>(length));
+    if (length > kSupplyLowByte)
+        record.supplyReading = uint16_t((payload[kSupplyHighByte] << 8) | payload[kSupplyLowByte]);
 
     if (record.liveInput[kMotionByte] == 0)
         record.turntableHoldCount = 0;

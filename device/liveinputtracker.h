@@ -23,6 +23,8 @@ public:
     static constexpr int kMotionByte = 21;
     static constexpr int kTurntablePowerByte = 39;
     static constexpr int kButtonPowerByte = 40;
+    static constexpr int kSupplyHighByte = 40;
+    static constexpr int kSupplyLowByte = 41;
     // Failures tolerated silently (or, on a factory board, before it is lost).
     static constexpr int kQuietFailures = 2;
 
@@ -34,6 +36,7 @@ public:
     static bool isFactoryBoard(const DeviceConfigRecord &record);
 
     // An accepted live-input reply of `length` payload bytes (at most 61).
+    // A reply that holds both supply bytes also sets supplyReading.
     unsigned inputPolled(DeviceConfigRecord &record, const uint8_t *payload, int length);
     unsigned inputPollFailed();
 

@@ -79,6 +79,9 @@ public:
     // One request, up to three 500 ms reads for a reply echoing `command`.
     // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to
     // `reply`, which must hold 61 bytes; on failure nothing is copied.
+    // Holds the exchange gate for the exchange (waiting for a scan's
+    // enumeration, and failing when a stop comes meanwhile) and first drops
+    // what the handle already holds.
     bool SendCommand(uint8_t command, const uint8_t *payload, uint8_t length,
                      int32_t *replyLength = nullptr, uint8_t *reply = nullptr);
 
@@ -137,10 +140,15 @@ private:
     // --- helpers for jobs -----------------------------------------------------------------
     // Emits `code` with role and the running job's ticket.
     void report(quint8 code);
-    // Ends a job that returns to the idle poll: swaps it in only while the
-    // selection the job started with is still current, so a job selected
-    // meanwhile (the same one included) runs next. True when swapped.
+    // Ends a job that returns to the idle poll, or to the connect job when
+    // no board is connected (a job selected during a connect retry): swaps
+    // it in only while the selection the job started with is still current,
+    // so a job selected meanwhile (the same one included) runs next. True
+    // when swapped.
     bool finishJob();
+    // A job that finds no connected board sends nothing: logs, reports
+    // `failure` (none when negative) and finishes. True when refused.
+    bool refusedWhileUnconnected(const char *job, int failure);
     // The running job hands over to `next` while `self` is still current.
     bool handOverIfCurrent(StateFunction self, StateFunction next);
     bool isCurrent(StateFunction job) const;
@@ -158,9 +166,40 @@ private:
         QMutexLocker lock(&ioMutex);
         return fn();
     }
+    // Why a write job sends nothing of what it copied.
+    enum class Refusal { None, NotRead, RunModeOutOfRange, LightStyleOutOfRange };
+    // One log line per cause; `value` is the mode or style that was out of range.
+    static void logRefusal(const char *job, Refusal refusal, int value);
     // The end of a write job that copied a block only when it was read from
     // this board: logs a refusal or sends, then reports the write's outcome.
-    void sendIfRead(bool readable, const char *job, uint8_t command, const uint8_t *payload, uint8_t length);
+    void sendUnlessRefused(Refusal refusal, int value, const char *job, uint8_t command, const uint8_t *payload,
+                           uint8_t length);
+
+    // --- exchange gate (usbhandlethread_command.cpp) ----------------------------------
+    enum class GateUse { Exchange, Transfer };
+    // Waits for the gate in short steps; false once a stop is requested.
+    bool enterGate(GateUse use);
+    void leaveGate(GateUse use);
+    // Holds the gate for its scope when it got it.
+    class GateTurn
+    {
+    public:
+        GateTurn(UsbHandleThread &worker, GateUse use) : m_worker(worker), m_use(use), m_held(worker.enterGate(use)) {}
+        ~GateTurn()
+        {
+            if (m_held)
+                m_worker.leaveGate(m_use);
+        }
+        GateTurn(const GateTurn &) = delete;
+        GateTurn &operator=(const GateTurn &) = delete;
+        bool held() const { return m_held; }
+
+    private:
+        UsbHandleThread &m_worker;
+        GateUse m_use;
+        bool m_held;
+    };
+    bool exchangeFrame(uint8_t *frame, uint8_t command, bool plain, int32_t *replyLength, uint8_t *reply);
 
     // --- connect ------------------------------------------------------------------------------
     void registerSide();
@@ -191,6 +230,7 @@ private:
     quint16 m_inputSequence = 0;
     std::array<InputSnapshot, kKeptInputSnapshots> m_inputSnapshots{};
     int m_nextSnapshot = 0;
+    bool m_transferHoldsGate = false;   // worker thread: the running transfer holds the gate
     CHidIO2 hidIo;
 
 };

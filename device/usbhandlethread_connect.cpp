@@ -45,6 +45,7 @@ void UsbHandleThread::takeOpenedDevice()
     std::memset(liveInput, 0, 64);
     std::memset(liveInputSent, 0xFF, 64);
     std::memset(liveInputShown, 0xFF, 64);
+    supplyReading = 0;
 }
 
 void UsbHandleThread::copyPathToOtherSide()
@@ -95,8 +96,12 @@ void UsbHandleThread::ThreadReconnectUsb()
         if (!lockDeviceOpen(openLock) || stopping())
             return;
         hidIo.Close();
-        if (!hidIo.Open(devicePath))
-            return;
+        {
+            // The open's handshake is an exchange like any other.
+            const GateTurn turn(*this, GateUse::Exchange);
+            if (!turn.held() || !hidIo.Open(devicePath))
+                return;
+        }
         takeOpenedDevice();
         report(EXEC_RECONNECT_OPENED);
         if (!CheckDeviceModel())

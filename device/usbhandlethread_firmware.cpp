@@ -4,7 +4,6 @@
 #include "commandframe.h"
 #include "executeresult.h"
 #include "firmwarefile.h"
-#include "firmwaretransfergate.h"
 #include "firmwaretransferplan.h"
 #include "loadfirmwarefile.h"
 #include "protocolkeys.h"
@@ -14,6 +13,8 @@
 
 #include <cstring>
 #include <memory>
+
+#include <string.h>   // explicit_bzero
 
 namespace {
 
@@ -26,6 +27,22 @@ bool familyOf(const QString &version, QString *family)
     *family = version.left(underscore);
     return true;
 }
+
+// A firmware image that is zeroed before its memory is freed, as the
+// loader's buffer is: decrypted firmware stays in memory no longer than needed.
+class WipedImage
+{
+public:
+    WipedImage() : m_image(std::make_unique<FirmwareImage>()) {}
+    ~WipedImage() { explicit_bzero(m_image->image.data(), m_image->image.size()); }
+    WipedImage(const WipedImage &) = delete;
+    WipedImage &operator=(const WipedImage &) = delete;
+    FirmwareImage *operator->() const { return m_image.get(); }
+    FirmwareImage &operator*() const { return *m_image; }
+
+private:
+    std::unique_ptr<FirmwareImage> m_image;
+};
 
 } // namespace
 
@@ -52,20 +69,20 @@ bool UsbHandleThread::LoadFirmwareFile(const QString &path)
     AES(keys.kFirmwareFileKey.data()).Decrypt(bytes, FirmwareFile::kFileSize);
 
     firmwareImages.clear();
-    auto image = std::make_unique<FirmwareImage>();
-    const bool accepted = FirmwareFile::parseDecrypted(bytes, size_t(FirmwareFile::kFileSize), image.get())
+    const WipedImage image;
+    const bool accepted = FirmwareFile::parseDecrypted(bytes, size_t(FirmwareFile::kFileSize), &*image)
         == FirmwareFile::Header::Accepted;
     if (accepted)
         firmwareImages.append(*image);
     // The decrypted image stays in memory no longer than needed.
-    std::memset(bytes, 0, size_t(buffer.size()));
+    explicit_bzero(bytes, size_t(buffer.size()));
     return accepted;
 }
 
 int UsbHandleThread::UpgradeFirmware()
 {
     // What is sent is what was loaded when the job started.
-    auto image = std::make_unique<FirmwareImage>();
+    const WipedImage image;
     QString boardVersion;
     const bool loaded = withRecordLocked([&] {
         boardVersion = QString::fromLatin1(firmwareVersion, int(strnlen(firmwareVersion, kTextSize)));
@@ -114,11 +131,22 @@ int UsbHandleThread::UpgradeFirmware()
 
 void UsbHandleThread::ThreadUpdateFirmware()
 {
+    if (refusedWhileUnconnected("ThreadUpdateFirmware", EXEC_UPGRADE_FAIL))
+        return;
     int result = 0;
     {
-        // The scan's handshakes would end the session the transfer writes through.
-        QMutexLocker gate(&FirmwareTransferGate::mutex());
+        // Held shared for the whole transfer: a scan pass's handshakes would
+        // otherwise go to this board between two chunks and take their
+        // replies off every open handle, and the pass would list the board
+        // while it may be restarting. The other side's transfer shares it.
+        const GateTurn turn(*this, GateUse::Transfer);
+        // A stop that came while a pass enumerated ends the job: nothing
+        // was sent and there is nothing to report.
+        if (!turn.held() || stopping())
+            return;
+        m_transferHoldsGate = true;
         result = UpgradeFirmware();
+        m_transferHoldsGate = false;
     }
     if (result == 2) {
         report(EXEC_UPGRADE_OK);

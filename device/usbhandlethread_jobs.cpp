@@ -92,13 +92,29 @@ bool UsbHandleThread::isCurrent(StateFunction job) const
 
 bool UsbHandleThread::finishJob()
 {
+    // Polling a board that is not open would only log failures for ever;
+    // the connect job goes on with its retries instead.
+    const StateFunction nextJob = isConnected.load(std::memory_order_acquire) ? &UsbHandleThread::ThreadDisconnectUsb
+                                                                              : &UsbHandleThread::ThreadReconnectUsb;
     uint64_t expected = m_dispatched;
     const uint64_t counter = (expected >> kCounterShift) + 1;
-    const uint64_t next = (counter << kCounterShift) | jobIdOf(&UsbHandleThread::ThreadDisconnectUsb);
+    const uint64_t next = (counter << kCounterShift) | jobIdOf(nextJob);
     if (!currentState.compare_exchange_strong(expected, next, std::memory_order_acq_rel,
                                               std::memory_order_acquire))
         return false;
     previousState.store(wordJob(m_dispatched), std::memory_order_relaxed);
+    return true;
+}
+
+bool UsbHandleThread::refusedWhileUnconnected(const char *job, int failure)
+{
+    // isConnected, not the handle: a failed model test leaves the device open.
+    if (isConnected.load(std::memory_order_acquire))
+        return false;
+    qDebug() << job << "refused: no board is connected";
+    if (failure >= 0)
+        report(quint8(failure));
+    finishJob();
     return true;
 }
 

@@ -227,6 +227,8 @@ bool UsbHandleThread::ThreadGetAllParam()
 
 void UsbHandleThread::ThreadReadAllParam()
 {
+    if (refusedWhileUnconnected("ThreadReadAllParam", -1))
+        return;
     if (ThreadGetAllParam())
         report(EXEC_PARAMS_READ);
     finishJob();

@@ -22,80 +22,107 @@ constexpr unsigned long kColourSettleMs = 10;
 
 } // namespace
 
-void UsbHandleThread::sendIfRead(bool readable, const char *job, uint8_t command, const uint8_t *payload,
-                                 uint8_t length)
+void UsbHandleThread::logRefusal(const char *job, Refusal refusal, int value)
 {
-    if (!readable)
+    switch (refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::NotRead:
         qDebug() << job << "refused: the block was not read from this board";
-    const bool ok = readable && SendCommand(command, payload, length);
+        break;
+    case Refusal::RunModeOutOfRange:
+        qDebug() << job << "refused: run_mod" << value << "is above" << kMaxRunMode;
+        break;
+    case Refusal::LightStyleOutOfRange:
+        qDebug() << job << "refused: light style" << value << "is above" << kMaxLightStyle;
+        break;
+    }
+}
+
+void UsbHandleThread::sendUnlessRefused(Refusal refusal, int value, const char *job, uint8_t command,
+                                        const uint8_t *payload, uint8_t length)
+{
+    logRefusal(job, refusal, value);
+    const bool ok = refusal == Refusal::None && SendCommand(command, payload, length);
     report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
 }
 
 void UsbHandleThread::ThreadSetGlobalParam()
 {
+    if (refusedWhileUnconnected("ThreadSetGlobalParam", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[1 + 2 * kGlobalParamCount] = {kWrite};
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         LittleEndian::writeU16Array(payload + 1, globalParam, kGlobalParamCount);
-        return readGateOpen(&UsbHandleThread::ThreadSetGlobalParam);
+        return readGateOpen(&UsbHandleThread::ThreadSetGlobalParam) ? Refusal::None : Refusal::NotRead;
     });
-    sendIfRead(readable, "ThreadSetGlobalParam", CMD_SYNC_GLOBAL_PARAM, payload, sizeof payload);
+    sendUnlessRefused(refusal, 0, "ThreadSetGlobalParam", CMD_SYNC_GLOBAL_PARAM, payload, sizeof payload);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetKeyMap()
 {
+    if (refusedWhileUnconnected("ThreadSetKeyMap", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[2 + kKeyMapSize] = {kWrite};
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         const uint8_t mode = run_mod;
         payload[1] = mode;
         if (mode > kMaxRunMode)
-            return false;
+            return Refusal::RunModeOutOfRange;
         std::memcpy(payload + 2, modeKeyMap[mode], kKeyMapSize);
-        return readGateOpen(&UsbHandleThread::ThreadSetKeyMap);
+        return readGateOpen(&UsbHandleThread::ThreadSetKeyMap) ? Refusal::None : Refusal::NotRead;
     });
-    sendIfRead(readable, "ThreadSetKeyMap", CMD_SYNC_KEY_MAP, payload, sizeof payload);
+    sendUnlessRefused(refusal, payload[1], "ThreadSetKeyMap", CMD_SYNC_KEY_MAP, payload, sizeof payload);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetRgb()
 {
+    if (refusedWhileUnconnected("ThreadSetRgb", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[2 + 2 * HsvColor::kWireSize] = {kWrite};
-    const bool readable = withRecordLocked([&] {
+    uint16_t style = 0;
+    const Refusal refusal = withRecordLocked([&] {
         // The style names the colour entry: one beyond the table names none.
-        const uint16_t style = globalParam[e_TurntableLightStyle];
+        style = globalParam[e_TurntableLightStyle];
         payload[1] = uint8_t(style);
         if (style > kMaxLightStyle)
-            return false;
+            return Refusal::LightStyleOutOfRange;
         HsvColor::pairToWire(turntableColor[style], payload + 2);
-        return readGateOpen(&UsbHandleThread::ThreadSetRgb);
+        return readGateOpen(&UsbHandleThread::ThreadSetRgb) ? Refusal::None : Refusal::NotRead;
     });
-    sendIfRead(readable, "ThreadSetRgb", CMD_SET_RGB, payload, sizeof payload);
+    sendUnlessRefused(refusal, style, "ThreadSetRgb", CMD_SET_RGB, payload, sizeof payload);
     msleep(kColourSettleMs);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetLightBarColor()
 {
+    if (refusedWhileUnconnected("ThreadSetLightBarColor", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[1 + 2 * HsvColor::kWireSize] = {kWrite};
     HsvColor first;
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         HsvColor::pairToWire(lightBarColor, payload + 1);
         first = lightBarColor[0];
-        return readGateOpen(&UsbHandleThread::ThreadSetLightBarColor);
+        return readGateOpen(&UsbHandleThread::ThreadSetLightBarColor) ? Refusal::None : Refusal::NotRead;
     });
     qDebug() << first.hue;
     qDebug() << first.saturation;
     qDebug() << first.value;
-    sendIfRead(readable, "ThreadSetLightBarColor", CMD_SYNC_LIGHTBARCOLOR, payload, sizeof payload);
+    sendUnlessRefused(refusal, 0, "ThreadSetLightBarColor", CMD_SYNC_LIGHTBARCOLOR, payload, sizeof payload);
     msleep(kColourSettleMs);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetSleep()
 {
+    if (refusedWhileUnconnected("ThreadSetSleep", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[4] = {kWrite};
     uint8_t length = 2;
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         payload[1] = SleepUint;
         // These two boards keep their light-power switches with the sleep setting.
         if (deviceKind == DEV_KESTRELVOX_PLUS || deviceKind == DEV_KESTRELVOX_ENTRY) {
@@ -103,25 +130,29 @@ void UsbHandleThread::ThreadSetSleep()
             payload[3] = buttonLightPower;
             length = 4;
         }
-        return readGateOpen(&UsbHandleThread::ThreadSetSleep);
+        return readGateOpen(&UsbHandleThread::ThreadSetSleep) ? Refusal::None : Refusal::NotRead;
     });
-    sendIfRead(readable, "ThreadSetSleep", CMD_SYNC_SLEEP, payload, length);
+    sendUnlessRefused(refusal, 0, "ThreadSetSleep", CMD_SYNC_SLEEP, payload, length);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetTurntableLevel()
 {
+    if (refusedWhileUnconnected("ThreadSetTurntableLevel", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[1 + kWeightLevelCount] = {kWrite};
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         std::memcpy(payload + 1, turnableWeightLevel, kWeightLevelCount);
-        return readGateOpen(&UsbHandleThread::ThreadSetTurntableLevel);
+        return readGateOpen(&UsbHandleThread::ThreadSetTurntableLevel) ? Refusal::None : Refusal::NotRead;
     });
-    sendIfRead(readable, "ThreadSetTurntableLevel", CMD_SYC_TURNTABLE_LEVEL, payload, sizeof payload);
+    sendUnlessRefused(refusal, 0, "ThreadSetTurntableLevel", CMD_SYC_TURNTABLE_LEVEL, payload, sizeof payload);
     finishJob();
 }
 
 void UsbHandleThread::ThreadSetExtParam()
 {
+    if (refusedWhileUnconnected("ThreadSetExtParam", EXEC_WRITE_FAIL))
+        return;
     uint8_t payload[1 + sizeof extParam] = {kWrite};
     withRecordLocked([&] { std::memcpy(payload + 1, extParam, sizeof extParam); });
     const bool ok = SendCommand(CMD_SYNC_EXT_PARAM, payload, sizeof payload);
@@ -131,6 +162,10 @@ void UsbHandleThread::ThreadSetExtParam()
 
 void UsbHandleThread::ThreadSetRunRole()
 {
+    // The window gives a single board's worker this job without testing
+    // isConnected, so it may come while the connect job still retries.
+    if (refusedWhileUnconnected("ThreadSetRunRole", EXEC_ROLE_FAIL))
+        return;
     uint8_t payload[2] = {kWrite};
     withRecordLocked([&] { payload[1] = runRole; });
     const bool ok = SendCommand(CMD_SYNC_RUN_ROLE, payload, sizeof payload);
@@ -140,6 +175,9 @@ void UsbHandleThread::ThreadSetRunRole()
 
 void UsbHandleThread::ThreadSetRunMode()
 {
+    // It has no result to report; without a board the connect job goes on.
+    if (refusedWhileUnconnected("ThreadSetRunMode", -1))
+        return;
     uint8_t payload[2] = {kWrite};
     withRecordLocked([&] { payload[1] = run_mod; });
     // The board restarts in the new mode and is found again by the next

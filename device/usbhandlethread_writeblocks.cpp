@@ -34,21 +34,22 @@ void allParamError(const char *text)
 
 void UsbHandleThread::ThreadSetModeParam()
 {
+    if (refusedWhileUnconnected("ThreadSetModeParam", EXEC_WRITE_FAIL))
+        return;
     uint8_t values[kModeParamPayload] = {kWrite};
     uint8_t mask[kModeMaskPayload] = {kWrite};
-    const bool readable = withRecordLocked([&] {
+    const Refusal refusal = withRecordLocked([&] {
         const uint8_t mode = run_mod;
         values[1] = mode;
         mask[1] = mode;
         if (mode > kMaxRunMode)
-            return false;
+            return Refusal::RunModeOutOfRange;
         LittleEndian::writeU16Array(values + 2, modeParam[mode], kGlobalParamCount);
         std::memcpy(mask + 2, modeParamMask[mode], kGlobalParamCount);
-        return readGateOpen(&UsbHandleThread::ThreadSetModeParam);
+        return readGateOpen(&UsbHandleThread::ThreadSetModeParam) ? Refusal::None : Refusal::NotRead;
     });
-    if (!readable)
-        qDebug() << "ThreadSetModeParam refused: the block was not read from this board";
-    const bool ok = readable && SendCommand(CMD_SYNC_GBLOBAL_MODE_PARAM, values, sizeof values)
+    logRefusal("ThreadSetModeParam", refusal, values[1]);
+    const bool ok = refusal == Refusal::None && SendCommand(CMD_SYNC_GBLOBAL_MODE_PARAM, values, sizeof values)
         && SendCommand(CMD_SYNC_GBLOBAL_PARAM_MASK, mask, sizeof mask);
     if (ok)
         saveParams(*this);
@@ -67,6 +68,8 @@ void UsbHandleThread::ThreadSetAllParam()
         uint8_t sleep[2] = {kWrite};
         uint8_t runMode[2] = {kWrite};
     } r;
+    if (refusedWhileUnconnected("ThreadSetAllParam", EXEC_WRITE_FAIL))
+        return;
     const bool readable = withRecordLocked([&] {
         LittleEndian::writeU16Array(r.global + 1, globalParam, kGlobalParamCount);
         for (int m = 0; m < kModeCount; ++m) {
@@ -128,6 +131,8 @@ void UsbHandleThread::ThreadSetAllParam()
 
 void UsbHandleThread::ThreadSetDefault()
 {
+    if (refusedWhileUnconnected("ThreadSetDefault", EXEC_WRITE_FAIL))
+        return;
     uint8_t selector = 0;
     withRecordLocked([&] { selector = defaultSelector; });
     if (!SendCommand(CMD_SET_DEFAULT, &selector, 1)) {

@@ -2,7 +2,7 @@
 
 #include "devicemodels.h"
 #include "devicepairing.h"
-#include "firmwaretransfergate.h"
+#include "exchangegate.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -46,15 +46,17 @@ QList<DeviceEntry> UsbmonitorThread::deviceList() const
 
 void UsbmonitorThread::run()
 {
-    emit ScanDeviceStart();
-    m_timing.settle(afterUpgrade.load());
+    do {
+        runPass();
+    } while (afterUpgrade.load());
+}
 
-    m_enumerationBegan.store(true, std::memory_order_release);
-    QList<DeviceEntry> found;
-    {
-        QMutexLocker gate(&FirmwareTransferGate::mutex());
-        found = scanIo.EnumDevices();
-    }
+void UsbmonitorThread::runPass()
+{
+    emit ScanDeviceStart();
+    m_timing.settle(afterUpgrade.exchange(false));
+
+    QList<DeviceEntry> found = enumerate();
     for (DeviceEntry &entry : found)
         assignModel(entry);
     found = pairDoubleControllers(found);
@@ -66,6 +68,20 @@ void UsbmonitorThread::run()
     emit SendDeviceList();
 
     m_timing.tail();
-    afterUpgrade.store(false);
     m_enumerationBegan.store(false, std::memory_order_release);
+}
+
+QList<DeviceEntry> UsbmonitorThread::enumerate()
+{
+    ExchangeGate &gate = ExchangeGate::instance();
+    // A board whose transfer ends restarts: once every transfer has ended,
+    // the pass waits as long as after an upgrade before it looks again.
+    while (!gate.lockForEnumeration()) {
+        gate.waitForTransfers();
+        m_timing.settle(true);
+    }
+    m_enumerationBegan.store(true, std::memory_order_release);
+    QList<DeviceEntry> found = scanIo.EnumDevices();
+    gate.unlockEnumeration();
+    return found;
 }

@@ -13,6 +13,10 @@
 // Finds the supported boards: each start makes one pass (announce, wait,
 // enumerate, name, pair, publish, wait). A start while a pass runs does
 // nothing. Has no parent.
+//
+// The enumeration holds the exchange gate exclusively, so it waits for the
+// workers' exchanges in progress and for every firmware transfer; after a
+// transfer it waits as long as after an upgrade, since the board restarts.
 class UsbmonitorThread : public QThread
 {
     Q_OBJECT
@@ -28,12 +32,15 @@ public:
 
     ScanTiming &timing() { return m_timing; }
 
-    // True from just before the running pass enumerates until it ends: a
-    // device change seen now may be missing from its list.
+    // True from just before the running pass enumerates (after any wait for
+    // a transfer) until it ends: a device change seen now may be missing
+    // from its list.
     bool enumerationBegan() const { return m_enumerationBegan.load(std::memory_order_acquire); }
 
     // Set by the window after a successful firmware upgrade, before it
-    // starts the thread: that pass waits longer. Every pass clears it at its end.
+    // starts the thread: that pass waits longer. A pass clears it when its
+    // settle wait begins; set later (the window's start was then ignored),
+    // it stays set and the thread runs one more pass by itself.
     std::atomic<bool> afterUpgrade{false};
 
 signals:
@@ -44,6 +51,9 @@ protected:
     void run() override;
 
 private:
+    void runPass();
+    QList<DeviceEntry> enumerate();
+
     CHidIO2 scanIo;
     ScanTiming m_timing;
     mutable QMutex m_listMutex;

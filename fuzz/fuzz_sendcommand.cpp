@@ -130,8 +130,12 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *, const unsigned char *dat
     return int(length);
 }
 
-int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *data, size_t length, int)
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *data, size_t length, int milliseconds)
 {
+    // A 0 ms read asks what the handle already holds: the script gives only
+    // the replies that come after the request.
+    if (!fake.board && milliseconds == 0)
+        return 0;
     ++fake.reads;
     if (fake.board) {
         if (fake.boardReplies.empty())

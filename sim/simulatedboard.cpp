@@ -2,6 +2,7 @@
 
 #include "aes.h"
 #include "checksum.h"
+#include "globalparamindex.h"
 #include "simkeys.h"
 
 #include <algorithm>
@@ -164,6 +165,12 @@ void SimulatedBoard::setBoardWeightChange(bool changed, uint8_t level)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_liveInput[29] = changed ? 1 : 0;
     m_liveInput[30] = level;
+    // A board that changed its weight itself keeps the level for its run
+    // mode, no longer taken from the global setting.
+    if (changed && m_config.runMode < m_config.modeParam.size()) {
+        m_config.modeParam[m_config.runMode][e_TurnTableRotation] = level;
+        m_config.modeParamMask[m_config.runMode][e_TurnTableRotation] = 0;
+    }
 }
 
 void SimulatedBoard::setSupplyReading(uint16_t value)

@@ -77,7 +77,9 @@ public:
     void setKey(int byteIndex, bool pressed);        // bytes 0..11
     void setTurntable(uint8_t motion, uint8_t position);  // bytes 21, 22
     void setCounter(uint16_t value);                 // bytes 25, 26, big-endian
-    void setBoardWeightChange(bool changed, uint8_t level);  // bytes 29, 30
+    // Bytes 29, 30; a change also stores `level` as the rotation weight of
+    // the board's run mode, with its global-setting mask cleared.
+    void setBoardWeightChange(bool changed, uint8_t level);
     void setSupplyReading(uint16_t value);           // bytes 40, 41, big-endian
     // The board's own light-power switches; on kinds 1 and 2 they are the
     // stored config bytes shown in live-input bytes 39 and 40.

@@ -107,6 +107,13 @@ public:
     using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
 
+    // The key-test view and the supply read-outs.
+    using VELTRIXoptions::UpdateSupplyVoltage;
+    using VELTRIXoptions::debugSymbol1P;
+    using VELTRIXoptions::debugSymbol2P;
+    using VELTRIXoptions::role1PState;
+    using VELTRIXoptions::role2PState;
+
     // The firmware upgrade.
     using VELTRIXoptions::dpiSwitch;
     using VELTRIXoptions::tipTextOf;

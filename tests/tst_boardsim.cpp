@@ -2,6 +2,7 @@
 #include "checksum.h"
 #include "commandframe.h"
 #include "devicemodels.h"
+#include "globalparamindex.h"
 #include "protocolkeys.h"
 #include "simkeys.h"
 #include "simulatedbus.h"
@@ -515,6 +516,29 @@ private slots:
         const QByteArray p = host.send(CMD_POLL_INPUT, host.token());
         QCOMPARE(int(uint8_t(p[40])), 0x0A);
         QCOMPARE(int(uint8_t(p[41])), 0xBC);
+    }
+
+    void weightChangeOnBoardIsStored()
+    {
+        const auto board = addOne(DEV_DOUBLE);
+        BoardConfig config = board->config();
+        config.runMode = 2;
+        config.modeParam[2][e_TurnTableRotation] = 9;
+        config.modeParamMask[2][e_TurnTableRotation] = 1;
+        board->setConfig(config);
+
+        board->setBoardWeightChange(true, 3);
+        BoardConfig expected = config;
+        expected.modeParam[2][e_TurnTableRotation] = 3;
+        expected.modeParamMask[2][e_TurnTableRotation] = 0;
+        QCOMPARE(board->config(), expected);
+        QCOMPARE(int(board->liveInput()[29]), 1);
+        QCOMPARE(int(board->liveInput()[30]), 3);
+
+        // The flag going back stores nothing.
+        board->setBoardWeightChange(false, 6);
+        QCOMPARE(board->config(), expected);
+        QCOMPARE(int(board->liveInput()[29]), 0);
     }
 
     void runModeRestarts()

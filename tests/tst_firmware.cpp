@@ -1,12 +1,11 @@
 // The firmware file loader on generated files, the transfer plan, and whole
-// upgrades against simulated boards: frames, progress, results, the gate
-// that keeps a scan pass off a board during its transfer.
+// upgrades against simulated boards: frames, progress, results. Scan passes
+// during a transfer are in tst_scanworker.
 
 #include "firmwarefile.h"
 #include "firmwarefilebuilder.h"
 #include "firmwaretransferplan.h"
 #include "loadfirmwarefile.h"
-#include "usbmonitorthread.h"
 #include "workertestsupport.h"
 
 #include <QJsonObject>
@@ -130,8 +129,6 @@ private slots:
     void failureStopsTransfer();
     void refusedWithoutSending_data();
     void refusedWithoutSending();
-    void scanWaitsForTransfer();
-    void scanDoesNotWaitForPoll();
 
 private:
     void init() override
@@ -450,59 +447,6 @@ void TestFirmware::refusedWithoutSending()
     QTRY_VERIFY(pollCount(c.board) > 0);
     QVERIFY(!c.board->receivedCommands().contains(CMD_UPDATE));
     QCOMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
-    c.worker->StopThread();
-}
-
-void TestFirmware::scanWaitsForTransfer()
-{
-    // A slow transfer: every CMD_UPDATE reply comes 10 ms late.
-    ResultRecorder recorder;
-    Connected c = connectSingle(&recorder);
-    SimulatedBus::instance().addPreset(DEV_SINGLE);   // a second board for the scan to find
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
-    const QByteArray image = FirmwareFileBuilder::patternImage(40 * 52);
-    QVERIFY(loadImage(c.worker.get(), image));
-    ReplyFault late;
-    late.delayMs = 10;
-    c.board->setReplyFault(CMD_UPDATE, late);
-
-    UsbmonitorThread scan;
-    scan.timing().setDivisor(100);
-    std::atomic<int> imageAtList{-1};
-    BoardPtr board = c.board;
-    connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, [&imageAtList, board] {
-        imageAtList = board->receivedImage().size();
-    }, Qt::DirectConnection);
-    QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
-
-    c.worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
-    QTRY_VERIFY_WITH_TIMEOUT(c.board->transferInProgress(), kTimeoutMs);
-    scan.start();
-    QTRY_VERIFY_WITH_TIMEOUT(listed.count() == 1, kTimeoutMs);
-    // The list was made after the transfer had finished, and the transfer
-    // was never disturbed by the scan's handshakes.
-    QCOMPARE(int(imageAtList), image.size());
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_UPGRADE_OK) == 1, kTimeoutMs);
-    QVERIFY(scan.wait(kTimeoutMs));
-    QVERIFY(c.worker->wait(kTimeoutMs));
-}
-
-void TestFirmware::scanDoesNotWaitForPoll()
-{
-    ResultRecorder recorder;
-    Connected c = connectSingle(&recorder);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
-
-    UsbmonitorThread scan;
-    scan.timing().setDivisor(100);
-    QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
-    scan.start();
-    // The worker keeps polling throughout, so the pass cannot be waiting for it.
-    QTRY_VERIFY_WITH_TIMEOUT(listed.count() == 1, kTimeoutMs);
-    QVERIFY(c.worker->isRunning());
-    QCOMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
-    QCOMPARE(scan.deviceList().size(), 1);
-    QVERIFY(scan.wait(kTimeoutMs));
     c.worker->StopThread();
 }
 

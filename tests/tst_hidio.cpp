@@ -199,6 +199,42 @@ private slots:
         QCOMPARE(uidOf(e), ownUid ? paddedUid(board->identity()) : QByteArray(64, '\0'));
     }
 
+    // Real time-outs: each handshake step reads once, for its own time-out.
+    void silentStepTimesOut_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("challenge") << int(CMD_HANDSHAKE) << 500 << false;
+        QTest::newRow("product string") << int(CMD_SYNC_VERSION) << 1000 << false;
+        QTest::newRow("role") << int(CMD_SYNC_RUN_ROLE) << 1000 << true;
+    }
+
+    void silentStepTimesOut()
+    {
+        QFETCH(int, command);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, opens);
+        SimulatedBus &bus = SimulatedBus::instance();
+        bus.setInstantTimeouts(false);
+        const BoardPtr board = singleBoard(bus);
+        ReplyFault silent;
+        silent.noReply = true;
+        board->setReplyFault(command, silent);
+
+        CHidIO2 io;
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = io.OpenPath(bus.pathOf(board)) != nullptr;
+        const qint64 elapsed = timer.elapsed();
+        io.Close();
+        QCOMPARE(opened, opens);
+        QVERIFY2(elapsed >= timeoutMs, qPrintable(QString::number(elapsed)));
+        // Loose: one wait, not a retry or an endless one, on a loaded machine.
+        QVERIFY2(elapsed < 3 * timeoutMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(board->receivedCommands().count(uint8_t(command)), 1);
+    }
+
     void productStringMustNameAModel_data()
     {
         QTest::addColumn<QString>("version");

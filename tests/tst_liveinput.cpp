@@ -45,6 +45,8 @@ private slots:
     void firstPollAfterStart();
     void boardFlags_data();
     void boardFlags();
+    void supplyReading_data();
+    void supplyReading();
     void failureLogging_data();
     void failureLogging();
     void factoryBoardLost_data();
@@ -195,6 +197,39 @@ void TestLiveInput::boardFlags()
 
     // Reported once per change.
     QVERIFY(!(tracker.inputPolled(record, p.data(), length) & LiveInputTracker::BoardFlags));
+}
+
+void TestLiveInput::supplyReading_data()
+{
+    QTest::addColumn<QVector<int>>("lengths");   // one accepted reply each
+    QTest::addColumn<QVector<int>>("readings");  // the reading each reply carries
+    QTest::addColumn<int>("kept");
+    QTest::newRow("full reply") << QVector<int>{61} << QVector<int>{2000} << 2000;
+    QTest::newRow("42 bytes hold both") << QVector<int>{42} << QVector<int>{1525} << 1525;
+    QTest::newRow("41 bytes keep the last") << QVector<int>{61, 41} << QVector<int>{2000, 1525} << 2000;
+    QTest::newRow("empty reply keeps it") << QVector<int>{61, 0} << QVector<int>{2000, 99} << 2000;
+    QTest::newRow("short before any") << QVector<int>{40} << QVector<int>{1800} << 0;
+    QTest::newRow("latest wins") << QVector<int>{61, 61} << QVector<int>{2000, 0} << 0;
+}
+
+void TestLiveInput::supplyReading()
+{
+    QFETCH(QVector<int>, lengths);
+    QFETCH(QVector<int>, readings);
+    QFETCH(int, kept);
+    DeviceConfigRecord record;
+    LiveInputTracker tracker;
+    tracker.start(record);
+    for (int i = 0; i < lengths.size(); ++i) {
+        Payload p = quietPayload();
+        p[40] = uint8_t(readings[i] >> 8);
+        p[41] = uint8_t(readings[i]);
+        tracker.inputPolled(record, p.data(), lengths[i]);
+    }
+    QCOMPARE(int(record.supplyReading), kept);
+    // The poll's next start fills the live input, not the reading.
+    tracker.start(record);
+    QCOMPARE(int(record.supplyReading), kept);
 }
 
 void TestLiveInput::failureLogging_data()

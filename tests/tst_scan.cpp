@@ -4,11 +4,14 @@
 
 #include "devicemodels.h"
 #include "devicepairing.h"
+#include "signalcount.h"
 #include "simkeys.h"
 #include "simulatedbus.h"
 #include "usbmonitorthread.h"
 
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -172,21 +175,62 @@ private slots:
         QVERIFY(bus.addBoardsFromText("single"));
         UsbmonitorThread scan;
         scan.timing().setDivisor(kShortening);
-        QSignalSpy started(&scan, &UsbmonitorThread::ScanDeviceStart);
-        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
-        QSignalSpy finished(&scan, &QThread::finished);
+        SignalCount started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount finished(&scan, &QThread::finished);
 
         scan.start();
         QVERIFY(scan.isRunning());
-        scan.afterUpgrade = true;   // as the window does before a start that is then dropped
         scan.start();
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!scan.isRunning());
+        QVERIFY(scan.wait(10000));
         QCOMPARE(started.count(), 1);
         QCOMPARE(listed.count(), 1);
         QCOMPARE(scan.deviceList().size(), 1);
-        // The running pass clears the flag at its end.
+    }
+
+    void upgradeFlagDuringPass_data()
+    {
+        QTest::addColumn<bool>("beforeSettle");
+        QTest::addColumn<int>("passes");
+        // Set as the pass announces itself: this pass waits longer and clears it.
+        QTest::newRow("before the settle wait") << true << 1;
+        // Set once the list is out, as the window does after an upgrade whose
+        // start was ignored: it stays, and one more pass follows by itself.
+        QTest::newRow("after the settle wait") << false << 2;
+    }
+
+    void upgradeFlagDuringPass()
+    {
+        QFETCH(bool, beforeSettle);
+        QFETCH(int, passes);
+        QVERIFY(SimulatedBus::instance().addBoardsFromText("single"));
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        SignalCount started(&scan, &UsbmonitorThread::ScanDeviceStart);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount finished(&scan, &QThread::finished);
+        std::atomic<bool> set{false};
+        const auto setOnce = [&scan, &set] {
+            if (!set.exchange(true)) {
+                scan.afterUpgrade = true;
+                scan.start();   // ignored: the pass runs
+            }
+        };
+        // In the scan thread, at the point of the pass that the row names.
+        if (beforeSettle)
+            connect(&scan, &UsbmonitorThread::ScanDeviceStart, &scan, setOnce, Qt::DirectConnection);
+        else
+            connect(&scan, &UsbmonitorThread::SendDeviceList, &scan, setOnce, Qt::DirectConnection);
+
+        scan.start();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(scan.wait(10000));
+        QCOMPARE(started.count(), passes);
+        QCOMPARE(listed.count(), passes);
+        QCOMPARE(scan.timing().lastSettleMs(), ScanTiming::kSettleAfterUpgradeMs);
         QVERIFY(!scan.afterUpgrade);
+        QCOMPARE(scan.deviceList().size(), 1);
     }
 
     void nothingListedWithoutKeys()
@@ -195,9 +239,9 @@ private slots:
         ProtocolKeys::reset();
         UsbmonitorThread scan;
         scan.timing().setDivisor(kShortening);
-        QSignalSpy listed(&scan, &UsbmonitorThread::SendDeviceList);
+        SignalCount listed(&scan, &UsbmonitorThread::SendDeviceList);
         scan.start();
-        QVERIFY(listed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
         QVERIFY(scan.deviceList().isEmpty());
         QVERIFY(scan.wait(10000));
     }

@@ -185,7 +185,6 @@ private slots:
     void readAllFaults();
     void commandExchange_data();
     void commandExchange();
-    void threeNonMatchingReplies();
     void deviceGoneDuringReadAll();
     void framesOnTheWire();
     void doubleControllerOpensOneAtATime();
@@ -487,50 +486,6 @@ void TestWorker::commandExchange()
     QCOMPARE(MessageLog::count(QStringLiteral("CMD_SYNC_GLOBAL_PARAM ERROR")), 1);
     QVERIFY(isSentinel(w->globalParam, sizeof w->globalParam));
     QVERIFY(!(w->readMask.load() & ReadMask::kGlobal));
-}
-
-void TestWorker::threeNonMatchingReplies()
-{
-    // Three replies are waiting for the worker's handle before it sends: the
-    // board's answers to polls that another handle of the same interface
-    // sent. The exchange reads exactly three times, logs each, and fails.
-    SimulatedBus &bus = SimulatedBus::instance();
-    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
-    const QString path = bus.pathOf(board);
-    ResultRecorder recorder;
-    WorkerPtr w = makeWorker(0, DEV_SINGLE, path, &recorder);
-    UsbHandleThread *raw = w.get();
-    std::atomic<int> outcome{-1};
-    std::atomic<int> lengthAfter{0};
-    connect(raw, &UsbHandleThread::SendExecuteResult, raw, [&, raw](quint8 code) {
-        if (code != EXEC_PARAMS_READ || outcome >= 0)
-            return;
-        const ProtocolKeySet keys = SimKeys::keySet();
-        uint8_t report[kReportSize] = {};
-        buildRequest(CMD_POLL_INPUT, reinterpret_cast<const uint8_t *>(keys.kPollToken.data()), 7, 0x11, report + 1);
-        const SimulatedBus::HandleId other = bus.open(path);
-        for (int i = 0; i < 3; ++i)
-            bus.write(other, report, sizeof report);
-        bus.close(other);
-        MessageLog::clear();
-        const uint8_t read[1] = {0};
-        uint8_t reply[kMaxReplyPayload];
-        int32_t length = -7;
-        const bool ok = raw->SendCommand(CMD_SYNC_SLEEP, read, 1, &length, reply);
-        lengthAfter = length;
-        outcome = ok ? 1 : 0;
-    }, Qt::DirectConnection);
-    startReconnect(raw);
-    QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, kConnectTimeoutMs);
-    QCOMPARE(outcome.load(), 0);
-    QCOMPARE(lengthAfter.load(), -7);  // nothing handed back on failure
-    QStringList mismatches;
-    for (const QString &line : MessageLog::lines()) {
-        if (line.startsWith(QLatin1String("error cmd ")) && line.endsWith(QLatin1String("  need cmd 28")))
-            mismatches << line;
-    }
-    QCOMPARE(mismatches.size(), 3);
-    w->StopThread();
 }
 
 void TestWorker::deviceGoneDuringReadAll()

@@ -6,6 +6,8 @@
 
 using namespace WorkerTest;
 
+Q_DECLARE_METATYPE(UsbHandleThread::StateFunction)
+
 namespace {
 
 constexpr int kTimeoutMs = 20000;
@@ -46,6 +48,8 @@ private slots:
     void restartFromDisconnectHandler();
     void inputReportsKeepTheirSnapshots();
     void readBackShowsRefusedRole();
+    void jobDuringConnectRetry_data();
+    void jobDuringConnectRetry();
 };
 
 void TestWorkerHandover::stopNeverStarted()
@@ -87,18 +91,24 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     c.worker->StopThread();
     const int first = recorder.results.size();
 
+    const int framesBefore = c.board->frameLog().size();
     c.worker->jobCycle = 42;
-    c.worker->SetState(&UsbHandleThread::ThreadReadAllParam);
+    c.worker->SetState(&UsbHandleThread::ThreadSetRunRole);
     QCOMPARE(c.worker->jobCycle, uint16_t(0));   // taken by the selection
     c.worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.results.size() > first, kTimeoutMs);
     const WorkerResult r = recorder.results[first];
-    QCOMPARE(r.code, int(EXEC_PARAMS_READ));
+    // The stop left no board connected: the job sends nothing and fails.
+    QCOMPARE(r.code, int(EXEC_ROLE_FAIL));
     QCOMPARE(UsbHandleThread::ticketCycle(r.ticket), quint16(42));
     QCOMPARE(UsbHandleThread::ticketSession(r.ticket), c.worker->currentSession());
-    // The device was closed by the stop: the read brought nothing.
-    QCOMPARE(c.worker->readMask.load(), 0u);
+    // Then the connect job takes over and serves the board again.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 2, kTimeoutMs);
     QTRY_COMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
+    const QList<LoggedFrame> frames = c.board->frameLog().mid(framesBefore);
+    QCOMPARE(frames.first().command(), uint8_t(CMD_HANDSHAKE));
+    for (const LoggedFrame &f : frames)
+        QVERIFY(f.command() != CMD_SYNC_RUN_ROLE || f.payload().at(0) == 0);   // reads only, no write
     c.worker->StopThread();
 }
 
@@ -368,6 +378,86 @@ void TestWorkerHandover::readBackShowsRefusedRole()
     QCOMPARE(MessageLog::count(QStringLiteral("CMD_SYNC_RUN_ROLE rev_len ERROR: 1")), 1);
     QTRY_COMPARE(raw->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
     c.worker->StopThread();
+}
+
+void TestWorkerHandover::jobDuringConnectRetry_data()
+{
+    QTest::addColumn<UsbHandleThread::StateFunction>("job");
+    QTest::addColumn<int>("failure");         // -1: the job reports nothing
+    QTest::addColumn<int>("command");         // what the job would write
+    QTest::addColumn<bool>("openButUnknown"); // the open succeeds, the model test fails
+
+    using W = UsbHandleThread;
+    QTest::newRow("role, board not opened") << &W::ThreadSetRunRole << int(EXEC_ROLE_FAIL)
+                                           << int(CMD_SYNC_RUN_ROLE) << false;
+    QTest::newRow("role, model test failed") << &W::ThreadSetRunRole << int(EXEC_ROLE_FAIL)
+                                             << int(CMD_SYNC_RUN_ROLE) << true;
+    QTest::newRow("mode params, model test failed") << &W::ThreadSetModeParam << int(EXEC_WRITE_FAIL)
+                                                    << int(CMD_SYNC_GBLOBAL_MODE_PARAM) << true;
+    QTest::newRow("ext params, board not opened") << &W::ThreadSetExtParam << int(EXEC_WRITE_FAIL)
+                                                 << int(CMD_SYNC_EXT_PARAM) << false;
+    QTest::newRow("defaults, model test failed") << &W::ThreadSetDefault << int(EXEC_WRITE_FAIL)
+                                                 << int(CMD_SET_DEFAULT) << true;
+    QTest::newRow("run mode, model test failed") << &W::ThreadSetRunMode << -1 << int(CMD_SYNC_RUN_MODE) << true;
+    QTest::newRow("upgrade, model test failed") << &W::ThreadUpdateFirmware << int(EXEC_UPGRADE_FAIL)
+                                                << int(CMD_UPDATE) << true;
+}
+
+void TestWorkerHandover::jobDuringConnectRetry()
+{
+    // The window gives a single board's worker a job while its connect job
+    // still retries: the job sends nothing, reports its own failure, and the
+    // retries go on until the board is served.
+    QFETCH(UsbHandleThread::StateFunction, job);
+    QFETCH(int, failure);
+    QFETCH(int, command);
+    QFETCH(bool, openButUnknown);
+    ResultRecorder recorder;
+    Connected c = prepareSingle(&recorder);
+    UsbHandleThread *raw = c.worker.get();
+    const QString good = c.board->version();
+    std::atomic<bool> retrying{true};
+    if (openButUnknown) {
+        // The handshake passes, the model test's version names no model; the
+        // device stays open until the next attempt.
+        BoardPtr board = c.board;
+        connect(raw, &UsbHandleThread::SendExecuteResult, raw, [board, good, &retrying](quint8 code) {
+            if (code == EXEC_RECONNECT_BEGIN)
+                board->setVersion(good);
+            else if (code == EXEC_RECONNECT_OPENED && retrying)
+                board->setVersion(QStringLiteral("QM999_OTHER_V1"));
+        }, Qt::DirectConnection);
+    } else {
+        BoardFaults faults;
+        faults.failOpen = true;
+        c.board->setFaults(faults);
+    }
+    startReconnect(raw);
+    const int attemptCode = openButUnknown ? EXEC_RECONNECT_OPENED : EXEC_RECONNECT_BEGIN;
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(attemptCode) >= 2, kTimeoutMs);
+    raw->SetState(job);
+    if (failure >= 0)
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.count(failure) == 1, kTimeoutMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(MessageLog::countStartingWith(QStringLiteral("ThreadSetRunMode refused")) == 1,
+                                 kTimeoutMs);
+    QTRY_COMPARE(raw->currentJob(), &UsbHandleThread::ThreadReconnectUsb);
+
+    // The board becomes usable: the connect job serves it.
+    retrying = false;
+    c.board->setVersion(good);
+    c.board->clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pollCount(c.board) >= 3, kTimeoutMs);
+    QVERIFY(raw->isRunning());
+    for (const LoggedFrame &f : c.board->frameLog())
+        QVERIFY2(f.command() != command || !f.payload().startsWith(char(1)) || command == CMD_SET_DEFAULT,
+                 "the job wrote to a board it was not connected to");
+    if (command == CMD_SET_DEFAULT || command == CMD_UPDATE)
+        QVERIFY(!c.board->receivedCommands().contains(uint8_t(command)));
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("UsbHandleThread::ThreadDisconnectUsb :7")), 0);
+    QCOMPARE(c.board->restartCount(), 0);
+    raw->StopThread();
 }
 
 QTEST_MAIN(TestWorkerHandover)

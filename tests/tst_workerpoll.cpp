@@ -44,6 +44,7 @@ private slots:
     void boardFlags();
     void windowPowerChangeIsKept();
     void failedPollsAreLoggedAndKeepInput();
+    void supplyReadingSurvivesJobsAndNotReconnects();
     void factoryBoardLost();
     void factoryBoardSurvivesOneFailedVersionPoll();
 };
@@ -117,19 +118,21 @@ void TestWorkerPoll::boardFlags()
         turntableBefore = s.worker->turntableLightPower;
         buttonBefore = s.worker->buttonLightPower;
     }
-    // The user switches the turntable light off on the board itself.
+    // The user switches the turntable light on the board itself; on every
+    // kind byte 39 then differs from the record, so only the kind decides.
+    const uint8_t switched = turntableBefore == 0 ? 1 : 0;
     if (reported)
-        s.board->setLightPower(0, 1);
+        s.board->setLightPower(switched, buttonBefore);
     else
-        s.board->setLiveInputByte(LiveInputTracker::kTurntablePowerByte, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(s.worker.get()).at(39)) == 0, kTimeoutMs);
+        s.board->setLiveInputByte(LiveInputTracker::kTurntablePowerByte, switched);
+    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(s.worker.get()).at(39)) == switched, kTimeoutMs);
     const int polls = pollCount(s.board);
     QTRY_VERIFY_WITH_TIMEOUT(pollCount(s.board) >= polls + 3, kTimeoutMs);
     QCoreApplication::processEvents();
 
     QCOMPARE(recorder.count(EXEC_BOARD_FLAGS), reported ? 1 : 0);
     QMutexLocker lock(&s.worker->ioMutex);
-    QCOMPARE(s.worker->turntableLightPower, reported ? uint8_t(0) : turntableBefore);
+    QCOMPARE(s.worker->turntableLightPower, reported ? switched : turntableBefore);
     QCOMPARE(s.worker->buttonLightPower, buttonBefore);
     lock.unlock();
     s.worker->StopThread();
@@ -196,6 +199,38 @@ void TestWorkerPoll::failedPollsAreLoggedAndKeepInput()
     s.worker->StopThread();
 }
 
+void TestWorkerPoll::supplyReadingSurvivesJobsAndNotReconnects()
+{
+    ResultRecorder recorder;
+    Connected s = serve(DEV_DOUBLE, &recorder);
+    UsbHandleThread *w = s.worker.get();
+    const auto reading = [w] {
+        QMutexLocker lock(&w->ioMutex);
+        return int(w->supplyReading);
+    };
+    s.board->setSupplyReading(1600);
+    QTRY_COMPARE_WITH_TIMEOUT(reading(), 1600, kTimeoutMs);
+
+    // A job in between: the poll starts again with its 0xFF fill, the
+    // reading stays the board's.
+    ReplyFault silent;
+    silent.noReply = true;
+    s.board->setReplyFault(CMD_POLL_INPUT, silent);
+    w->SetState(&UsbHandleThread::ThreadSetSleep);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(EXEC_WRITE_OK), 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(uint8_t(liveInputOf(w).at(41)) == 0xFF, kTimeoutMs);
+    QCOMPARE(reading(), 1600);
+
+    // A new connection begins without a reading until the board sends one.
+    w->StopThread();
+    startReconnect(w);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ), 2, kTimeoutMs);
+    QCOMPARE(reading(), 0);
+    s.board->clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(reading(), 1600, kTimeoutMs);
+    w->StopThread();
+}
+
 void TestWorkerPoll::factoryBoardLost()
 {
     ResultRecorder recorder;
@@ -216,7 +251,12 @@ void TestWorkerPoll::factoryBoardSurvivesOneFailedVersionPoll()
     ResultRecorder recorder;
     Connected s = serve(DEV_FACTORY, &recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
-    const QByteArray version(s.worker->firmwareVersion);
+    QByteArray version;
+    {
+        // The factory board's poll rewrites the text under the lock.
+        QMutexLocker lock(&s.worker->ioMutex);
+        version = QByteArray(s.worker->firmwareVersion);
+    }
     QVERIFY(version.contains("QM410_Z7FACTORY"));
 
     // One version poll goes unanswered.

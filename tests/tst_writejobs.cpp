@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace WorkerTest;
 
@@ -106,6 +109,8 @@ private slots:
     void allParamSaveWithoutEcho();
     void defaultFailureReadsNothing();
     void runModeStopsWorker();
+    void blockNotReadIsRefused();
+    void lightBarLogsBeforeSending();
 
 private:
     // A board of `kind` with a configuration unlike the factory's, connected
@@ -191,7 +196,8 @@ void TestWriteJobs::framesOfEachJob_data()
            })
         << Job(&UsbHandleThread::ThreadSetModeParam) << Frames(modeParamRequests) << ok << QStringList();
     QTest::newRow("mode params of mode 6") << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->run_mod = 6; })
-                                           << Job(&UsbHandleThread::ThreadSetModeParam) << nothing << fail << QStringList();
+                                           << Job(&UsbHandleThread::ThreadSetModeParam) << nothing << fail
+                                           << QStringList{"ThreadSetModeParam refused: run_mod 6 is above 5"};
     QTest::newRow("key map of mode 3")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                w->run_mod = 3;
@@ -203,7 +209,8 @@ void TestWriteJobs::framesOfEachJob_data()
            })
         << ok << QStringList();
     QTest::newRow("key map of mode 6") << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->run_mod = 6; })
-                                       << Job(&UsbHandleThread::ThreadSetKeyMap) << nothing << fail << QStringList();
+                                       << Job(&UsbHandleThread::ThreadSetKeyMap) << nothing << fail
+                                       << QStringList{"ThreadSetKeyMap refused: run_mod 6 is above 5"};
     QTest::newRow("colours of style 3")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) {
                w->globalParam[e_TurntableLightStyle] = 3;
@@ -216,7 +223,8 @@ void TestWriteJobs::framesOfEachJob_data()
         << ok << QStringList();
     QTest::newRow("colours of style 5")
         << DEV_SINGLE << Edit([](UsbHandleThread *w) { w->globalParam[e_TurntableLightStyle] = 5; })
-        << Job(&UsbHandleThread::ThreadSetRgb) << nothing << fail << QStringList();
+        << Job(&UsbHandleThread::ThreadSetRgb) << nothing << fail
+        << QStringList{"ThreadSetRgb refused: light style 5 is above 4"};
     QTest::newRow("light bar")
         << DEV_KESTRELVOX_PLUS << Edit([](UsbHandleThread *w) { w->lightBarColor[0] = HsvColor{90.0f, 0.25f, 0.75f}; })
         << Job(&UsbHandleThread::ThreadSetLightBarColor)
@@ -317,9 +325,14 @@ void TestWriteJobs::framesOfEachJob()
     QTRY_VERIFY_WITH_TIMEOUT(resultsAfter().size() >= codes.size(), kTimeoutMs);
     const QList<int> after = resultsAfter();
     QCOMPARE(after.mid(0, codes.size()), codes);
-    // The light-bar job logs hue, saturation and value of the first colour.
+    // The light-bar job logs hue, saturation and value of the first colour;
+    // a refusal logs its own cause and no other.
     for (const QString &line : logged)
         QCOMPARE(MessageLog::count(line), 1);
+    int refusals = 0;
+    for (const QString &line : MessageLog::lines())
+        refusals += line.contains(QLatin1String(" refused: ")) ? 1 : 0;
+    QCOMPARE(refusals, int(logged.filter(QStringLiteral(" refused: ")).size()));
     QCOMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
     c.worker->StopThread();
 }
@@ -494,6 +507,103 @@ void TestWriteJobs::runModeStopsWorker()
     QCOMPARE(int(c.worker->isConnected), 1);
     QCOMPARE(c.board->config().runMode, uint8_t(1));
     QCOMPARE(c.board->restartCount(), 1);
+}
+
+void TestWriteJobs::blockNotReadIsRefused()
+{
+    // The board does not answer the read of mode 2's parameters when the
+    // worker connects: the record's block is not the board's, so a write of
+    // that mode sends nothing; a mode that was read is written.
+    ResultRecorder recorder;
+    Connected c = prepareBoard(DEV_SINGLE, &recorder);
+    c.board->setConfig(distinctiveConfig(DEV_SINGLE, 0));
+    constexpr int kFramesBeforeReadAll = 5;   // handshake and model test
+    BoardFaults faults;
+    faults.refuseCommandNumber = kFramesBeforeReadAll + 1
+        + readAllRequests(DEV_SINGLE).indexOf(Request(CMD_SYNC_GBLOBAL_MODE_PARAM, b({0, 2})));
+    c.board->setFaults(faults);
+    startReconnect(c.worker.get());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    c.board->clearFaults();
+    QCOMPARE(MessageLog::count(QStringLiteral("CMD_SYNC_GBLOBAL_MODE_PARAM ERROR")), 1);
+
+    c.worker->run_mod = 2;
+    int from = selectFromPoll(c, &UsbHandleThread::ThreadSetModeParam);
+    QVERIFY(from >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_FAIL) == 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pollAfter(c.board, from), kTimeoutMs);
+    QCOMPARE(jobFrames(c.board, from), QList<Request>());
+    QCOMPARE(MessageLog::count(QStringLiteral("ThreadSetModeParam refused: the block was not read from this board")), 1);
+
+    c.worker->run_mod = 3;
+    const QList<Request> expected = modeParamRequests(c.worker.get());
+    from = selectFromPoll(c, &UsbHandleThread::ThreadSetModeParam);
+    QVERIFY(from >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_OK) == 1, kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pollAfter(c.board, from), kTimeoutMs);
+    QCOMPARE(jobFrames(c.board, from), expected);
+    c.worker->StopThread();
+}
+
+namespace {
+
+// The light-bar frames the board had received when each debug line was logged.
+struct LightBarProbe
+{
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (BoardPtr b = board.lock())
+                framesAtLine.push_back(int(b->receivedCommands().count(CMD_SYNC_LIGHTBARCOLOR)));
+        }
+        previous(type, context, message);
+    }
+    static std::vector<int> frames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return framesAtLine;
+    }
+    static inline std::mutex mutex;
+    static inline std::weak_ptr<SimulatedBoard> board;
+    static inline std::vector<int> framesAtLine;
+    static inline QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+void TestWriteJobs::lightBarLogsBeforeSending()
+{
+    ResultRecorder recorder;
+    Connected c = connectBoard(DEV_KESTRELVOX_PLUS, &recorder);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    c.worker->lightBarColor[0] = HsvColor{90.0f, 0.25f, 0.75f};
+    const int framesBefore = c.board->receivedCommands().count(CMD_SYNC_LIGHTBARCOLOR);
+
+    // Only the job's own lines: selected between two polls, nothing else logs.
+    MessageLog::clear();
+    {
+        std::lock_guard<std::mutex> lock(LightBarProbe::mutex);
+        LightBarProbe::board = c.board;
+        LightBarProbe::framesAtLine.clear();
+    }
+    LightBarProbe::previous = qInstallMessageHandler(&LightBarProbe::handler);
+    c.worker->SetState(&UsbHandleThread::ThreadSetLightBarColor);
+    const bool written = QTest::qWaitFor([&] { return recorder.count(EXEC_WRITE_OK) == 1; }, kTimeoutMs);
+    qInstallMessageHandler(LightBarProbe::previous);
+    {
+        std::lock_guard<std::mutex> lock(LightBarProbe::mutex);
+        LightBarProbe::board.reset();
+    }
+    QVERIFY(written);
+
+    QCOMPARE(MessageLog::lines().mid(0, 3), (QStringList{"90", "0.25", "0.75"}));
+    const std::vector<int> framesAtLine = LightBarProbe::frames();
+    QVERIFY(framesAtLine.size() >= 3);
+    for (size_t i = 0; i < 3; ++i)
+        QCOMPARE(framesAtLine[i], framesBefore);
+    QCOMPARE(c.board->receivedCommands().count(CMD_SYNC_LIGHTBARCOLOR), framesBefore + 1);
+    c.worker->StopThread();
 }
 
 QTEST_GUILESS_MAIN(TestWriteJobs)

@@ -71,12 +71,18 @@ public:
     static void install() { s_previous = qInstallMessageHandler(&MessageLog::handler); }
     static void uninstall() { qInstallMessageHandler(s_previous); }
 
+    // Deep copies: a shared copy would let the handler's next append and
+    // this thread's release of the copy race on the list's reference count.
     static QStringList lines()
     {
         std::lock_guard<std::mutex> lock(mutex());
-        return storage();
+        QStringList copy;
+        copy.reserve(storage().size());
+        for (const QString &line : storage())
+            copy.append(QString(line.constData(), line.size()));
+        return copy;
     }
-    static int count(const QString &line) { return lines().count(line); }
+    static int count(const QString &line) { return int(lines().count(line)); }
     static int countStartingWith(const QString &prefix)
     {
         int n = 0;
@@ -95,7 +101,7 @@ private:
     {
         {
             std::lock_guard<std::mutex> lock(mutex());
-            storage().append(message);
+            storage().append(QString(message.constData(), message.size()));
         }
         if (type != QtDebugMsg && s_previous)
             s_previous(type, context, message);
@@ -124,12 +130,13 @@ inline void resetBus()
     SimKeys::install();
 }
 
-// A configuration unlike the factory one and unlike a zeroed record.
+// A configuration unlike the factory one and unlike a zeroed record. The
+// two bytes of every global value differ, so a byte-order slip shows.
 inline BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role)
 {
     BoardConfig c = BoardConfig::defaults(kind, role);
     for (int i = 0; i < 25; ++i) {
-        c.globalParam[i] = uint16_t(0x0101 * (i + 1));
+        c.globalParam[i] = uint16_t(0x1200 + i);
         c.globalParamMin[i] = uint16_t(i);
         c.globalParamMax[i] = uint16_t(0x8000 + i);
         for (int m = 0; m < 6; ++m) {

@@ -1,10 +1,13 @@
 #include "programvariant.h"
 
+#include "inputscriptplayer.h"
 #include "simdevicechangesource.h"
 #include "simkeys.h"
 #include "simulatedbus.h"
 
 #include <QDebug>
+
+#include <memory>
 
 namespace ProgramVariant {
 
@@ -17,6 +20,18 @@ void prepare()
     // A double controller unless VELTRIX_SIM_BOARDS names others.
     if (!bus.addBoardsFromEnvironment())
         qWarning() << "Unknown board name in" << SimulatedBus::kBoardsVariable << "; no boards simulated";
+
+    // Keys, turntable and supply move by themselves unless VELTRIX_SIM_INPUT
+    // is "none". Made after the bus, so it stops before the bus is gone.
+    if (InputScriptPlayer::wantedByEnvironment()) {
+        QList<std::shared_ptr<SimulatedBoard>> boards;
+        for (const SimulatedDevice &device : bus.devices()) {
+            if (device.board && !boards.contains(device.board))
+                boards.append(device.board);
+        }
+        static InputScriptPlayer player(boards);
+        player.start();
+    }
 }
 
 DeviceChangeSource *createDeviceChangeSource()

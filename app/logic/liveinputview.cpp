@@ -1,0 +1,160 @@
+#include "liveinputview.h"
+
+#include "devicekind.h"
+
+namespace LiveInputView {
+
+namespace {
+
+const QString kTraceSymbol = QStringLiteral("+");
+
+// A label with a buttons choice lights when the choice is made or the
+// motion is sustained.
+TurnStyle byChoice(bool chosen, bool sustained, TurnStyle lit)
+{
+    return chosen || sustained ? lit : TurnStyle::Keep;
+}
+
+} // namespace
+
+Column displayColumn(int runRole, int windowKind)
+{
+    const bool kestrelvox = windowKind == DEV_KESTRELVOX_PLUS || windowKind == DEV_KESTRELVOX_ENTRY;
+    return runRole != 0 && !kestrelvox ? Column::P2 : Column::P1;
+}
+
+QVector<IndicatorByte> keyRows(Column column)
+{
+    const int first = column == Column::P1 ? kB1 : kB8;
+    QVector<IndicatorByte> rows;
+    rows.reserve(kKeyCount);
+    for (int k = 0; k < kKeyCount; ++k)
+        rows.append({kFirstKeyByte + k, first + k});
+    return rows;
+}
+
+QVector<IndicatorByte> extraButtonRows(int workerKind, int windowKind, int runRole)
+{
+    QVector<IndicatorByte> rows;
+    if (workerKind != DEV_DOUBLE)
+        rows += {{0, kE1}, {1, kE2}, {9, kE3}, {10, kE4}};
+    else if (runRole == 0)
+        rows += {{9, kE1}, {10, kE2}};
+    else
+        rows += {{0, kE3}, {1, kE4}};
+
+    if (windowKind == DEV_DOUBLE)
+        rows.append(runRole == 0 ? IndicatorByte{11, kFN1} : IndicatorByte{10, kFN2});
+    else if (windowKind == DEV_SINGLE)
+        rows += {{11, kFN1}, {10, kFN2}};
+    return rows;
+}
+
+QVector<Restyle> indicatorsToRestyle(const uint8_t *input, const uint8_t *shown, int workerKind,
+                                     int windowKind, int runRole)
+{
+    QVector<Restyle> restyles;
+    const auto collect = [&](const QVector<IndicatorByte> &rows) {
+        for (const IndicatorByte &row : rows) {
+            if (input[row.byte] != shown[row.byte])
+                restyles.append({row.indicator, input[row.byte] != 0});
+        }
+    };
+    collect(keyRows(displayColumn(runRole, windowKind)));
+    collect(extraButtonRows(workerKind, windowKind, runRole));
+    return restyles;
+}
+
+bool motionStepRuns(uint8_t code, uint8_t shownCode, uint32_t holdCount, uint32_t holdCountShown)
+{
+    return code != shownCode || holdCount != holdCountShown;
+}
+
+MotionPlan planMotion(uint8_t code, Column column, uint32_t holdCount, const ButtonsChoices &choices)
+{
+    MotionPlan plan;
+    plan.runs = true;
+    const bool sustained = holdCount >= kSustainedHold;
+    TurnStyle *modes = plan.modeLabels;
+
+    if (code != kTurnCode3 && code != kTurnCode2) {
+        plan.mainLabel = TurnStyle::Idle;
+        for (int i = 0; i < kModeLabelCount; ++i)
+            modes[i] = TurnStyle::Idle;
+        plan.clearSymbols = true;
+        return plan;
+    }
+
+    const TurnStyle lit = code == kTurnCode3 ? TurnStyle::Code3 : TurnStyle::Code2;
+    // The 2P column lights PS2 and EAC2x from the first poll of a code-2
+    // turn; every other case waits until the motion is sustained.
+    const bool earlyLabels = code == kTurnCode2 && column == Column::P2;
+    if (sustained || earlyLabels) {
+        modes[kPS2Label] = lit;
+        modes[kEAC2xLabel] = lit;
+    }
+    modes[kLR2Label] = lit;
+    plan.mainLabel = lit;
+    modes[kControllerLabel] = byChoice(choices.controller, sustained, lit);
+    modes[kKeyboardLabel] = byChoice(choices.keyboard, sustained, lit);
+    modes[kDS4Label] = byChoice(choices.ds4, sustained, lit);
+    plan.trace = code == kTurnCode2 && column == Column::P1 && sustained;
+    return plan;
+}
+
+bool traceStep(QString *text, QString *symbol)
+{
+    if (*symbol == kTraceSymbol)
+        return false;
+    if (text->size() > kTraceLimit)
+        text->remove(0, 1);
+    text->append(kTraceSymbol);
+    *symbol = kTraceSymbol;
+    return true;
+}
+
+WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t level, int runMode,
+                                  bool runModeRead, int runRole)
+{
+    WeightTakeOver take;
+    // A mode that was not read, or a level no combo holds, would be sent
+    // back to the board by the next mode write: nothing is taken over.
+    if (changed == shownChanged || changed == 0 || !runModeRead || runMode < 0 || runMode > 5
+        || level >= kWeightLevelCount)
+        return take;
+    take.apply = true;
+    take.mode = runMode;
+    take.widget = runRole == 0 ? runMode : runMode + 6;
+    take.level = level;
+    return take;
+}
+
+Plan planLiveInput(const Facts &facts)
+{
+    const uint8_t *in = facts.input;
+    const uint8_t *shown = facts.shown;
+    Plan plan;
+    plan.roleHandOff = facts.roleWaitsForKey;
+    plan.column = displayColumn(facts.runRole, facts.windowKind);
+    if (!plan.roleHandOff) {
+        plan.restyles = indicatorsToRestyle(in, shown, facts.workerKind, facts.windowKind, facts.runRole);
+        if (motionStepRuns(in[kMotionByte], shown[kMotionByte], facts.holdCount, facts.holdCountShown)) {
+            const ButtonsChoices &choices = plan.column == Column::P1 ? facts.choices1P : facts.choices2P;
+            plan.motion = planMotion(in[kMotionByte], plan.column, facts.holdCount, choices);
+        }
+        plan.showPosition = in[kPositionByte] != shown[kPositionByte];
+        plan.position = in[kPositionByte];
+        plan.showCounter = in[kCounterHighByte] != shown[kCounterHighByte]
+            || in[kCounterLowByte] != shown[kCounterLowByte];
+        plan.counter = in[kCounterHighByte] * 256 + in[kCounterLowByte];
+        plan.updateBars = true;
+        plan.bars2P = facts.runRole != 0;
+        plan.ds4Bar = !facts.ds4TurntableAsButtons;
+        plan.keyboardBar = !facts.keyboardTurntableAsKeys;
+    }
+    plan.weight = planWeightTakeOver(in[kWeightChangedByte], shown[kWeightChangedByte], in[kWeightLevelByte],
+                                     facts.runMode, facts.runModeRead, facts.runRole);
+    return plan;
+}
+
+} // namespace LiveInputView

@@ -1,0 +1,10 @@
+# The key-test view and the supply read-outs of the real window against
+# simulated boards (tests/connectedwindowfixture.h).
+veltrix_add_test(NAME tst_liveinputwindow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_liveinputwindow.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/connectedwindowfixture.h
+          ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h
+          ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
+          ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp
+  LIBS veltrix_app veltrix_resources veltrix_device veltrix_boardsim veltrix_hidsim Qt5::Widgets Qt5::Svg)
+set_target_properties(tst_liveinputwindow PROPERTIES AUTOUIC OFF)

@@ -1,0 +1,505 @@
+// The key-test view and the supply read-outs of the real window, driven by
+// simulated boards through the window's own workers and their polls.
+
+#include "connectedwindowfixture.h"
+
+#include "commandframe.h"
+#include "devicekind.h"
+#include "globalparamindex.h"
+#include "liveinputstyles.h"
+#include "rolestep.h"
+#include "supplyvoltage.h"
+#include "ui_veltrixoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+
+#include <atomic>
+#include <cstring>
+
+using LiveInputView::TurnStyle;
+
+namespace {
+
+// Functions, not constants: the sheets are built in another unit.
+QString pressed()
+{
+    return LiveInputStyle::indicator(true);
+}
+
+QString released()
+{
+    return LiveInputStyle::indicator(false);
+}
+
+QString mainStyle(TurnStyle style)
+{
+    return LiveInputStyle::mainLabel(style);
+}
+
+QString modeStyle(TurnStyle style)
+{
+    return LiveInputStyle::modeLabel(style);
+}
+
+// The window's copy of what it showed last, under the worker's lock.
+QByteArray shownOf(UsbHandleThread *worker)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return QByteArray(reinterpret_cast<const char *>(worker->liveInputShown), 64);
+}
+
+uint16_t supplyOf(UsbHandleThread *worker)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->supplyReading;
+}
+
+// The record's rotation weight of mode m and its global-setting mask.
+QPair<int, int> weightOf(UsbHandleThread *worker, int mode)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return {worker->modeParam[mode][e_TurnTableRotation], worker->modeParamMask[mode][e_TurnTableRotation]};
+}
+
+// The board's live input the window has shown: the report of this input
+// has been handled.
+bool shows(UsbHandleThread *worker, const BoardPtr &board)
+{
+    const auto input = board->liveInput();
+    return shownOf(worker).left(32) == QByteArray(reinterpret_cast<const char *>(input.data()), 32);
+}
+
+QList<QLabel *> keyColumn(TestWindow *window, int first)
+{
+    QList<QLabel *> labels;
+    for (int k = 0; k < 7; ++k)
+        labels.append(window->keyLabels[first + k]);
+    return labels;
+}
+
+void setMode(const BoardPtr &board, int mode)
+{
+    BoardConfig config = board->config();
+    config.runMode = uint8_t(mode);
+    board->setConfig(config);
+}
+
+} // namespace
+
+class TestLiveInputWindow : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void firstReportRestylesAndNumbers();
+    void keyOnThe2PBoard();
+    void kestrelvoxInRole1();
+    void code3LightsInTwoSteps();
+    void code2TracesOncePerTurn();
+    void weightChangedOnTheBoard();
+    void reportShowsItsOwnSnapshot();
+    void roleStepWaitingForAKey();
+    void voltageByRole();
+    void voltageBothBoardsRole0();
+    void shortReplyKeepsTheReading();
+    void voltageWithoutBoards();
+};
+
+void TestLiveInputWindow::firstReportRestylesAndNumbers()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    boards[0]->setTurntable(0, 77);
+    boards[0]->setCounter(0x0102);
+    boards[1]->setTurntable(0, 99);
+    boards[1]->setKey(3, true);   // key 2 of the 2P board
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+
+    for (QLabel *label : keyColumn(w, 0))
+        QCOMPARE(label->styleSheet(), released());
+    for (QLabel *label : {ui->labelE1, ui->labelE2, ui->labelFN1, ui->labelE3, ui->labelE4, ui->labelFN2})
+        QCOMPARE(label->styleSheet(), released());
+    const QList<QLabel *> twoP = keyColumn(w, 7);
+    for (int k = 0; k < 7; ++k)
+        QCOMPARE(twoP[k]->styleSheet(), k == 1 ? pressed() : released());
+
+    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntable->text(), QStringLiteral("258"));
+    for (QLabel *label : {ui->label1PTurntablePS2Mode, ui->label1PTurntableLR2Mode, ui->label1PTurntableEAC2xMode,
+                          ui->label1PTurntableControllerMode}) {
+        QCOMPARE(label->text(), QStringLiteral("77"));
+        QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
+    }
+    QCOMPARE(ui->label2PTurntablePS2Mode->text(), QStringLiteral("99"));
+    QCOMPARE(ui->progressBarPS21P->value(), 77);
+    QCOMPARE(ui->progressBarEAC2x2P->value(), 99);
+    // The board's turntable works as keys (mode 4) and buttons (mode 5):
+    // those two labels keep their captions.
+    QCOMPARE(ui->label1PTurntableKeyboardMode->text(), QStringLiteral("1P TT"));
+    QCOMPARE(ui->label1PTurntableDS4Mode->text(), QStringLiteral("1P TT"));
+}
+
+void TestLiveInputWindow::keyOnThe2PBoard()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QLabel *b8 = w->ui->labelB8;
+    QLabel *b1 = w->ui->labelB1;
+    QCOMPARE(b8->styleSheet(), released());
+
+    boards[1]->setLiveInputByte(2, 1);
+    QTRY_COMPARE(b8->styleSheet(), pressed());
+    boards[1]->setLiveInputByte(2, 2);
+    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QCOMPARE(b8->styleSheet(), pressed());
+    boards[1]->setLiveInputByte(2, 0);
+    QTRY_COMPARE(b8->styleSheet(), released());
+    QCOMPARE(b1->styleSheet(), released());
+
+    // The 2P board's FN button; its bytes 9 and 11 light nothing.
+    boards[1]->setKey(9, true);
+    boards[1]->setKey(11, true);
+    boards[1]->setKey(10, true);
+    QTRY_COMPARE(w->ui->labelFN2->styleSheet(), pressed());
+    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QCOMPARE(w->ui->labelE1->styleSheet(), released());
+    QCOMPARE(w->ui->labelE2->styleSheet(), released());
+    QCOMPARE(w->ui->labelFN1->styleSheet(), released());
+}
+
+void TestLiveInputWindow::kestrelvoxInRole1()
+{
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS, 1);
+    BoardConfig config = board->config();
+    config.runMode = 3;
+    config.modeKeyMap[4][23] = 0;   // turntable as mouse
+    config.modeKeyMap[5][24] = 0;   // turntable as analog
+    board->setConfig(config);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    QTRY_VERIFY(shows(w->usbThreads[0], board));
+
+    board->setKey(2, true);
+    board->setTurntable(0, 150);
+    QTRY_COMPARE(ui->labelB1->styleSheet(), pressed());
+    QTRY_VERIFY(shows(w->usbThreads[0], board));
+    QVERIFY(ui->labelB8->styleSheet() != pressed());
+    // Keys and positions in the 1P column; bars and the gated texts by role.
+    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("150"));
+    QCOMPARE(ui->progressBarPS22P->value(), 150);
+    QCOMPARE(ui->progressBarController2P->value(), 150);
+    QCOMPARE(ui->progressBarDS42P->value(), 150);
+    QCOMPARE(ui->progressBarKeyboard2P->value(), 150);
+    QCOMPARE(ui->label2PTurntableDS4Mode->text(), QStringLiteral("150"));
+    QCOMPARE(ui->label2PTurntableKeyboardMode->text(), QStringLiteral("150"));
+    QVERIFY(ui->progressBarPS21P->value() != 150);
+
+    // A weight changed on the board lands on the 2P widget of its mode.
+    board->setBoardWeightChange(true, 6);
+    QTRY_COMPARE(w->rotationCombos[3 + 6]->currentIndex(), 6);
+    QVERIFY(!w->rotationChecks[3 + 6]->isChecked());
+    QCOMPARE(weightOf(w->usbThreads[0], 3), qMakePair(6, 0));
+}
+
+void TestLiveInputWindow::code3LightsInTwoSteps()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+
+    // The first report of the turn: hold count 1.
+    boards[0]->setTurntable(3, 10);
+    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Code3));
+    QCOMPARE(ui->label1PTurntableLR2Mode->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("10"));
+    // The 2P column is left alone.
+    QCOMPARE(ui->label2PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+
+    // The turn goes on: the next report is sustained.
+    boards[0]->setTurntable(3, 11);
+    QTRY_COMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(ui->label1PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(ui->label1PTurntableDS4Mode->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("11"));
+
+    boards[0]->setTurntable(0, 11);
+    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    for (QLabel *label : {ui->label1PTurntablePS2Mode, ui->label1PTurntableEAC2xMode, ui->label1PTurntableLR2Mode,
+                          ui->label1PTurntableControllerMode, ui->label1PTurntableKeyboardMode,
+                          ui->label1PTurntableDS4Mode})
+        QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
+}
+
+void TestLiveInputWindow::code2TracesOncePerTurn()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+
+    // 2P: PS2 and EAC2x light at the first poll of a code-2 turn.
+    boards[1]->setTurntable(2, 50);
+    QTRY_COMPARE(ui->label2PTurntable->styleSheet(), mainStyle(TurnStyle::Code2));
+    QCOMPARE(ui->label2PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code2));
+    QCOMPARE(ui->label2PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Code2));
+
+    // 1P: one "+" per sustained turn, however many reports it lasts.
+    boards[0]->setTurntable(2, 50);
+    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Code2));
+    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(w->debugLabel1P[0]->text(), QString());
+    for (uint8_t position = 49; position > 45; --position) {
+        boards[0]->setTurntable(2, position);
+        QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    }
+    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code2));
+    for (QLabel *trace : w->debugLabel1P)
+        QCOMPARE(trace->text(), QStringLiteral("+"));
+    boards[0]->setTurntable(0, 45);
+    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    boards[0]->setTurntable(2, 44);
+    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    boards[0]->setTurntable(2, 43);
+    QTRY_COMPARE(w->debugLabel1P[0]->text(), QStringLiteral("++"));
+    QCOMPARE(w->debugLabel1P[2]->text(), QStringLiteral("++"));
+    for (QLabel *trace : w->debugLabel2P)
+        QCOMPARE(trace->text(), QString());
+}
+
+void TestLiveInputWindow::weightChangedOnTheBoard()
+{
+    // One board, so that no comparison of two boards follows the read-back.
+    const BoardPtr board = addBoard(DEV_SINGLE, 0);
+    const int mode = 2;
+    setMode(board, mode);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    UsbHandleThread *worker = w->usbThreads[0];
+    QTRY_VERIFY(shows(worker, board));
+    QComboBox *combo = w->rotationCombos[mode];
+    QCheckBox *useGlobal = w->rotationChecks[mode];
+    QVERIFY(useGlobal->isChecked());
+    QCOMPARE(weightOf(worker, mode).second, 1);
+    const int frames = board->frameLog().size();
+
+    board->setBoardWeightChange(true, 3);
+    board->setLiveInputByte(29, 4);
+    QTRY_COMPARE(combo->currentIndex(), 3);
+    QTRY_VERIFY(shows(worker, board));
+    QVERIFY(!useGlobal->isChecked());
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
+    // Other modes and the 2P widgets are not touched.
+    QCOMPARE(weightOf(worker, mode + 1).second, 1);
+    QVERIFY(w->rotationChecks[mode + 6]->isChecked());
+    // The board made the change: nothing but polls went out.
+    for (uint8_t command : commandsFrom(board, frames))
+        QCOMPARE(command, uint8_t(CMD_POLL_INPUT));
+    QVERIFY(tips.shown.isEmpty());
+
+    // A read-back agrees.
+    worker->SetState(&UsbHandleThread::ThreadReadAllParam);
+    QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), 2);
+    QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
+    QCOMPARE(combo->currentIndex(), 3);
+    QVERIFY(!useGlobal->isChecked());
+
+    // Byte 29 staying at 4, then going back to 0, takes nothing over.
+    {
+        QMutexLocker lock(&worker->ioMutex);
+        worker->modeParam[mode][e_TurnTableRotation] = 8;
+    }
+    board->setLiveInputByte(30, 7);
+    QTRY_VERIFY(shows(worker, board));
+    board->setBoardWeightChange(false, 5);
+    QTRY_VERIFY(shows(worker, board));
+    QCOMPARE(weightOf(worker, mode), qMakePair(8, 0));
+    QCOMPARE(combo->currentIndex(), 3);
+}
+
+void TestLiveInputWindow::reportShowsItsOwnSnapshot()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    const int mode = 1;
+    setMode(boards[0], mode);
+    setMode(boards[1], mode);
+    boards[0]->setSupplyReading(2000);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    UsbHandleThread *worker = w->usbThreads[0];
+    QTRY_VERIFY(shows(worker, boards[0]));
+    QTRY_COMPARE(int(supplyOf(worker)), 2000);
+    const QPair<int, int> weight = weightOf(worker, mode);
+    const QString position = ui->label1PTurntablePS2Mode->text();
+
+    // Seen in the worker's thread, while the GUI thread handles nothing.
+    std::atomic<int> reports{0};
+    std::atomic<int> writes{0};
+    const QMetaObject::Connection watch = connect(
+        worker, &UsbHandleThread::SendExecuteResult, worker,
+        [&](quint8 code) {
+            if (code == EXEC_INPUT_CHANGED)
+                ++reports;
+            else if (code == EXEC_WRITE_OK || code == EXEC_WRITE_FAIL)
+                ++writes;
+        },
+        Qt::DirectConnection);
+    const auto waitWithoutEvents = [](const std::function<bool()> &condition) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < kWaitMs)
+            QThread::msleep(1);
+        return condition();
+    };
+
+    boards[0]->setKey(2, true);
+    QVERIFY(waitWithoutEvents([&] { return reports.load() == 1; }));
+    // The board stops answering polls; a job runs and ends; the poll
+    // starts again over its 0xFF fill and never gets a reply.
+    ReplyFault silent;
+    silent.noReply = true;
+    boards[0]->setReplyFault(CMD_POLL_INPUT, silent);
+    worker->SetState(&UsbHandleThread::ThreadSetSleep);
+    QVERIFY(waitWithoutEvents([&] { return writes.load() == 1; }));
+    QVERIFY(waitWithoutEvents([worker] {
+        QMutexLocker lock(&worker->ioMutex);
+        return worker->currentJob() == &UsbHandleThread::ThreadDisconnectUsb && worker->liveInput[29] == 0xFF
+            && worker->liveInput[2] == 0xFF;
+    }));
+    disconnect(watch);
+
+    QTRY_COMPARE(ui->labelB1->styleSheet(), pressed());
+    QTRY_VERIFY(shows(worker, boards[0]));
+    for (QLabel *label : keyColumn(w, 0).mid(1))
+        QCOMPARE(label->styleSheet(), released());
+    for (QLabel *label : {ui->labelE1, ui->labelE2, ui->labelFN1})
+        QCOMPARE(label->styleSheet(), released());
+    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntablePS2Mode->text(), position);
+    QCOMPARE(weightOf(worker, mode), weight);
+    QVERIFY(w->rotationChecks[mode]->isChecked());
+    // The read-out keeps the board's reading, not the fill's 65535.
+    QTRY_COMPARE(ui->lineEdit_4->text(), SupplyVoltage::text(2000));
+    QCOMPARE(ui->lineEdit_4->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
+}
+
+void TestLiveInputWindow::roleStepWaitingForAKey()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    Ui_VELTRIXoptions *ui = w->ui;
+    UsbHandleThread *worker = w->usbThreads[0];
+    QTRY_VERIFY(shows(worker, boards[0]));
+    const QString position = ui->label1PTurntablePS2Mode->text();
+    const QString counter = ui->label1PTurntable->text();
+
+    // The turntable only: a key would be the role step's pick.
+    w->role1PState = RoleWaitKey;
+    boards[0]->setTurntable(3, 33);
+    boards[0]->setCounter(999);
+    QTRY_VERIFY(shows(worker, boards[0]));
+    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntableLR2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(ui->label1PTurntablePS2Mode->text(), position);
+    QCOMPARE(ui->label1PTurntable->text(), counter);
+    QVERIFY(ui->progressBarPS21P->value() != 33);
+    w->role1PState = RoleIdle;
+
+    // After the wait the turn shows at its next change only.
+    boards[0]->setTurntable(3, 34);
+    QTRY_COMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("34"));
+    QCOMPARE(ui->label1PTurntable->text(), counter);
+}
+
+void TestLiveInputWindow::voltageByRole()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    boards[0]->setSupplyReading(2000);
+    boards[1]->setSupplyReading(1525);
+    openWindow();
+    QVERIFY(waitConnected());
+    Ui_VELTRIXoptions *ui = window()->ui;
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::text(2000), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_3->text(), QStringLiteral("<font color=#FFBF00>8.0V</font>"), kWaitMs);
+
+    boards[1]->setSupplyReading(2097);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_3->text(), QStringLiteral("<font color=#00BBA0>11.0V</font>"), kWaitMs);
+    QCOMPARE(ui->lineEdit_4->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
+}
+
+void TestLiveInputWindow::voltageBothBoardsRole0()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    BoardConfig config = boards[1]->config();
+    config.runRole = 0;
+    boards[1]->setConfig(config);
+    boards[0]->setSupplyReading(1400);
+    boards[1]->setSupplyReading(2300);
+    openWindow();
+    QVERIFY(waitConnected());
+    Ui_VELTRIXoptions *ui = window()->ui;
+    QTRY_COMPARE(int(supplyOf(window()->usbThreads[0])), 1400);
+    QTRY_COMPARE(int(supplyOf(window()->usbThreads[1])), 2300);
+    // Worker 1 writes the left read-out last; nothing feeds the right one.
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::text(2300), kWaitMs);
+    QCOMPARE(ui->lineEdit_3->text(), SupplyVoltage::unfedText());
+}
+
+void TestLiveInputWindow::shortReplyKeepsTheReading()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    boards[0]->setSupplyReading(1800);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    QTRY_COMPARE(int(supplyOf(w->usbThreads[0])), 1800);
+
+    ReplyFault shortReply;
+    shortReply.payloadLength = 40;
+    boards[0]->setReplyFault(CMD_POLL_INPUT, shortReply);
+    boards[0]->setSupplyReading(2300);
+    boards[0]->setKey(4, true);   // a reply of 40 bytes still carries the key
+    QTRY_COMPARE(w->ui->labelB3->styleSheet(), pressed());
+    QCOMPARE(int(supplyOf(w->usbThreads[0])), 1800);
+    QTRY_COMPARE_WITH_TIMEOUT(w->ui->lineEdit_4->text(), SupplyVoltage::text(1800), kWaitMs);
+}
+
+void TestLiveInputWindow::voltageWithoutBoards()
+{
+    openWindow();
+    QVERIFY(waitPassesListed(1));
+    Ui_VELTRIXoptions *ui = window()->ui;
+    ui->lineEdit_4->setText(QStringLiteral("stale"));
+    ui->lineEdit_3->setText(QStringLiteral("stale"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::unfedText(), kWaitMs);
+    QCOMPARE(ui->lineEdit_3->text(), QStringLiteral("<font color=#FF594B>0.0V</font>"));
+    // Written while hidden.
+    QVERIFY(!ui->lineEdit_4->isVisible());
+}
+
+QTEST_MAIN(TestLiveInputWindow)
+#include "tst_liveinputwindow.moc"

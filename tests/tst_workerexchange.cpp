@@ -1,0 +1,140 @@
+// The worker's command exchange against what hidraw delivers: every open
+// handle of a board gets every reply, so the exchange drops what its handle
+// holds before it writes and reads past replies meant for another handle;
+// and an unanswered command's three reads, with real time-outs.
+
+#include "commandframe.h"
+#include "workertestsupport.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+
+using namespace WorkerTest;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+} // namespace
+
+class TestWorkerExchange : public WorkerTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void repliesForAnotherHandle_data();
+    void repliesForAnotherHandle();
+    void silentCommandWaitsThreeReads();
+};
+
+void TestWorkerExchange::repliesForAnotherHandle_data()
+{
+    QTest::addColumn<int>("delayMs");        // of the other handle's replies
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("mismatches");
+
+    // Already in the worker's queue when it sends: dropped before the write.
+    QTest::newRow("waiting before the exchange") << 0 << true << 0;
+    // Arriving while the worker waits for its own reply, which never comes:
+    // exactly three reads, each logged, and the exchange fails.
+    QTest::newRow("arriving during the exchange") << 200 << false << 3;
+}
+
+void TestWorkerExchange::repliesForAnotherHandle()
+{
+    // Every open handle of an interface gets every reply: another handle of
+    // the same board sends three polls right before the worker's command.
+    QFETCH(int, delayMs);
+    QFETCH(bool, succeeds);
+    QFETCH(int, mismatches);
+    SimulatedBus &bus = SimulatedBus::instance();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    const QString path = bus.pathOf(board);
+    ResultRecorder recorder;
+    WorkerPtr w = makeWorker(0, DEV_SINGLE, path, &recorder);
+    UsbHandleThread *raw = w.get();
+    std::atomic<int> outcome{-1};
+    std::atomic<int> lengthAfter{0};
+    connect(raw, &UsbHandleThread::SendExecuteResult, raw, [&, raw](quint8 code) {
+        if (code != EXEC_PARAMS_READ || outcome >= 0)
+            return;
+        ReplyFault late;
+        late.delayMs = delayMs;
+        board->setReplyFault(CMD_POLL_INPUT, late);
+        if (!succeeds) {
+            ReplyFault silent;
+            silent.noReply = true;
+            board->setReplyFault(CMD_SYNC_SLEEP, silent);
+        }
+        const ProtocolKeySet keys = SimKeys::keySet();
+        uint8_t report[kReportSize] = {};
+        buildRequest(CMD_POLL_INPUT, reinterpret_cast<const uint8_t *>(keys.kPollToken.data()), 7, 0x11, report + 1);
+        const SimulatedBus::HandleId other = bus.open(path);
+        for (int i = 0; i < 3; ++i)
+            bus.write(other, report, sizeof report);
+        bus.close(other);
+        MessageLog::clear();
+        const uint8_t read[1] = {0};
+        uint8_t reply[kMaxReplyPayload];
+        int32_t length = -7;
+        const bool ok = raw->SendCommand(CMD_SYNC_SLEEP, read, 1, &length, reply);
+        lengthAfter = length;
+        outcome = ok ? 1 : 0;
+        board->clearFaults();
+    }, Qt::DirectConnection);
+    startReconnect(raw);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, kTimeoutMs);
+    QCOMPARE(outcome.load(), succeeds ? 1 : 0);
+    if (succeeds)
+        QVERIFY(lengthAfter.load() >= 1);
+    else
+        QCOMPARE(lengthAfter.load(), -7);   // nothing handed back on failure
+    QStringList lines;
+    for (const QString &line : MessageLog::lines()) {
+        if (line.startsWith(QLatin1String("error cmd ")))
+            lines << line;
+    }
+    QCOMPARE(lines.size(), mismatches);
+    for (const QString &line : lines)
+        QVERIFY2(line.endsWith(QLatin1String("  need cmd 28")), qPrintable(line));
+    w->StopThread();
+}
+
+void TestWorkerExchange::silentCommandWaitsThreeReads()
+{
+    // Real time-outs: an unanswered command reads three times for 500 ms.
+    SimulatedBus &bus = SimulatedBus::instance();
+    const BoardPtr board = bus.addPreset(DEV_SINGLE).first();
+    ResultRecorder recorder;
+    WorkerPtr w = makeWorker(0, DEV_SINGLE, bus.pathOf(board), &recorder);
+    UsbHandleThread *raw = w.get();
+    std::atomic<qint64> elapsed{-1};
+    std::atomic<int> outcome{-1};
+    connect(raw, &UsbHandleThread::SendExecuteResult, raw, [&, raw](quint8 code) {
+        if (code != EXEC_PARAMS_READ || outcome >= 0)
+            return;
+        bus.setInstantTimeouts(false);
+        ReplyFault silent;
+        silent.noReply = true;
+        board->setReplyFault(CMD_SYNC_SLEEP, silent);
+        const uint8_t read[1] = {0};
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = raw->SendCommand(CMD_SYNC_SLEEP, read, 1);
+        elapsed = timer.elapsed();
+        outcome = ok ? 1 : 0;
+        bus.setInstantTimeouts(true);
+    }, Qt::DirectConnection);
+    startReconnect(raw);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, kTimeoutMs);
+    w->StopThread();
+    QCOMPARE(outcome.load(), 0);
+    QVERIFY2(elapsed >= 3 * 500, qPrintable(QString::number(elapsed.load())));
+    // Loose: three waits, not more, also on a loaded machine.
+    QVERIFY2(elapsed < 3 * 1500, qPrintable(QString::number(elapsed.load())));
+    QCOMPARE(board->receivedCommands().count(CMD_SYNC_SLEEP), 2);   // the read-all's and this one
+}
+
+QTEST_MAIN(TestWorkerExchange)
+#include "tst_workerexchange.moc"
