@@ -39,6 +39,11 @@ struct Plan;
 struct WeightTakeOver;
 }
 
+namespace KeyMapTargets {
+struct Target;
+enum class Option;
+} // namespace KeyMapTargets
+
 // The program's single main window. It owns the form, the language pack,
 // the busy overlay, the two device workers and the scan thread; every user
 // action becomes a change of a worker's record followed by a job.
@@ -244,6 +249,25 @@ protected:
     void followGlobalTurntableCombos(const RefreshContext &context);
     void refreshCommonTail(const RefreshContext &context);
     void followGlobalSliders();
+
+    // --- Key bindings and mode options (veltrixoptions_keybindings.cpp,
+    // _modeoptions.cpp), restore (_defaults.cpp), weight levels and debug
+    // parameters (_levels.cpp) -----------------------------------------------
+    // The byte into each board the target reaches, under its ioMutex; the
+    // sides written.
+    quint8 storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value);
+    // A bind (or clear) button's key: its edit shows `text` and its byte
+    // takes `value`; a button of no family stores nothing.
+    void storeKey(const QObject *source, bool clearing, const QString &text, quint8 value);
+    void storeModeOption(KeyMapTargets::Option option, quint8 value);
+    // Stores, then sends the key maps.
+    void setModeOption(KeyMapTargets::Option option, quint8 value);
+    // The key-map write cycle on every connected board.
+    void sendKeyMaps();
+    // The ten edits checked, then stored into every connected record and sent.
+    void saveWeightLevels();
+    // The pop-up tip for a value no board can take, in its literal texts.
+    void showInvalidParameterTip();
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     // FromThreadRefreshUi calls them only for a result of side 0 or 1 whose

@@ -3,6 +3,7 @@
 #include "devicemodels.h"
 #include "supporteddevices.h"
 
+#include <QPair>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ const Preset kPresets[] = {
     {"factory", DEV_FACTORY, 7, "QM410_Z7FACTORY_V100_20250519"},
     {"single", DEV_SINGLE, 4, "QM410_VJS_V213_20250519"},
 };
+
+// The board's game modes (run mode 0 to 5).
+constexpr uint kSimulatedModeCount = 6;
 
 const Preset *presetOf(DeviceKind kind)
 {
@@ -57,7 +61,7 @@ SimulatedBus::~SimulatedBus()
     m_timer.join();
 }
 
-QList<std::shared_ptr<SimulatedBoard>> SimulatedBus::addPreset(DeviceKind kind)
+QList<std::shared_ptr<SimulatedBoard>> SimulatedBus::addPreset(DeviceKind kind, uint8_t runMode)
 {
     QList<std::shared_ptr<SimulatedBoard>> boards;
     const Preset *preset = presetOf(kind);
@@ -75,6 +79,11 @@ QList<std::shared_ptr<SimulatedBoard>> SimulatedBus::addPreset(DeviceKind kind)
         auto board = std::make_shared<SimulatedBoard>(kind, static_cast<uint8_t>(role), identity);
         board->setVersion(QString::fromLatin1(preset->version));
         board->setMainBoardVersion(QStringLiteral("QM410-V3"));
+        if (runMode != 0) {
+            BoardConfig config = board->config();
+            config.runMode = runMode;
+            board->setConfig(config);
+        }
         SimulatedDevice device;
         device.vendorId = ids.vendorId;
         device.productId = ids.productId;
@@ -104,21 +113,31 @@ void SimulatedBus::addDevice(const SimulatedDevice &device)
 
 bool SimulatedBus::addBoardsFromText(const QString &text)
 {
-    QList<DeviceKind> kinds;
-    const QStringList names = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &raw : names) {
-        const QString name = raw.trimmed().toLower();
-        if (name.isEmpty())
+    QList<QPair<DeviceKind, uint8_t>> boards;
+    const QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &raw : items) {
+        const QString item = raw.trimmed().toLower();
+        if (item.isEmpty())
             continue;
+        const int colon = item.indexOf(QLatin1Char(':'));
+        const QString name = item.left(colon).trimmed();
+        uint8_t runMode = 0;
+        if (colon >= 0) {
+            bool ok = false;
+            const uint mode = item.mid(colon + 1).trimmed().toUInt(&ok, 10);
+            if (!ok || mode >= kSimulatedModeCount)
+                return false;
+            runMode = static_cast<uint8_t>(mode);
+        }
         DeviceKind kind = DEV_DOUBLE;
         if (!presetByName(name, &kind, nullptr))
             return false;
-        kinds.append(kind);
+        boards.append(qMakePair(kind, runMode));
     }
-    if (kinds.isEmpty())
-        kinds.append(DEV_DOUBLE);
-    for (DeviceKind kind : kinds)
-        addPreset(kind);
+    if (boards.isEmpty())
+        boards.append(qMakePair(DEV_DOUBLE, uint8_t(0)));
+    for (const auto &board : boards)
+        addPreset(board.first, board.second);
     return true;
 }
 

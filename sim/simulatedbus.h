@@ -51,13 +51,16 @@ public:
 
     // --- boards ------------------------------------------------------------------
     // A preset board (or two for DEV_DOUBLE: 1P then 2P, two interfaces of
-    // the same controller) on the ids of the supported-device table, plugged in.
-    QList<std::shared_ptr<SimulatedBoard>> addPreset(DeviceKind kind);
+    // the same controller) on the ids of the supported-device table, plugged
+    // in already running `runMode` (0 to 5).
+    QList<std::shared_ptr<SimulatedBoard>> addPreset(DeviceKind kind, uint8_t runMode = 0);
     // Any record; an empty path gets a fresh one. Plugged in at once.
     void addDevice(const SimulatedDevice &device);
     // Builds a board set from text such as "double,single" (names: double,
-    // single, plus, entry, factory; case-insensitive, blanks ignored). Empty
-    // text: one double controller. False, and nothing added, on an unknown name.
+    // single, plus, entry, factory; case-insensitive, blanks ignored). A run
+    // mode after a name starts those boards in it ("double:4"). Empty text:
+    // one double controller. False, and nothing added, on an unknown name or
+    // a mode other than 0 to 5.
     bool addBoardsFromText(const QString &text);
     // The preset a board name of addBoardsFromText stands for: its kind and
     // the version text its boards report. False for an unknown name.

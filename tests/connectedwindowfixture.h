@@ -106,6 +106,8 @@ public:
     {
         shown.clear();
         questions = 0;
+        // A test that answers Cancel must not leave it to the next one.
+        answer = 1;
         m_conditions.clear();
         heldTooLong = false;
     }

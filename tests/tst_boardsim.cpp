@@ -857,6 +857,10 @@ private slots:
         QTest::newRow("blanks and case") << QStringLiteral(" Double , factory,") << true << 3;
         QTest::newRow("all") << QStringLiteral("double,single,plus,entry,factory") << true << 6;
         QTest::newRow("unknown") << QStringLiteral("single,bogus") << false << 0;
+        QTest::newRow("with modes") << QStringLiteral("double:4, single : 5") << true << 3;
+        QTest::newRow("mode out of range") << QStringLiteral("single,double:6") << false << 0;
+        QTest::newRow("mode not a number") << QStringLiteral("double:x") << false << 0;
+        QTest::newRow("mode missing") << QStringLiteral("double:") << false << 0;
     }
     void boardsFromText()
     {
@@ -865,6 +869,21 @@ private slots:
         QFETCH(int, interfaces);
         QCOMPARE(bus.addBoardsFromText(text), ok);
         QCOMPARE(enumerate().size(), interfaces);
+    }
+
+    // A mode after a name starts each of those boards in it; the factory
+    // state (what a restore brings back) stays the preset's.
+    void boardsFromTextStartInTheirMode()
+    {
+        QVERIFY(bus.addBoardsFromText(QStringLiteral("double:4,single,plus:1")));
+        const QList<SimulatedDevice> devices = bus.devices();
+        QCOMPARE(devices.size(), 4);
+        const int expected[4] = {4, 4, 0, 1};
+        for (int i = 0; i < devices.size(); ++i) {
+            QCOMPARE(int(devices[i].board->config().runMode), expected[i]);
+            QCOMPARE(int(devices[i].board->defaults().runMode), 0);
+        }
+        QCOMPARE(int(devices[1].board->config().runRole), 1);
     }
 
     void boardsFromEnvironment()

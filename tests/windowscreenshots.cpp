@@ -1,12 +1,16 @@
 // Renders the real main window into PNG files for a person to look at: the
 // window with no board, every page of a connected double controller, a
-// per-mode reverse time unchecked, dragged and released with its tip, and
-// the layouts of a KESTRELVOX+ board and a single board. The boards are
-// simulated; the workers and the scan thread are the program's own.
+// per-mode reverse time unchecked, dragged and released with its tip, a key
+// bound on the keyboard page (the key dialog over it, the page after) and a
+// restore question, and the layouts of a KESTRELVOX+ board and a single
+// board. The boards are simulated; the workers and the scan thread are the
+// program's own.
 //   windowscreenshots DIR
 
+#include "keybindingtestsupport.h"
 #include "mainwindowtestsupport.h"
 
+#include "alertdialog.h"
 #include "confirmdialog.h"
 #include "elaapplication.h"
 #include "executeresult.h"
@@ -46,8 +50,23 @@ bool waitFor(const std::function<bool()> &condition)
     return true;
 }
 
-// Shows each tip as the real dialog, draws it over the window into the
-// next picture and closes it.
+// Draws `dialog` over the middle of the window's picture, on its own
+// background as a window system shows a top-level window.
+QPixmap over(QWidget *window, QWidget *dialog)
+{
+    QPixmap picture = window->grab();
+    const QPixmap shown = dialog->grab();
+    QPainter painter(&picture);
+    const QRect place((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
+                      shown.width(), shown.height());
+    painter.fillRect(place, dialog->palette().color(QPalette::Window));
+    painter.drawPixmap(place.topLeft(), shown);
+    painter.end();
+    return picture;
+}
+
+// Shows each tip and question as the real dialog, draws it over the window
+// into the next picture and closes it; every question is answered OK.
 class PicturedTips : public TipPresenter
 {
 public:
@@ -56,24 +75,30 @@ public:
     void showTip(QWidget *parent, const Tip &tip) override
     {
         confirmDialog dialog(parent, tip.message, tip.button, false, tip.popup);
-        dialog.show();
-        QCoreApplication::processEvents();
-        QPixmap picture = m_window->grab();
-        QPainter painter(&picture);
-        const QPixmap shown = dialog.grab();
-        painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown);
-        painter.end();
-        last = picture;
-        ++count;
+        picture(dialog);
         dialog.close();
     }
 
-    int askQuestion(QWidget *, const Tip &) override { return 1; }
+    int askQuestion(QWidget *parent, const Tip &question) override
+    {
+        AlertDialog dialog(parent, question.message, question.button, question.cancel);
+        picture(dialog);
+        dialog.close();
+        return 1;
+    }
 
     QPixmap last;
     int count = 0;
 
 private:
+    void picture(QDialog &dialog)
+    {
+        dialog.show();
+        QCoreApplication::processEvents();
+        last = over(m_window, &dialog);
+        ++count;
+    }
+
     QWidget *m_window;
 };
 
@@ -110,14 +135,14 @@ bool connected(const TestWindow &window)
         && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
 }
 
-// Replaces what is on the bus by `kind`'s boards and waits until the window
-// has connected them.
-bool putOnBus(TestWindow &window, DeviceKind kind)
+// Replaces what is on the bus by `kind`'s boards running `runMode` and
+// waits until the window has connected them.
+bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0)
 {
     SimulatedBus &bus = SimulatedBus::instance();
     for (const SimulatedDevice &device : bus.devices())
         bus.unplugPath(device.path);
-    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind);
+    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind, runMode);
     const QString path = bus.pathOf(boards.first());
     return waitFor([&window, path] {
         return !window.usbMonitor->isRunning() && window.usbThreads[0]->devicePath == path && connected(window);
@@ -171,6 +196,30 @@ bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
     return shooter.save(tips.last, QStringLiteral("double-reverse-time-saved-tip"));
 }
 
+// On the keyboard page: the key dialog over it, A typed, the page with the
+// bound key, and its tip; then the restore question of the page.
+bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
+{
+    bool shot = false;
+    KeyDialogAnswer answer([&](KeyMapDialog &dialog) {
+        QCoreApplication::processEvents();
+        shot = shooter.save(over(&window, &dialog), QStringLiteral("keyboard-key-dialog"));
+        typeKey(dialog, Qt::Key_A, kNativeKeyA);
+    });
+    const int before = tips.count;
+    window.bindButtons1P[0]->click();
+    if (!answer.answered || !shot || !waitFor([&tips, before] { return tips.count > before; }))
+        return false;
+    const QPixmap bound = tips.last;
+    if (!shooter.save(&window, QStringLiteral("keyboard-after-binding")) || !shooter.save(bound, QStringLiteral("keyboard-bound-tip")))
+        return false;
+
+    const int asked = tips.count;
+    window.defaultButtons[5]->click();
+    return tips.count > asked && shooter.save(tips.last, QStringLiteral("keyboard-restore-question"))
+        && waitFor([&tips, asked] { return tips.count > asked + 1; });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,6 +254,9 @@ int main(int argc, char **argv)
     ok = ok && putOnBus(window, DEV_DOUBLE);
     ok = ok && everyPage(window, shooter, QStringLiteral("double"));
     ok = ok && writeReverseTime(window, tips, shooter);
+
+    ok = ok && putOnBus(window, DEV_DOUBLE, 4);
+    ok = ok && bindKeyAndRestore(window, tips, shooter);
 
     ok = ok && putOnBus(window, DEV_KESTRELVOX_PLUS);
     ok = ok && shooter.save(&window, QStringLiteral("plus"));

@@ -1,0 +1,311 @@
+// The key-test view against a simulated double controller in USB timing
+// mode, the window in this process, offscreen.
+//
+// Prints one line per figure: name measured floor ratio.
+//   cpu_idle          the process's CPU time per second of wall time, as %
+//                     of one core, the window shown and connected, the boards
+//                     still; floor: the same two boards polled by two bare
+//                     workers, no window
+//   cpu_script        the same with the input script playing on both boards
+//   key_to_paint_ms   the median over the presses, from SimulatedBoard::setKey
+//                     to the paint of the key's indicator in its pressed
+//                     style; floor: to the worker's EXEC_INPUT_CHANGED of the
+//                     same press (direct connection), in the same runs; each
+//                     press comes at a random point of the poll's cycle
+//   bench_liveinput [presses] [seconds]   default 100 presses, 5 s per CPU figure
+
+#include "elaapplication.h"
+#include "executeresult.h"
+#include "inputscript.h"
+#include "inputscriptplayer.h"
+#include "liveinputstyles.h"
+#include "simkeys.h"
+#include "simulatedboard.h"
+#include "simulatedbus.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+#include "veltrixoptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using BoardPtr = std::shared_ptr<SimulatedBoard>;
+
+constexpr int kKeyByte = 2;       // key 1 of the 1P board: labelB1
+constexpr int kPollCycleMs = 35;  // side 0's poll: its exchange and 30 ms
+constexpr int kWaitMs = 60000;
+
+class BenchWindow : public VELTRIXoptions
+{
+public:
+    BenchWindow()
+        : VELTRIXoptions(nullptr, QStringLiteral("1"))
+    {
+    }
+    using VELTRIXoptions::ui;
+    using VELTRIXoptions::usbThreads;
+};
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void print(const char *name, double measured, double floor)
+{
+    std::printf("%s %.2f %.2f %.3f\n", name, measured, floor, floor > 0 ? measured / floor : 0.0);
+    std::fflush(stdout);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed, sleeping
+// while there is nothing to do.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;   // a condition set from another thread posts no event
+    wake.start(20);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU time per wall time over `ms` of the event loop, in % of one core.
+double cpuPercent(int ms)
+{
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = Clock::now();
+    spinFor(ms);
+    return (cpuSeconds() - cpuBefore) * 1000.0 / msBetween(wallBefore, Clock::now()) * 100.0;
+}
+
+void stillBoards(const QList<BoardPtr> &boards)
+{
+    for (const BoardPtr &board : boards)
+        InputScript::apply(*board, InputScript::Frame());
+}
+
+struct CpuFigures
+{
+    double idle = 0;
+    double script = 0;
+};
+
+CpuFigures measureCpu(const QList<BoardPtr> &boards, int ms)
+{
+    CpuFigures figures;
+    stillBoards(boards);
+    spinFor(500);
+    figures.idle = cpuPercent(ms);
+    InputScriptPlayer player(boards);
+    player.start();
+    spinFor(500);
+    figures.script = cpuPercent(ms);
+    player.stop();
+    stillBoards(boards);
+    return figures;
+}
+
+// The floor: two bare workers polling the same boards, no window.
+bool bareWorkersCpu(const QList<BoardPtr> &boards, int ms, CpuFigures *figures)
+{
+    SimulatedBus &bus = SimulatedBus::instance();
+    std::unique_ptr<UsbHandleThread> workers[2];
+    std::atomic<int> read{0};
+    for (int side = 0; side < 2; ++side) {
+        workers[side] = std::make_unique<UsbHandleThread>(nullptr);
+        UsbHandleThread *w = workers[side].get();
+        w->role = uint32_t(side);
+        w->deviceKind = 0;
+        w->devicePath = bus.pathOf(boards[side]);
+        QObject::connect(w, &UsbHandleThread::SendExecuteResult, w, [&read](quint8 code) {
+            if (code == EXEC_PARAMS_READ)
+                ++read;
+        }, Qt::DirectConnection);
+        w->SetState(&UsbHandleThread::ThreadReconnectUsb);
+        w->start();
+    }
+    if (!spinUntil([&read] { return read.load() >= 2; }, kWaitMs))
+        return false;
+    *figures = measureCpu(boards, ms);
+    for (auto &w : workers)
+        w->StopThread();
+    return true;
+}
+
+// Reports the paint of one label and the style it was painted in.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QLabel *label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+    }
+    void arm(const QString &sheet)
+    {
+        m_sheet = sheet;
+        m_painted = false;
+    }
+    bool painted() const { return m_painted; }
+    Clock::time_point at() const { return m_at; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && !m_painted && m_label->styleSheet() == m_sheet) {
+            m_at = Clock::now();
+            m_painted = true;
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    QString m_sheet;
+    bool m_painted = false;
+    Clock::time_point m_at;
+};
+
+struct PressFigures
+{
+    double toPaint = 0;
+    double toReport = 0;
+};
+
+bool measurePresses(BenchWindow &window, const BoardPtr &board, int presses, PressFigures *figures)
+{
+    // The worker's report of each press, taken in the worker's thread.
+    std::atomic<bool> armed{false};
+    std::atomic<Clock::rep> reportedAt{0};
+    QObject::connect(window.usbThreads[0], &UsbHandleThread::SendExecuteResult, window.usbThreads[0],
+                     [&](quint8 code) {
+                         if (code == EXEC_INPUT_CHANGED && armed.exchange(false))
+                             reportedAt.store(Clock::now().time_since_epoch().count());
+                     },
+                     Qt::DirectConnection);
+    PaintWatch watch(window.ui->labelB1);
+    std::vector<double> toPaint;
+    std::vector<double> toReport;
+    for (int i = 0; i < presses; ++i) {
+        for (bool pressed : {true, false}) {
+            // Not right after the last poll: anywhere in the cycle.
+            spinFor(int(QRandomGenerator::global()->bounded(kPollCycleMs)));
+            watch.arm(LiveInputStyle::indicator(pressed));
+            armed.store(true);
+            const auto start = Clock::now();
+            board->setKey(kKeyByte, pressed);
+            if (!spinUntil([&watch] { return watch.painted(); }, kWaitMs))
+                return false;
+            if (pressed) {
+                toPaint.push_back(msBetween(start, watch.at()));
+                toReport.push_back(msBetween(start, Clock::time_point(Clock::duration(reportedAt.load()))));
+            }
+        }
+    }
+    figures->toPaint = median(toPaint);
+    figures->toReport = median(toReport);
+    return true;
+}
+
+bool windowConnected(BenchWindow &window)
+{
+    for (UsbHandleThread *worker : window.usbThreads) {
+        if (!worker || !worker->isConnected)
+            return false;
+    }
+    // The first report of each board has been shown.
+    return window.ui->label1PTurntablePS2Mode->text() != QLatin1String("1P TT")
+        && window.ui->label2PTurntablePS2Mode->text() != QLatin1String("2P TT");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    const int presses = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+
+    // The window reads and writes its language pack in the working directory.
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid() || !QDir::setCurrent(sandbox.path())) {
+        std::fprintf(stderr, "no working directory\n");
+        return 1;
+    }
+    ElaApplication::instance()->init();
+    SimKeys::install();
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.setUsbTiming(true);
+    const QList<BoardPtr> boards = bus.addPreset(DEV_DOUBLE);
+
+    CpuFigures floor;
+    if (!bareWorkersCpu(boards, seconds * 1000, &floor)) {
+        std::fprintf(stderr, "the bare workers did not connect\n");
+        return 1;
+    }
+
+    BenchWindow window;
+    window.show();
+    if (!spinUntil([&window] { return windowConnected(window); }, kWaitMs)) {
+        std::fprintf(stderr, "the window did not connect\n");
+        return 1;
+    }
+    const CpuFigures shown = measureCpu(boards, seconds * 1000);
+    PressFigures press;
+    if (!measurePresses(window, boards[0], presses, &press)) {
+        std::fprintf(stderr, "a press was never painted\n");
+        return 1;
+    }
+    print("cpu_idle", shown.idle, floor.idle);
+    print("cpu_script", shown.script, floor.script);
+    print("key_to_paint_ms", press.toPaint, press.toReport);
+    return 0;
+}
