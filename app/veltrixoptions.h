@@ -6,6 +6,7 @@
 #include "lighttargets.h"
 #include "rolestep.h"
 #include "tippresenter.h"
+#include "upgraderun.h"
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
@@ -313,9 +314,11 @@ protected:
     // The central widget and the DPI switch follow flowBusy(); called at
     // each start and end of a flow.
     void applyFlowLock();
-    // A firmware transfer runs (filled in by the firmware flow).
+    // A firmware transfer runs: from Start until every started side has
+    // reported and its tips are closed (veltrixoptions_firmware.cpp).
     bool transferRunning() const;
-    // A flow waiting inside a slot gives up before the window goes.
+    // A flow waiting inside a slot gives up before the window goes; during a
+    // transfer the close waits for its end.
     void closeEvent(QCloseEvent *event) override;
 
     // Members, in this order; the constructor fills them step by step.
@@ -543,6 +546,34 @@ protected:
     QString tipTextOf(const TipText &text) const;
     void presentTip(const TipText &text, const TipText &button, bool popup);
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
+
+    // --- Firmware upgrade (veltrixoptions_firmware.cpp) ------------------------
+    // A rejected file: no board holds an accepted image, Start is disabled,
+    // the tip says so.
+    void refuseFirmwareFile();
+    // The record of `side` as it stands at Start.
+    UpgradedBoard upgradedBoardOn(quint8 side) const;
+    // The identity of the board `side` serves: the current entry's for side
+    // 0, its second interface's for side 1.
+    UpgradedBoard::Uid servedUid(quint8 side) const;
+    // EXEC_DISCONNECTED of `side`: Start is disabled; a side whose transfer
+    // was started and cannot run any more counts as failed.
+    void upgradeSideDisconnected(quint8 side);
+    TipText upgradeFailureText(const UpgradedBoard &board) const;
+    // A result tip of the running upgrade; its end waits until it closed.
+    void showUpgradeTip(const TipText &text);
+    // After the last report and its tips: unlock, reset, then the pass that
+    // finds the boards again, or the close asked for meanwhile.
+    void endUpgradeIfDone();
+    // The first connection of an upgraded board: a version other than the
+    // image's is logged.
+    void logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid);
+
+    // The session of each worker in which its image was accepted; -1: none.
+    int upgradeAcceptedSession[2] = {-1, -1};
+    UpgradeRun upgradeRun;
+    // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
+    UpgradedBoard upgradeRebootBoard;
 
 private:
     // Construction steps that are long enough to stand on their own.

@@ -136,6 +136,7 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     lightPowerChoice[side].pending = false;
     if (writeBook.dropSide(side))
         queueHeldJobsDroppedTip();
+    upgradeSideDisconnected(side);
 }
 
 void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)

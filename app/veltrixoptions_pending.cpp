@@ -4,27 +4,13 @@
 
 #include "veltrixoptions.h"
 
-// --- Helpers ---------------------------------------------------------------
-
-void VELTRIXoptions::OnUpgradeProgress(uint)
-{
-}
-
 // --- Hooks of the dispatch -------------------------------------------------
-
-void VELTRIXoptions::handleUpgradeReboot(quint8)
-{
-}
 
 void VELTRIXoptions::checkRoleConflict(quint8)
 {
 }
 
 void VELTRIXoptions::endRoleSteps(quint8)
-{
-}
-
-void VELTRIXoptions::handleUpgradeResult(quint8, quint8)
 {
 }
 
@@ -60,10 +46,6 @@ void VELTRIXoptions::modeSwitchExpired()
 {
 }
 
-void VELTRIXoptions::upgradeRebootExpired()
-{
-}
-
 // --- Mode switch -----------------------------------------------------------
 
 void VELTRIXoptions::on_comboBox_currentIndexChanged(int)
@@ -86,19 +68,4 @@ void VELTRIXoptions::on_BtnSet1P_clicked()
 
 void VELTRIXoptions::on_BtnSet2P_clicked()
 {
-}
-
-// --- Firmware upgrade ------------------------------------------------------
-
-void VELTRIXoptions::on_BtnSelectFile_clicked()
-{
-}
-
-void VELTRIXoptions::on_BtnStartUpdate_clicked()
-{
-}
-
-bool VELTRIXoptions::transferRunning() const
-{
-    return false;
 }

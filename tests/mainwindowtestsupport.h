@@ -113,6 +113,14 @@ public:
     using VELTRIXoptions::debugSymbol2P;
     using VELTRIXoptions::role1PState;
     using VELTRIXoptions::role2PState;
+
+    // The firmware upgrade.
+    using VELTRIXoptions::dpiSwitch;
+    using VELTRIXoptions::tipTextOf;
+    using VELTRIXoptions::transferRunning;
+    using VELTRIXoptions::upgradeAcceptedSession;
+    using VELTRIXoptions::upgradeRebootPending;
+    using VELTRIXoptions::upgradeRun;
 };
 
 class RecordingRestarter : public Restarter
