@@ -3,8 +3,10 @@
 #include "deadlineowner.h"
 #include "deviceentry.h"
 #include "languagepack.h"
+#include "lighttargets.h"
 #include "rolestep.h"
 #include "tippresenter.h"
+#include "upgraderun.h"
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
@@ -312,9 +314,11 @@ protected:
     // The central widget and the DPI switch follow flowBusy(); called at
     // each start and end of a flow.
     void applyFlowLock();
-    // A firmware transfer runs (filled in by the firmware flow).
+    // A firmware transfer runs: from Start until every started side has
+    // reported and its tips are closed (veltrixoptions_firmware.cpp).
     bool transferRunning() const;
-    // A flow waiting inside a slot gives up before the window goes.
+    // A flow waiting inside a slot gives up before the window goes; during a
+    // transfer the close waits for its end.
     void closeEvent(QCloseEvent *event) override;
 
     // --- Two-board flows (veltrixoptions_sync.cpp, _role.cpp, _modeswitch.cpp)
@@ -508,6 +512,65 @@ protected:
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
 
+    // --- Global controls (veltrixoptions_globalcontrols.cpp) -------------------
+    // globalParam[index] := value in both workers' records, connected or not.
+    void storeGlobalInEveryRecord(int index, quint16 value);
+    // globalParam[index] := comboIndex + that board's minimum in every
+    // connected record.
+    void storeGlobalComboIndex(int index, int comboIndex);
+    // The drag rule of the global slider of globalParam `index`: label and
+    // records follow every step, which is sent at once unless the handle is
+    // held; the release sends.
+    void globalSliderMoved(int index, int value);
+    void globalSliderReleased(int index);
+    // The per-mode sliders of `index` whose box is checked show `value`.
+    void mirrorGlobalSlider(int index, int value);
+    // A global turntable combo (10, 11, 12, 15): every connected record, the
+    // per-mode combos whose box is checked and their column's run-mode block.
+    void globalTurntableComboChanged(int index, int comboIndex);
+
+    // --- Per-mode combos (veltrixoptions_modecombos.cpp) ------------------------
+    // A turntable combo family with a 1P and a 2P column: entries 0 to 5 the
+    // 1P column of modes 0 to 5, 6 to 11 the 2P column.
+    struct ComboFamily
+    {
+        int index;
+        QComboBox *global;
+        QComboBox *const *combos;
+        QCheckBox *const *checks;
+    };
+    // The family of globalParam index 10, 11, 12 or 15.
+    ComboFamily comboFamily(int index) const;
+    // A combo or box of the column of `role` (0 1P, 1 2P) changed; a sender
+    // outside the column stores nothing, and the cycle runs in every case.
+    void oneSideComboChanged(int index, int role, int comboIndex);
+    void oneSideBoxChanged(int index, int role);
+
+    // --- Lights (veltrixoptions_lights.cpp) -------------------------------------
+    enum class ColourPart { Left, Right, LightBar };
+    // Both workers as light targets, with their stored globalParam[index].
+    LightTargets::Boards lightBoards(int index) const;
+    QPushButton *colourButton(int role, ColourPart part) const;
+    // A colour button of the 1P (role 0) or 2P board: the picker, then the
+    // colour into that board's record, if it is still the same board.
+    void editColour(int role, ColourPart part);
+    void turntableStyleChanged(int role, int comboIndex);
+    // A light-power switch: the byte and boardFlagSyncOff of every connected
+    // board in one locked step, then a ThreadSetSleep cycle.
+    void storeLightPower(bool turntable, bool on);
+    // The light-power bytes a switch chose for a side whose sleep job may
+    // wait behind another job: the idle poll that runs in between takes the
+    // board's old bytes into the record, so they are stored again when the
+    // sleep job is selected.
+    struct LightPowerChoice
+    {
+        bool pending = false;
+        quint8 button = 0;
+        quint8 turntable = 0;
+    };
+    LightPowerChoice lightPowerChoice[2];
+    void restoreLightPowerChoice(quint8 side);
+
     // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
     // Tips and questions go through the installed TipPresenter; texts are
     // looked up in the current language record when shown.
@@ -516,6 +579,34 @@ protected:
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
     // Escape and closing do nothing; kNoAnswer when it ended without a button.
     int presentChoice(const TipText &text, const TipText &ok, const TipText &cancel);
+
+    // --- Firmware upgrade (veltrixoptions_firmware.cpp) ------------------------
+    // A rejected file: no board holds an accepted image, Start is disabled,
+    // the tip says so.
+    void refuseFirmwareFile();
+    // The record of `side` as it stands at Start.
+    UpgradedBoard upgradedBoardOn(quint8 side) const;
+    // The identity of the board `side` serves: the current entry's for side
+    // 0, its second interface's for side 1.
+    UpgradedBoard::Uid servedUid(quint8 side) const;
+    // EXEC_DISCONNECTED of `side`: Start is disabled; a side whose transfer
+    // was started and cannot run any more counts as failed.
+    void upgradeSideDisconnected(quint8 side);
+    TipText upgradeFailureText(const UpgradedBoard &board) const;
+    // A result tip of the running upgrade; its end waits until it closed.
+    void showUpgradeTip(const TipText &text);
+    // After the last report and its tips: unlock, reset, then the pass that
+    // finds the boards again, or the close asked for meanwhile.
+    void endUpgradeIfDone();
+    // The first connection of an upgraded board: a version other than the
+    // image's is logged.
+    void logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid);
+
+    // The session of each worker in which its image was accepted; -1: none.
+    int upgradeAcceptedSession[2] = {-1, -1};
+    UpgradeRun upgradeRun;
+    // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
+    UpgradedBoard upgradeRebootBoard;
 
 private:
     // Construction steps that are long enough to stand on their own.

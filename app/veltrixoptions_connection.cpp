@@ -29,6 +29,12 @@ void VELTRIXoptions::UsbPlugIn(QString)
 
 void VELTRIXoptions::requestScanPass(bool afterUpgrade)
 {
+    // A pass stops the workers, and a transferring one cannot stop: the
+    // pass waits for the transfer's end, whose own pass replaces it.
+    if (transferRunning()) {
+        upgradeRun.deferPass(afterUpgrade);
+        return;
+    }
     // A pass past its settle wait may already have missed this change; a
     // running pass has also read its after-upgrade flag already.
     if (usbMonitor->enumerationBegan() || (afterUpgrade && usbMonitor->isRunning())) {

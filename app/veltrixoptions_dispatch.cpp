@@ -133,8 +133,10 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     }
     endRoleSteps(side);
     // Its last job will not report; what was held for it never runs.
+    lightPowerChoice[side].pending = false;
     if (writeBook.dropSide(side))
         queueHeldJobsDroppedTip();
+    upgradeSideDisconnected(side);
 }
 
 void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)

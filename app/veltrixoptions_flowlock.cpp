@@ -32,6 +32,13 @@ void VELTRIXoptions::applyFlowLock()
 
 void VELTRIXoptions::closeEvent(QCloseEvent *event)
 {
+    // A board half flashed must keep its host: the window closes itself
+    // once the last board has reported (endUpgradeIfDone).
+    if (transferRunning()) {
+        upgradeRun.closeDeferred = true;
+        event->ignore();
+        return;
+    }
     WaitLoop::interruptAll();
     QMainWindow::closeEvent(event);
 }

@@ -19,12 +19,8 @@ void VELTRIXoptions::onResatrt()
         }
         return;
     }
-    if (from == turntableLightPowerSwitch) {
-        // Turntable light power: filled in with the light controls.
-        return;
-    }
-    if (from == buttonLightPowerSwitch) {
-        // Button light power: filled in with the light controls.
+    if (from == turntableLightPowerSwitch || from == buttonLightPowerSwitch) {
+        storeLightPower(from == turntableLightPowerSwitch, static_cast<ElaToggleSwitch *>(from)->isToggled());
         return;
     }
 

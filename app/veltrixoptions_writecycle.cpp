@@ -49,6 +49,8 @@ void VELTRIXoptions::selectWorkerJob(quint8 side, WorkerJob job)
 void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
 {
     UsbHandleThread *worker = usbThreads[side];
+    if (job == &UsbHandleThread::ThreadSetSleep)
+        restoreLightPowerChoice(side);
     worker->jobCycle = cycle;
     worker->SetState(job);
 }

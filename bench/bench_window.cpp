@@ -1,25 +1,45 @@
 // The main window's flows end to end: the real window in this process,
 // offscreen, its real workers and scan thread, a simulated double
-// controller on the bus in USB timing mode, the product's timings.
+// controller on the bus in USB timing mode (one report per millisecond each
+// way), the product's timings and the boards' real restart delay.
 //
 // Prints, one figure per line (name measured_ms floor_ms ratio):
-//   mode_switch   the switch button's click to the success tip: both boards
-//                 written, restarted, listed by the next pass and read back
-//                 in the new mode. Floor: the boards' restart delay + the
-//                 scan's settle wait (ScanTiming::kSettleMs) + bench_device's
-//                 connect_double floor.
-//   bench_window [runs]     default 5 switches (median)
+//   mode_switch      the switch button's click to the success tip: both
+//                    boards written, restarted, listed by the next pass and
+//                    read back in the new mode. Floor: the boards' restart
+//                    delay + the scan's settle wait (ScanTiming::kSettleMs) +
+//                    bench_device's connect_double floor.
+//   firmware_window  Start clicked to the last EXEC_UPGRADE_OK handled, both
+//                    boards flashed with a 102400-byte image; floor: one
+//                    transfer, 1973 exchanges of 2 ms (bench_device's
+//                    firmware_transfer), since the two run side by side.
+//   firmware_back    Start clicked to both boards shown again (each side's
+//                    controls refreshed from its read after the pass that
+//                    follows the upgrade); floor: the transfer floor, the
+//                    restart delay, ScanTiming::kSettleAfterUpgradeMs and
+//                    bench_device's connect_double floor.
+//   bench_window [runs]     default 3 runs of each (medians)
+//
+// The window's tips return at once (questions answer OK) and its file
+// chooser answers the file the benchmark wrote; nothing else is replaced.
+
+#include "veltrixoptions.h"
 
 #include "devicekind.h"
 #include "elaapplication.h"
+#include "executeresult.h"
+#include "filechooser.h"
+#include "firmwarefilebuilder.h"
+#include "firmwareimage.h"
 #include "scantiming.h"
 #include "simkeys.h"
 #include "simulatedboard.h"
 #include "simulatedbus.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
 #include "usbmonitorthread.h"
-#include "veltrixoptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,14 +54,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// bench_device's connect_double floor: side 0's 50 ms wait, then the two
-// sessions of 37 exchanges of 2 ms one after the other.
-constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * 2.0;
-constexpr int kWaitLimitMs = 60000;
+constexpr double kExchangeMs = 2.0;
+// bench_device's floors: a whole 102400-byte transfer, and both sides of a
+// double controller from start to the later EXEC_PARAMS_READ (side 0's 50 ms
+// wait, then two sessions of 37 exchanges one after the other).
+constexpr double kTransferFloorMs = 1973 * kExchangeMs;
+constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
+constexpr int kWaitLimitMs = 120000;
+const QString kVersion = QStringLiteral("QM410_VJD-QXV_V214_20250519");
 
 void print(const char *name, double measured, double floor)
 {
@@ -83,6 +108,16 @@ public:
     QList<double> ms;
 };
 
+class FixedChooser : public FileChooser
+{
+public:
+    explicit FixedChooser(const QString &path) : m_path(path) { install(this); }
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // The window's flows run in nested event loops; this waits in the outer one.
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -102,32 +137,31 @@ bool waitFor(const std::function<bool()> &condition)
 class BenchWindow : public VELTRIXoptions
 {
 public:
-    BenchWindow()
-        : VELTRIXoptions(nullptr, QStringLiteral("1"))
-    {
-    }
+    BenchWindow() : VELTRIXoptions(nullptr, QStringLiteral("1")) {}
 
-    // Both boards connected and shown in `mode`, no flow running and the
-    // scan thread idle (a pass in its tail would delay the next one).
+    bool shown() const { return connectStartedSides == 3 && refreshedSides == 3; }
+    // Both boards shown in `mode`, no flow running and the scan thread idle
+    // (a pass in its tail would delay the next one).
     bool connectedIn(int mode) const
     {
-        return connectStartedSides == 3 && refreshedSides == 3 && !flowBusy() && !usbMonitor->isRunning()
-            && findChild<QComboBox *>(QStringLiteral("comboBox"))->currentIndex() == mode;
+        return shown() && !flowBusy() && !usbMonitor->isRunning() && ui->comboBox->currentIndex() == mode;
     }
+    using VELTRIXoptions::transferRunning;
+    using VELTRIXoptions::ui;
+    using VELTRIXoptions::usbMonitor;
+    using VELTRIXoptions::usbThreads;
 };
 
 std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int runs)
 {
     std::vector<double> times;
-    auto *selector = window.findChild<QComboBox *>(QStringLiteral("comboBox"));
-    auto *change = window.findChild<QPushButton *>(QStringLiteral("BtnChangeModeBtn"));
     int mode = 0;
     for (int run = 0; run < runs; ++run) {
         const int next = mode == 4 ? 2 : 4;
-        selector->setCurrentIndex(next);
+        window.ui->comboBox->setCurrentIndex(next);
         const int from = tips.keys.size();
         tips.clock.start();
-        change->click();
+        window.ui->BtnChangeModeBtn->click();
         if (!waitFor([&] { return tips.msOf(TipKey::SwitchModeSuccess_hint, from) >= 0; })) {
             std::fprintf(stderr, "bench_window: no switch tip (tips: %s)\n", qPrintable(tips.keys.join(',')));
             return times;
@@ -141,18 +175,68 @@ std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int 
     return times;
 }
 
+struct UpgradeRun
+{
+    double transfer = 0;
+    double back = 0;
+};
+
+// One upgrade from the connected window: Start to the last OK, Start to
+// both boards shown again. False when something did not happen in time.
+bool upgradeOnce(BenchWindow &window, UpgradeRun *run)
+{
+    window.ui->BtnSelectFile->click();
+    if (!window.ui->BtnStartUpdate->isEnabled()) {
+        std::fprintf(stderr, "bench_window: the file was not accepted\n");
+        return false;
+    }
+    int oks = 0;
+    int listed = 0;
+    qint64 lastOkAt = -1;
+    QElapsedTimer clock;
+    QObject context;
+    for (UsbHandleThread *worker : window.usbThreads) {
+        // After the window's own connection: counted once it was handled.
+        QObject::connect(worker, &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+            if (code == EXEC_UPGRADE_OK && ++oks == 2)
+                lastOkAt = clock.nsecsElapsed();
+        });
+    }
+    QObject::connect(window.usbMonitor, &UsbmonitorThread::SendDeviceList, &context, [&] { ++listed; });
+
+    clock.start();
+    window.ui->BtnStartUpdate->click();
+    if (!waitFor([&] { return lastOkAt >= 0 && !window.transferRunning(); })) {
+        std::fprintf(stderr, "bench_window: the transfers did not both succeed\n");
+        return false;
+    }
+    if (!waitFor([&] { return listed > 0 && window.shown(); })) {
+        std::fprintf(stderr, "bench_window: the boards were not shown again\n");
+        return false;
+    }
+    run->back = clock.nsecsElapsed() / 1e6;
+    run->transfer = lastOkAt / 1e6;
+    // The pass's tail ends before the next run may start.
+    return waitFor([&] { return !window.usbMonitor->isRunning(); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QDir::setCurrent(home.path());
+    // The window writes its language pack into the working directory.
+    if (!home.isValid() || !QDir::setCurrent(home.path())) {
+        std::fprintf(stderr, "bench_window: no working directory\n");
+        return 1;
+    }
     ElaApplication::instance()->init();
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtDebugMsg && type != QtInfoMsg)
@@ -165,22 +249,40 @@ int main(int argc, char **argv)
     const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(DEV_DOUBLE);
     const int restartMs = boards.first()->restartDelayMs();
 
+    const QString path = QDir(home.path()).filePath(QStringLiteral("bench.fenlark"));
+    const FirmwareFileBuilder file(kVersion, FirmwareFileBuilder::simulatedImage(kVersion, FirmwareImage::kCapacity));
+    if (!file.write(path, SimKeys::keySet().kFirmwareFileKey)) {
+        std::fprintf(stderr, "bench_window: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
     BenchPresenter tips;
-    double result = -1;
+    FixedChooser chooser(path);
+
+    std::vector<double> switches;
+    std::vector<double> transfers;
+    std::vector<double> backs;
     {
         BenchWindow window;
         window.show();
         if (!waitFor([&] { return window.connectedIn(0); })) {
-            std::fprintf(stderr, "bench_window: the controller did not connect\n");
+            std::fprintf(stderr, "bench_window: the double controller did not connect\n");
             return 1;
         }
-        const std::vector<double> times = modeSwitches(window, tips, runs);
-        if (int(times.size()) == runs)
-            result = median(times);
+        switches = modeSwitches(window, tips, runs);
+        if (int(switches.size()) != runs)
+            return 1;
+        for (int i = 0; i < runs; ++i) {
+            UpgradeRun run;
+            if (!upgradeOnce(window, &run))
+                return 1;
+            transfers.push_back(run.transfer);
+            backs.push_back(run.back);
+        }
     }
-    if (result < 0)
-        return 1;
-    print("mode_switch", result, restartMs + ScanTiming::kSettleMs + kConnectDoubleFloorMs);
+    print("mode_switch", median(switches), restartMs + ScanTiming::kSettleMs + kConnectDoubleFloorMs);
+    print("firmware_window", median(transfers), kTransferFloorMs);
+    print("firmware_back", median(backs),
+          kTransferFloorMs + restartMs + ScanTiming::kSettleAfterUpgradeMs + kConnectDoubleFloorMs);
     bus.clear();
     return 0;
 }

@@ -71,3 +71,23 @@ QByteArray FirmwareFileBuilder::patternImage(int length, uint8_t seed)
     }
     return bytes;
 }
+
+QByteArray FirmwareFileBuilder::simulatedImage(const QString &version, int length)
+{
+    QByteArray bytes = QByteArray(kVersionMarker) + version.toUtf8() + '\0';
+    const int head = bytes.size();
+    if (length <= head)
+        return bytes.left(qMax(0, length));
+    return bytes + patternImage(length - head);
+}
+
+QString FirmwareFileBuilder::versionInImage(const QByteArray &image)
+{
+    const QByteArray marker(kVersionMarker);
+    if (!image.startsWith(marker))
+        return QString();
+    const int end = image.indexOf('\0', marker.size());
+    if (end < 0)
+        return QString();
+    return QString::fromUtf8(image.mid(marker.size(), end - marker.size()));
+}

@@ -40,4 +40,12 @@ public:
 
     // `length` bytes that differ from offset to offset.
     static QByteArray patternImage(int length, uint8_t seed = 0x5A);
+
+    // An image a simulated board recognises: kVersionMarker, `version` and a
+    // zero byte, then pattern bytes up to `length` (cut to `length` when
+    // shorter). A board that finishes such a transfer reports `version`.
+    static QByteArray simulatedImage(const QString &version, int length);
+    // The version an image of simulatedImage() carries; empty for any other.
+    static QString versionInImage(const QByteArray &image);
+    static constexpr char kVersionMarker[] = "VXSIM-VERSION:";
 };

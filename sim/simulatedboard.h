@@ -88,8 +88,9 @@ public:
     // --- firmware receiver ---------------------------------------------------
     QByteArray receivedImage() const;                // the last finished transfer
     bool transferInProgress() const;
-    // The version text the board reports after the next finished transfer
-    // (empty: keep the current one).
+    // The version text the board reports after every finished transfer.
+    // Empty (the default): the version an image of
+    // FirmwareFileBuilder::simulatedImage carries, else the current one.
     void setVersionAfterUpdate(const QString &version);
 
     // --- restart ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "simulatedboard.h"
 
 #include "checksum.h"
+#include "firmwarefilebuilder.h"
 
 #include <cstring>
 
@@ -316,8 +317,13 @@ int SimulatedBoard::answerUpdate(const uint8_t *p, int n, FrameOutcome *outcome)
             return -1;
         m_receivedImage = r.image;
         r = Receiver();
+        // A version set by the test wins; else an image that names its
+        // version (FirmwareFileBuilder::simulatedImage) brings it along.
+        const QString carried = FirmwareFileBuilder::versionInImage(m_receivedImage);
         if (!m_versionAfterUpdate.isEmpty())
             m_version = m_versionAfterUpdate;
+        else if (!carried.isEmpty())
+            m_version = carried;
         outcome->restart = true;
         return 0;
     }

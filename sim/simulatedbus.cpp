@@ -129,20 +129,31 @@ bool SimulatedBus::addBoardsFromText(const QString &text)
                 return false;
             runMode = static_cast<uint8_t>(mode);
         }
-        const Preset *found = nullptr;
-        for (const Preset &p : kPresets) {
-            if (name == QLatin1String(p.name))
-                found = &p;
-        }
-        if (!found)
+        DeviceKind kind = DEV_DOUBLE;
+        if (!presetByName(name, &kind, nullptr))
             return false;
-        boards.append(qMakePair(found->kind, runMode));
+        boards.append(qMakePair(kind, runMode));
     }
     if (boards.isEmpty())
         boards.append(qMakePair(DEV_DOUBLE, uint8_t(0)));
     for (const auto &board : boards)
         addPreset(board.first, board.second);
     return true;
+}
+
+bool SimulatedBus::presetByName(const QString &name, DeviceKind *kind, QString *version)
+{
+    const QString wanted = name.trimmed().toLower();
+    for (const Preset &p : kPresets) {
+        if (wanted != QLatin1String(p.name))
+            continue;
+        if (kind)
+            *kind = p.kind;
+        if (version)
+            *version = QString::fromLatin1(p.version);
+        return true;
+    }
+    return false;
 }
 
 bool SimulatedBus::addBoardsFromEnvironment()

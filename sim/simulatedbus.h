@@ -62,6 +62,9 @@ public:
     // one double controller. False, and nothing added, on an unknown name or
     // a mode other than 0 to 5.
     bool addBoardsFromText(const QString &text);
+    // The preset a board name of addBoardsFromText stands for: its kind and
+    // the version text its boards report. False for an unknown name.
+    static bool presetByName(const QString &name, DeviceKind *kind, QString *version);
     // Reads VELTRIX_SIM_BOARDS (see addBoardsFromText).
     bool addBoardsFromEnvironment();
     static constexpr const char *kBoardsVariable = "VELTRIX_SIM_BOARDS";

@@ -31,6 +31,8 @@ public:
     void push(Answer answer) { m_answers.append(std::move(answer)); }
     void pick(const QColor &colour) { push({colour, {}}); }
     void cancel() { push({std::nullopt, {}}); }
+    // Drops the answers not asked for.
+    void clearAnswers() { m_answers.clear(); }
 
     // The initial colour of every pickColour() call so far.
     const QList<QColor> &asked() const { return m_asked; }

@@ -125,6 +125,13 @@ public:
     using VELTRIXoptions::roleProcedureRunning;
     using VELTRIXoptions::rolePrompt;
     using VELTRIXoptions::roleSide;
+
+    // The firmware upgrade.
+    using VELTRIXoptions::tipTextOf;
+    using VELTRIXoptions::transferRunning;
+    using VELTRIXoptions::upgradeAcceptedSession;
+    using VELTRIXoptions::upgradeRebootPending;
+    using VELTRIXoptions::upgradeRun;
 };
 
 class RecordingRestarter : public Restarter

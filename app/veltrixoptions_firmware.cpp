@@ -1,0 +1,280 @@
+// The firmware upgrade from the window: a file chosen and checked against
+// every connected board, the transfer on each of them side by side, its
+// results, and the boards found again afterwards. While a transfer runs the
+// window is locked, no scan pass starts (one asked for waits for the end)
+// and a close waits too: a board half flashed must not lose its host.
+
+#include "veltrixoptions.h"
+
+#include "devicekind.h"
+#include "executeresult.h"
+#include "filechooser.h"
+#include "firmwareacceptance.h"
+#include "loadfirmwarefile.h"
+#include "loadingform.h"
+#include "tipkeys.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+#include "usbmonitorthread.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+const char kFirmwareFilter[] = "firmware (*.fenlark *. *.cyacd2)";
+
+bool rebootingKind(int kind)
+{
+    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY;
+}
+
+// The board's version text and the first image's, as the worker holds them.
+struct HeldVersions
+{
+    QString board;
+    QString image;
+    bool hasImage = false;
+};
+
+HeldVersions heldVersions(UsbHandleThread *worker)
+{
+    HeldVersions v;
+    QMutexLocker lock(&worker->ioMutex);
+    const char *text = worker->firmwareVersion;
+    v.board = QString::fromLatin1(text, int(strnlen(text, DeviceConfigRecord::kTextSize)));
+    v.hasImage = !worker->firmwareImages.isEmpty();
+    if (v.hasImage)
+        v.image = worker->firmwareImages.first().version;
+    return v;
+}
+
+bool imageFitsBoard(UsbHandleThread *worker)
+{
+    const HeldVersions v = heldVersions(worker);
+    return v.hasImage && FirmwareAcceptance::accepts(v.board, v.image);
+}
+
+} // namespace
+
+// --- Choosing a file -----------------------------------------------------------
+
+void VELTRIXoptions::on_BtnSelectFile_clicked()
+{
+    // A worker still transferring must not get another image.
+    if (flowBusy())
+        return;
+    const QString path = FileChooser::current()->getOpenFileName(this, QStringLiteral("Open File"), QString(),
+                                                                 QString::fromLatin1(kFirmwareFilter));
+    if (path.isEmpty())
+        return;
+    for (quint8 side = 0; side < 2; ++side) {
+        UsbHandleThread *worker = usbThreads[side];
+        if (!worker->isConnected)
+            continue;
+        if (!path.contains(QLatin1String(".fenlark")))
+            continue;
+        if (!LoadFirmwareFile(worker, path) || !imageFitsBoard(worker)) {
+            refuseFirmwareFile();
+            return;
+        }
+        ui->BtnStartUpdate->setEnabled(true);
+        ui->progressBar->setRange(0, 100);
+        ui->progressBar->setValue(0);
+        ui->progressBar->show();
+        ui->label_53->setText(QFileInfo(path).fileName());
+        ui->label_53->show();
+        upgradeAcceptedSession[side] = worker->currentSession();
+    }
+}
+
+void VELTRIXoptions::refuseFirmwareFile()
+{
+    // No board holds an accepted image any more until the next choice.
+    upgradeAcceptedSession[0] = -1;
+    upgradeAcceptedSession[1] = -1;
+    ui->BtnStartUpdate->setEnabled(false);
+    presentTip(TipKey::Upgrade_hint4, TipKey::Upgrade_hint5_btn, true);
+}
+
+// --- Starting the transfer -----------------------------------------------------
+
+void VELTRIXoptions::on_BtnStartUpdate_clicked()
+{
+    // A pass stops the workers; it would wait for a transfer in the GUI thread.
+    if (flowBusy() || usbMonitor->isRunning() || scanFollowUpPending)
+        return;
+    const quint8 sides = connectedSideMask();
+    if (!sides)
+        return;
+    // The board served may have changed since the choice: each needs an
+    // image accepted in the session it runs now, and the rule once more.
+    for (quint8 side = 0; side < 2; ++side) {
+        if (!(sides & (1u << side)))
+            continue;
+        UsbHandleThread *worker = usbThreads[side];
+        if (upgradeAcceptedSession[side] != int(worker->currentSession()) || !imageFitsBoard(worker)) {
+            refuseFirmwareFile();
+            return;
+        }
+    }
+
+    ui->BtnStartUpdate->setEnabled(false);
+    ui->BtnSelectFile->setEnabled(false);
+    ui->progressBar->setValue(0);
+    QList<UpgradedBoard> boards;
+    for (quint8 side = 0; side < 2; ++side) {
+        if (sides & (1u << side))
+            boards << upgradedBoardOn(side);
+    }
+    upgradeRun.begin(boards);
+    for (const UpgradedBoard &board : qAsConst(boards))
+        selectWorkerJob(board.side, &UsbHandleThread::ThreadUpdateFirmware);
+    ui->progressBar->show();
+    applyFlowLock();
+}
+
+UpgradedBoard VELTRIXoptions::upgradedBoardOn(quint8 side) const
+{
+    UsbHandleThread *worker = usbThreads[side];
+    UpgradedBoard board;
+    board.side = side;
+    board.uid = servedUid(side);
+    QMutexLocker lock(&worker->ioMutex);
+    board.path = worker->devicePath;
+    board.runRole = worker->runRole;
+    if (!worker->firmwareImages.isEmpty())
+        board.imageVersion = worker->firmwareImages.first().version;
+    return board;
+}
+
+UpgradedBoard::Uid VELTRIXoptions::servedUid(quint8 side) const
+{
+    const DeviceEntry *entry = currentDeviceEntry();
+    if (!entry)
+        return UpgradedBoard::Uid{};
+    return UpgradedBoard::uidOf(side == 0 ? entry->deviceUid : entry->pairedDeviceUid);
+}
+
+bool VELTRIXoptions::transferRunning() const
+{
+    return upgradeRun.inProgress();
+}
+
+// --- Progress and results --------------------------------------------------------
+
+void VELTRIXoptions::OnUpgradeProgress(uint percent)
+{
+    ui->progressBar->setValue(int(percent));
+    ui->label_53->clear();
+}
+
+void VELTRIXoptions::handleUpgradeResult(quint8 code, quint8 side)
+{
+    const bool succeeded = code == EXEC_UPGRADE_OK;
+    if (!upgradeRun.report(side, succeeded))
+        return;
+    const UpgradedBoard board = *upgradeRun.board(side);
+    if (succeeded) {
+        if (rebootingKind(deviceKind)) {
+            // Told once the board is connected again, or when it is not in time.
+            upgradeRebootBoard = board;
+            upgradeRebootPending = true;
+            loadingForm->StartLoading(windowTiming.ms(WindowTiming::kUpgradeRebootMs));
+            deadlines.start(AwaitedOperation::UpgradeReboot, windowTiming.ms(WindowTiming::kUpgradeRebootMs));
+        } else if (upgradeRun.everySucceeded()) {
+            showUpgradeTip(TipKey::Upgrade_hint2);
+        }
+    } else {
+        showUpgradeTip(upgradeFailureText(board));
+    }
+    endUpgradeIfDone();
+}
+
+void VELTRIXoptions::upgradeSideDisconnected(quint8 side)
+{
+    ui->BtnStartUpdate->setEnabled(false);
+    // A side started but never run (its job dropped with the worker's
+    // stop) will not report: it failed, or the window would stay locked.
+    if (upgradeRun.running() && upgradeRun.board(side))
+        handleUpgradeResult(EXEC_UPGRADE_FAIL, side);
+}
+
+TipText VELTRIXoptions::upgradeFailureText(const UpgradedBoard &board) const
+{
+    return TipText::literal(board.roleText() + tipTextOf(TipKey::Upgrade_hint3));
+}
+
+void VELTRIXoptions::showUpgradeTip(const TipText &text)
+{
+    ++upgradeRun.tipsOpen;
+    presentTip(text, TipKey::SwitchModeSuccess_hint_btn, true);
+    --upgradeRun.tipsOpen;
+}
+
+void VELTRIXoptions::endUpgradeIfDone()
+{
+    if (!upgradeRun.takeEnd())
+        return;
+    applyFlowLock();
+    ui->progressBar->setValue(0);
+    ui->BtnSelectFile->setEnabled(true);
+    ui->BtnStartUpdate->setEnabled(false);
+
+    bool deferredAfterUpgrade = false;
+    const bool deferred = upgradeRun.takeDeferredPass(&deferredAfterUpgrade);
+    if (upgradeRun.closeDeferred) {
+        upgradeRun.closeDeferred = false;
+        close();
+        return;
+    }
+    // The boards that restart are found again by one pass, which also
+    // covers whatever was plugged or unplugged meanwhile.
+    if (upgradeRun.anySucceeded())
+        requestScanPass(true);
+    else if (deferred)
+        requestScanPass(deferredAfterUpgrade);
+}
+
+// --- The boards back -------------------------------------------------------------
+
+void VELTRIXoptions::handleUpgradeReboot(quint8 side)
+{
+    // What was accepted was accepted for the board served before.
+    ui->BtnStartUpdate->setEnabled(false);
+    const QString path = usbThreads[side]->devicePath;
+    const UpgradedBoard::Uid uid = servedUid(side);
+    logReturnedVersion(side, path, uid);
+    if (!upgradeRebootPending || !upgradeRebootBoard.sameBoard(path, uid))
+        return;
+    upgradeRebootPending = false;
+    deadlines.end(AwaitedOperation::UpgradeReboot);
+    loadingForm->StopLoading();
+    if (rebootingKind(deviceKind) || deviceKind == DEV_SINGLE)
+        presentTip(TipKey::Upgrade_hint2, TipKey::SwitchModeSuccess_hint_btn, true);
+}
+
+void VELTRIXoptions::logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid)
+{
+    const UpgradedBoard *board = upgradeRun.firstReturn(path, uid);
+    if (!board)
+        return;
+    // The two texts need not share a format, so this is only noted.
+    const QString version = heldVersions(usbThreads[side]).board;
+    if (version != board->imageVersion)
+        qDebug().noquote() << QStringLiteral("Upgraded board reports version \"%1\", the image was \"%2\"")
+                                  .arg(version, board->imageVersion);
+}
+
+void VELTRIXoptions::upgradeRebootExpired()
+{
+    if (!upgradeRebootPending)
+        return;
+    upgradeRebootPending = false;
+    if (!deadlines.anyRunningBut(AwaitedOperation::UpgradeReboot))
+        loadingForm->StopLoading();
+    presentTip(upgradeFailureText(upgradeRebootBoard), TipKey::SwitchModeSuccess_hint_btn, true);
+}

@@ -1,0 +1,352 @@
+// The global parameter controls: the eleven global sliders, the five global
+// turntable combos and the sleep combo. Each stores into the records and
+// ends with a write cycle of the global block (the sleep combo: of the
+// sleep setting).
+
+#include "veltrixoptions.h"
+
+#include "globalparamindex.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+
+using Form = Ui_VELTRIXoptions;
+
+struct GlobalSliderRow
+{
+    QSlider *Form::*slider;
+    QLabel *Form::*label;
+    int index;
+    const char *format;
+};
+
+// Every global slider with the globalParam index it edits.
+const GlobalSliderRow kGlobalSliderRows[] = {
+    {&Form::horizontalSliderReleaseTime, &Form::labelReleaseTime, e_ReleaseTime, "%1ms"},
+    {&Form::horizontalSliderPressTime, &Form::labelPressTime, e_PressTime, "%1ms"},
+    {&Form::horizontalSliderTurntableReverseTime, &Form::labelTurntableReverseTime, e_TurntablReverseTimeInterval, "%1ms"},
+    {&Form::horizontalSliderTurntableHoldTime, &Form::labelTurntableHoldTime, e_TurntableHoldTime, "%1ms"},
+    // Named for a light bar, it edits the turntable resistance hold time.
+    {&Form::horizontalSliderLightBarBrightness, &Form::labelLightBarBrightness, e_TurntableResistanceHoldTime, "%1ms"},
+    {&Form::horizontalSliderButtonBulbsEffect, &Form::labelButtonBulbsEffect, e_ButtonBulbsEffect, "%1ms"},
+    {&Form::horizontalSliderButtonBrightness, &Form::labelButtonBrightness, e_ButtonBrightness, "%1%"},
+    {&Form::horizontalSliderTurntableBrightness, &Form::labelTurntableBrightness, e_TurntableBrightness, "%1%"},
+    {&Form::horizontalSliderTurntablePWMReserveStopTime, &Form::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, "%1ms"},
+    {&Form::horizontalSliderTurntablePWMReserveStartTime, &Form::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, "%1ms"},
+    {&Form::horizontalSliderTurntablePWMStopNormalTime, &Form::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, "%1ms"},
+};
+
+const GlobalSliderRow *globalSliderRow(int index)
+{
+    for (const GlobalSliderRow &row : kGlobalSliderRows) {
+        if (row.index == index)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Storing ---------------------------------------------------------------------
+
+void VELTRIXoptions::storeGlobalInEveryRecord(int index, quint16 value)
+{
+    // Connected or not: the next board to connect reads its own values over it.
+    for (UsbHandleThread *worker : usbThreads) {
+        QMutexLocker lock(&worker->ioMutex);
+        worker->globalParam[index] = value;
+    }
+}
+
+void VELTRIXoptions::storeGlobalComboIndex(int index, int comboIndex)
+{
+    for (UsbHandleThread *worker : usbThreads) {
+        if (worker->isConnected == 0)
+            continue;
+        QMutexLocker lock(&worker->ioMutex);
+        worker->globalParam[index] = quint16(comboIndex + worker->globalParamMin[index]);
+    }
+}
+
+// --- Sliders -------------------------------------------------------------------------
+
+void VELTRIXoptions::globalSliderMoved(int index, int value)
+{
+    const GlobalSliderRow *row = globalSliderRow(index);
+    if (!row)
+        return;
+    (ui->*row->label)->setText(QString::fromLatin1(row->format).arg(value));
+    storeGlobalInEveryRecord(index, quint16(value));
+    mirrorGlobalSlider(index, value);
+    // A drag is sent once, at its release; a click, key or wheel step at once.
+    if (!(ui->*row->slider)->isSliderDown())
+        SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+}
+
+void VELTRIXoptions::globalSliderReleased(int index)
+{
+    const GlobalSliderRow *row = globalSliderRow(index);
+    if (!row)
+        return;
+    markSliderHeld(false);
+    if (index == e_PWMReserveStopNormalTime) {
+        qDebug() << "e_PWMReserveStopNormalTime:" << index;
+        storeGlobalInEveryRecord(index, quint16((ui->*row->slider)->value()));
+    }
+    SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+}
+
+void VELTRIXoptions::mirrorGlobalSlider(int index, int value)
+{
+    // With its box checked a mode uses the global value: the per-mode slider
+    // shows it, while the record keeps the mode's own value.
+    QSlider *const *sliders = nullptr;
+    QLabel *const *labels = nullptr;
+    QCheckBox *const *checks = nullptr;
+    if (index == e_TurntablReverseTimeInterval) {
+        sliders = reverseTimeSliders, labels = reverseTimeLabels, checks = reverseTimeChecks;
+    } else if (index == e_TurntableHoldTime) {
+        sliders = holdTimeSliders, labels = holdTimeLabels, checks = holdTimeChecks;
+    } else if (index == e_TurntableResistanceHoldTime) {
+        sliders = resisHoldTimeSliders, labels = resisHoldTimeLabels, checks = resisHoldTimeChecks;
+    } else {
+        return;
+    }
+    for (int k = 0; k < 6; ++k) {
+        if (!checks[k]->isChecked())
+            continue;
+        const QSignalBlocker blocker(sliders[k]);
+        sliders[k]->setValue(value);
+        labels[k]->setText(QStringLiteral("%1ms").arg(value));
+    }
+}
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_valueChanged(int value)
+{
+    globalSliderMoved(e_ReleaseTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_sliderReleased()
+{
+    globalSliderReleased(e_ReleaseTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderReleaseTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_valueChanged(int value)
+{
+    globalSliderMoved(e_PressTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_sliderReleased()
+{
+    globalSliderReleased(e_PressTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderPressTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_valueChanged(int value)
+{
+    globalSliderMoved(e_TurntablReverseTimeInterval, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_sliderReleased()
+{
+    globalSliderReleased(e_TurntablReverseTimeInterval);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableReverseTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_valueChanged(int value)
+{
+    globalSliderMoved(e_TurntableHoldTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderReleased()
+{
+    globalSliderReleased(e_TurntableHoldTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_valueChanged(int value)
+{
+    globalSliderMoved(e_ButtonBulbsEffect, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_sliderReleased()
+{
+    globalSliderReleased(e_ButtonBulbsEffect);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBulbsEffect_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_valueChanged(int value)
+{
+    globalSliderMoved(e_ButtonBrightness, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_sliderReleased()
+{
+    globalSliderReleased(e_ButtonBrightness);
+}
+
+void VELTRIXoptions::on_horizontalSliderButtonBrightness_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_valueChanged(int value)
+{
+    globalSliderMoved(e_TurntableBrightness, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderReleased()
+{
+    globalSliderReleased(e_TurntableBrightness);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+// These four have no press slot; isSliderDown() tells a held handle.
+void VELTRIXoptions::on_horizontalSliderLightBarBrightness_valueChanged(int value)
+{
+    globalSliderMoved(e_TurntableResistanceHoldTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderLightBarBrightness_sliderReleased()
+{
+    globalSliderReleased(e_TurntableResistanceHoldTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStopTime_valueChanged(int value)
+{
+    globalSliderMoved(e_PWMReserveStopTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStopTime_sliderReleased()
+{
+    globalSliderReleased(e_PWMReserveStopTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStartTime_valueChanged(int value)
+{
+    globalSliderMoved(e_PWMReserveStartTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMReserveStartTime_sliderReleased()
+{
+    globalSliderReleased(e_PWMReserveStartTime);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMStopNormalTime_valueChanged(int value)
+{
+    globalSliderMoved(e_PWMReserveStopNormalTime, value);
+}
+
+void VELTRIXoptions::on_horizontalSliderTurntablePWMStopNormalTime_sliderReleased()
+{
+    globalSliderReleased(e_PWMReserveStopNormalTime);
+}
+
+// --- Combos ----------------------------------------------------------------------------
+
+void VELTRIXoptions::globalTurntableComboChanged(int index, int comboIndex)
+{
+    // Without a current item there is no value: nothing is stored, and the
+    // per-mode combos that follow show the blank too.
+    if (comboIndex >= 0)
+        storeGlobalComboIndex(index, comboIndex);
+    const ComboFamily family = comboFamily(index);
+    for (int role = 0; role < 2; ++role) {
+        bool followed = false;
+        for (int k = role * 6; k < role * 6 + 6; ++k) {
+            if (!family.checks[k]->isChecked())
+                continue;
+            const QSignalBlocker blocker(family.combos[k]);
+            family.combos[k]->setCurrentIndex(comboIndex);
+            followed = true;
+        }
+        // Any checked box of a column copies the value into the run-mode
+        // block of that column's boards; it goes out with their next
+        // mode-parameter write.
+        if (followed && comboIndex >= 0)
+            SetModeParam(index, quint16(comboIndex), role);
+    }
+    SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableDeadZone_currentIndexChanged(int value)
+{
+    globalTurntableComboChanged(e_TurntableDeadZone, value);
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableResDeadZone_currentIndexChanged(int value)
+{
+    globalTurntableComboChanged(e_TurntableResDeadZone, value);
+}
+
+void VELTRIXoptions::on_ComboBoxTurnTableRotation_currentIndexChanged(int value)
+{
+    globalTurntableComboChanged(e_TurnTableRotation, value);
+}
+
+void VELTRIXoptions::on_ComboBoxTurntableReserveDeadZone_currentIndexChanged(int value)
+{
+    globalTurntableComboChanged(e_TurntableReserveDeadZone, value);
+}
+
+void VELTRIXoptions::on_ComboBoxResolution_currentIndexChanged(int value)
+{
+    if (value >= 0)
+        storeGlobalComboIndex(e_TurntableResolution, value);
+    // Widgets only: with the box checked a mode uses the global value.
+    for (int k = 0; k < 6; ++k) {
+        if (!resolutionChecks[k]->isChecked())
+            continue;
+        const QSignalBlocker blocker(resolutionCombos[k]);
+        resolutionCombos[k]->setCurrentIndex(value);
+    }
+    SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+}
+
+void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int value)
+{
+    if (value >= 0) {
+        for (UsbHandleThread *worker : usbThreads) {
+            if (worker->isConnected == 0)
+                continue;
+            QMutexLocker lock(&worker->ioMutex);
+            worker->SleepUint = quint8(value);
+        }
+    }
+    // On kinds 1 and 2 the job also sends the two light-power bytes.
+    SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
+}

@@ -1,0 +1,217 @@
+// The firmware upgrade of the boards that restart before they are told of
+// it (kinds 1 and 2), through the real window on the simulated bus: the
+// overlay and the tip once the board is back, a board slow to open again,
+// another board connected first, a board that never returns; and pictures
+// of the flow for a person to look at.
+
+#include "firmwarewindowfixture.h"
+
+#include "loadingform.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+using namespace FirmwareTest;
+
+class TestFirmwareReboot : public FirmwareWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void rebootingBoardTipsWhenBack();
+    void rebootingBoardSlowToOpen();
+    void rebootingBoardOtherBoardFirst();
+    void rebootingBoardNeverBack();
+    void screenshotsWhenAsked();
+};
+
+// --- boards that reboot before they report (kinds 1 and 2) -------------------------------
+
+void TestFirmwareReboot::rebootingBoardTipsWhenBack()
+{
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    bool overlayAtOk = false;
+    bool pendingAtOk = false;
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK) {
+            overlayAtOk = w->loadingForm->isVisible();
+            pendingAtOk = w->upgradeRebootPending;
+        }
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(overlayAtOk);
+    QVERIFY(pendingAtOk);
+    QCOMPARE(tips.shown.size(), 0);   // not before the board is back
+
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+    QVERIFY(!w->upgradeRebootPending);
+    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::UpgradeReboot));
+    QVERIFY(!w->loadingForm->isVisible());
+    QCOMPARE(w->ui->labelMapA_3->text(), kPlusVersion);
+}
+
+void TestFirmwareReboot::rebootingBoardSlowToOpen()
+{
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_ENTRY,
+                                            QStringLiteral("QM410_KESTRELVOX-Entry-Model_V106_20250519"));
+    QVERIFY(board);
+    TestWindow *w = window();
+    std::unique_ptr<HeldDeviceOpen> held;
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK)
+            held = std::make_unique<HeldDeviceOpen>();
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(held);
+    const int rebootMs = w->windowTiming.ms(WindowTiming::kUpgradeRebootMs);
+    QElapsedTimer sinceOk;
+    sinceOk.start();
+
+    // The reconnect tries outlast the first reboot deadline; each one
+    // brings it back to its full length.
+    QVERIFY(waitPassesListed(2));
+    const int begins = recorder(0).count(EXEC_RECONNECT_BEGIN);
+    QTRY_VERIFY_WITH_TIMEOUT(sinceOk.elapsed() > rebootMs + 500 && recorder(0).count(EXEC_RECONNECT_BEGIN) > begins + 1,
+                             kWaitMs);
+    // The scan's own deadline may have told that the board did not connect
+    // in time; the upgrade's has not failed it.
+    QVERIFY(w->upgradeRebootPending);
+    QCOMPARE(tips.count(TipKey::Upgrade_hint2), 0);
+    held->release();
+    QVERIFY(waitConnected());
+    QCOMPARE(tips.count(TipKey::Upgrade_hint2), 1);
+    QVERIFY(!w->upgradeRebootPending);
+    for (const Tip &tip : qAsConst(tips.shown))
+        QVERIFY(tip.message != failureText("1P"));
+}
+
+void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
+{
+    // The upgraded board restarts slowly; the pass after the upgrade finds
+    // only the other board and connects it.
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    const BoardPtr other = addBoard(DEV_SINGLE);
+    board->setRestartDelayMs(1500);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    choose(writeFile(QStringLiteral("plus.fenlark"), kPlusVersion));
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other));
+    QVERIFY(w->upgradeRebootPending);
+    QCOMPARE(tips.shown.size(), 0);
+
+    // Back on the bus, chosen in the selector: now it is told.
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->comboBox_3->count() == 2 && !w->usbMonitor->isRunning(), kWaitMs);
+    const int index = w->ui->comboBox_3->findData(pathOf(board));
+    QVERIFY(index >= 0);
+    w->ui->comboBox_3->setCurrentIndex(index);
+    QVERIFY(waitConnected());
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+    QVERIFY(!w->upgradeRebootPending);
+}
+
+void TestFirmwareReboot::rebootingBoardNeverBack()
+{
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK)
+            SimulatedBus::instance().unplug(board);   // its return is cancelled
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(waitPassesListed(2));
+    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->upgradeRebootPending, kWaitMs);
+    QCOMPARE(tips.shown.size(), 1);
+    QCOMPARE(tips.shown.first().message, failureText("1P"));
+    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
+    QVERIFY(!w->loadingForm->isVisible());
+    // Nothing else follows, not even the scan's own deadline.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->deadlines.isRunning(AwaitedOperation::ScanConnect), kWaitMs);
+    QCOMPARE(tips.shown.size(), 1);
+}
+
+// --- pictures for a person to look at --------------------------------------------------
+
+void TestFirmwareReboot::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_FIRMWARE_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_FIRMWARE_SHOTS_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](const QPixmap &picture, const char *name) {
+        QVERIFY(picture.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
+    };
+
+    // A double controller: the file accepted, the transfer half way, the tip.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    quickRestart(boards);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    choose(writeFile(QStringLiteral("simulated-double.fenlark"), kDoubleVersion, 100 * 52));
+    QApplication::processEvents();
+    save(w->grab(), "firmware-accepted");
+    for (const BoardPtr &board : boards)
+        slowUpdates(board, 5);
+    PicturedTips pictured(w);
+    TipPresenter::install(&pictured);
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() >= 45, kWaitMs);
+    QApplication::processEvents();
+    save(w->grab(), "firmware-transfer");
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(pictured.pictures.size(), 1);
+    save(pictured.pictures.first(), "firmware-success-tip");
+    TipPresenter::install(&tips);
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    save(w->grab(), "firmware-boards-back");
+
+    // A KESTRELVOX+ board: the overlay while it restarts.
+    closeWindow();
+    SimulatedBus::instance().clear();
+    const BoardPtr plus = addBoard(DEV_KESTRELVOX_PLUS);
+    plus->setRestartDelayMs(1000);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    choose(writeFile(QStringLiteral("simulated-plus.fenlark"), kPlusVersion));
+    QElapsedTimer sinceOk;
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK)
+            sinceOk.start();
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    // A few of the overlay's own repaints, so that its dots have faded in;
+    // the board is still away.
+    QTRY_VERIFY_WITH_TIMEOUT(sinceOk.isValid() && sinceOk.elapsed() > 300, kWaitMs);
+    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->loadingForm->isVisible());
+    save(w->grab(), "firmware-reboot-overlay");
+}
+
+QTEST_MAIN(TestFirmwareReboot)
+#include "tst_firmwarereboot.moc"

@@ -1,0 +1,466 @@
+// The firmware upgrade driven through the real window with its workers and
+// scan thread on the simulated bus: the choice of a file and its checks,
+// the transfer on both boards side by side, the results and their tips, the
+// boards found again, what a transfer holds back (passes, a close, the
+// switches) and the checks of Start.
+
+#include "firmwarewindowfixture.h"
+
+#include "elatoggleswitch.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace FirmwareTest;
+
+class TestFirmwareWindow : public FirmwareWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void chooserAskedAsTheProductDoes();
+    void choiceChangesNothing_data();
+    void choiceChangesNothing();
+    void choiceRejected_data();
+    void choiceRejected();
+    void factoryBoardTakesAnyModel();
+    void singleBoardUpgrade_data();
+    void singleBoardUpgrade();
+    void doubleControllerSideBySide();
+    void refusedChunkNamesTheRole();
+    void plugDuringTransferWaits();
+    void closeDuringTransferWaits();
+    void switchesLockedDuringTransfer();
+    void deviceChangeDisablesStart();
+    void reconnectBeforeClickRefuses();
+    void noBoardSendsNothing();
+};
+
+// --- choosing a file -------------------------------------------------------------
+
+void TestFirmwareWindow::chooserAskedAsTheProductDoes()
+{
+    addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());   // nothing accepted yet
+    choose(QString());
+    QCOMPARE(chooser.calls, 1);
+    QCOMPARE(chooser.lastParent, static_cast<QWidget *>(w));
+    QCOMPARE(chooser.lastCaption, QStringLiteral("Open File"));
+    QCOMPARE(chooser.lastDirectory, QString());
+    QCOMPARE(chooser.lastFilter, QStringLiteral("firmware (*.fenlark *. *.cyacd2)"));
+
+    // The installed chooser is the one asked until it goes.
+    QCOMPARE(FileChooser::current(), static_cast<FileChooser *>(&chooser));
+    {
+        ScriptedChooser other;
+        QCOMPARE(FileChooser::current(), static_cast<FileChooser *>(&other));
+    }
+    QVERIFY(FileChooser::current() != static_cast<FileChooser *>(&chooser));
+    FileChooser::install(&chooser);
+}
+
+void TestFirmwareWindow::choiceChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");   // empty: the dialog was cancelled
+
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow(".cyacd2") << QStringLiteral("image.cyacd2");
+    QTest::newRow("no .fenlark") << QStringLiteral("image.bin");
+    QTest::newRow(".FENLARK") << QStringLiteral("image.FENLARK");
+}
+
+void TestFirmwareWindow::choiceChangesNothing()
+{
+    QFETCH(QString, name);
+
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    const QString label = w->ui->label_53->text();
+    QCOMPARE(label, QStringLiteral("image.fenlark"));
+    const int session = w->upgradeAcceptedSession[0];
+
+    // A file the loader would take, under a name it is not loaded by.
+    const QString path = name.isEmpty() ? QString() : writeFile(name, QStringLiteral("QM410_OTHER_V1"));
+    choose(path);
+    QCOMPARE(tips.shown.size(), 0);
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(w->ui->BtnSelectFile->isEnabled());
+    QCOMPARE(w->ui->label_53->text(), label);
+    QCOMPARE(w->upgradeAcceptedSession[0], session);
+    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
+    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), 1);
+    QCOMPARE(w->usbThreads[0]->firmwareImages.first().version, kSingleVersion);
+}
+
+void TestFirmwareWindow::choiceRejected_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("imagesLeft");
+
+    const Edit none;
+    QTest::newRow("model mismatch") << kDoubleVersion << none << 1;
+    QTest::newRow("no _ in the image's version") << QStringLiteral("QM410VJS") << none << 1;
+    QTest::newRow("bin_len 0") << kSingleVersion << Edit([](FirmwareFileBuilder &b) {
+        QJsonObject header = FirmwareFileBuilder::standardHeader(kSingleVersion, 0);
+        b.header = FirmwareFileBuilder::headerText(header);
+    }) << 0;
+    QTest::newRow("bad header") << kSingleVersion << Edit([](FirmwareFileBuilder &b) { b.header = "{\"Num\":1,"; })
+                                << 0;
+    // The loader keeps the earlier image when the size is wrong; it is not
+    // accepted again for that.
+    QTest::newRow("wrong size") << kSingleVersion << Edit([](FirmwareFileBuilder &b) { b.fileSize = 307199; })
+                                << 1;
+}
+
+void TestFirmwareWindow::choiceRejected()
+{
+    QFETCH(QString, version);
+    QFETCH(Edit, edit);
+    QFETCH(int, imagesLeft);
+
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+
+    choose(writeFile(QStringLiteral("second.fenlark"), version, kImageLength, edit));
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
+    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
+    QVERIFY(tips.shown.first().popup);
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QCOMPARE(w->upgradeAcceptedSession[0], -1);
+    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
+    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), imagesLeft);
+}
+
+void TestFirmwareWindow::factoryBoardTakesAnyModel()
+{
+    // Any model's image; the worker still wants the family before the first "_".
+    const BoardPtr board = connectAndAccept(DEV_FACTORY, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QCOMPARE(tips.shown.size(), 0);
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, kImageLength));
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+}
+
+// --- whole upgrades -----------------------------------------------------------------
+
+void TestFirmwareWindow::singleBoardUpgrade_data()
+{
+    QTest::addColumn<QString>("comesBackWith");   // empty: the image's version
+
+    QTest::newRow("the image's version") << QString();
+    QTest::newRow("another version") << QStringLiteral("QM410_VJS_V999_20991231");
+}
+
+void TestFirmwareWindow::singleBoardUpgrade()
+{
+    QFETCH(QString, comesBackWith);
+
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    if (!comesBackWith.isEmpty())
+        board->setVersionAfterUpdate(comesBackWith);
+    TestWindow *w = window();
+    QCOMPARE(w->ui->progressBar->maximum(), 100);
+    QVERIFY(w->ui->progressBar->isVisible());
+    QVERIFY(w->ui->label_53->isVisible());
+
+    // Progress clears the file name over the bar.
+    int lastProgress = -1;
+    QObject context;
+    connect(w->ui->progressBar, &QProgressBar::valueChanged, &context, [&](int v) {
+        if (v > 0)
+            lastProgress = v;
+    });
+    clickStart();
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!w->ui->BtnSelectFile->isEnabled());
+    QVERIFY(!w->ui->centralwidget->isEnabled());
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(lastProgress, 100);
+    QCOMPARE(w->ui->label_53->text(), QString());
+    QCOMPARE(w->ui->progressBar->value(), 0);
+    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(w->ui->BtnSelectFile->isEnabled());
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    const QString expected = comesBackWith.isEmpty() ? kSingleVersion : comesBackWith;
+    QCOMPARE(w->ui->labelMapA_3->text(), expected);
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+    const int logged = MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version"));
+    QCOMPARE(logged, comesBackWith.isEmpty() ? 0 : 1);
+    if (logged)
+        QVERIFY(MessageLog::lines().contains(QStringLiteral("Upgraded board reports version \"%1\", the image was \"%2\"")
+                                                 .arg(comesBackWith, kSingleVersion)));
+    // A later connection of the same board logs nothing more.
+    w->requestScanPass(false);
+    QVERIFY(waitPassesListed(3));
+    QVERIFY(waitConnected());
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), logged);
+}
+
+void TestFirmwareWindow::doubleControllerSideBySide()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    quickRestart(boards);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    const int length = 60 * 52;
+    choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
+    QCOMPARE(tips.shown.size(), 0);
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QCOMPARE(w->ui->label_53->text(), QStringLiteral("double.fenlark"));
+    slowUpdates(boards[1], 10);
+
+    // What the window shows once side 0's success has been handled (this
+    // connection comes after the window's own).
+    bool firstOkSeen = false;
+    bool selectEnabledAtFirstOk = true;
+    int passesAtFirstOk = -1;
+    int progressAfterFirstOk = 0;
+    QObject context;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code != EXEC_UPGRADE_OK || firstOkSeen)
+            return;
+        firstOkSeen = true;
+        selectEnabledAtFirstOk = w->ui->BtnSelectFile->isEnabled();
+        passesAtFirstOk = passes->started;
+    });
+    connect(w->usbThreads[1], &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) {
+        progressAfterFirstOk += firstOkSeen ? 1 : 0;
+    });
+
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(firstOkSeen);
+    QVERIFY(!selectEnabledAtFirstOk);
+    QCOMPARE(passesAtFirstOk, 1);
+    QVERIFY(progressAfterFirstOk > 0);
+    QCOMPARE(recorder(1).count(EXEC_UPGRADE_OK), 1);
+
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QCOMPARE(afterUpgrade.count.load(), 1);
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+    const QByteArray image = FirmwareFileBuilder::simulatedImage(kDoubleVersion, length);
+    for (const BoardPtr &board : boards) {
+        QVERIFY(onlyUpdatesDuringTransfer(board));
+        QCOMPARE(board->receivedImage(), image);
+        QCOMPARE(board->version(), kDoubleVersion);
+    }
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards[0]));
+    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    QCOMPARE(w->ui->labelMapA_3->text(), kDoubleVersion);
+    QCOMPARE(w->ui->labelMapA_5->text(), kDoubleVersion);
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), 0);
+}
+
+void TestFirmwareWindow::refusedChunkNamesTheRole()
+{
+    // The 2P board is served by side 0 here.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (int i = 0; i < 2; ++i) {
+        BoardConfig config = boards[i]->config();
+        config.runRole = uint8_t(1 - i);
+        boards[i]->setConfig(config);
+    }
+    quickRestart(boards);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QCOMPARE(int(w->usbThreads[0]->runRole), 1);
+    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    const int length = 40 * 52;
+    choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    // A chunk well inside the transfer goes unanswered, whatever polls
+    // came before it.
+    BoardFaults faults;
+    faults.refuseCommandNumber = boards[0]->frameLog().size() + 20;
+    boards[0]->setFaults(faults);
+
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(recorder(0).count(EXEC_UPGRADE_FAIL), 1);
+    QCOMPARE(recorder(1).count(EXEC_UPGRADE_OK), 1);
+    QCOMPARE(tips.shown.size(), 1);
+    QCOMPARE(tips.shown.first().message, failureText("2P"));
+    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
+    QVERIFY(tips.shown.first().popup);
+    QCOMPARE(MessageLog::count(QStringLiteral("UPDATE_CONNECT_ERROR")), 1);
+
+    // The other board's success still finds both boards again.
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QCOMPARE(afterUpgrade.count.load(), 1);
+    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    QCOMPARE(boards[0]->restartCount(), 0);
+    QCOMPARE(boards[1]->restartCount(), 1);
+    QCOMPARE(tips.shown.size(), 1);
+}
+
+// --- what a transfer holds back ---------------------------------------------------------
+
+void TestFirmwareWindow::plugDuringTransferWaits()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion, 60 * 52);
+    QVERIFY(board);
+    TestWindow *w = window();
+    quickRestart({board});
+    slowUpdates(board, 10);
+    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+
+    addBoard(DEV_SINGLE);
+    QTRY_VERIFY_WITH_TIMEOUT(w->upgradeRun.passDeferred(), kWaitMs);
+    QVERIFY(w->transferRunning());
+    QCOMPARE(passes->started, 1);
+    QVERIFY(waitTransferEnded());
+
+    // One pass for both: the restarted board and the new one.
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QCOMPARE(passes->started, 2);
+    QCOMPARE(afterUpgrade.count.load(), 1);
+    QCOMPARE(w->ui->comboBox_3->count(), 2);
+    QVERIFY(!w->upgradeRun.passDeferred());
+    QVERIFY(onlyUpdatesDuringTransfer(board));
+}
+
+void TestFirmwareWindow::closeDuringTransferWaits()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion, 40 * 52);
+    QVERIFY(board);
+    TestWindow *w = window();
+    slowUpdates(board, 10);
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+
+    // The success tip is the last report's handling: the window is still
+    // there while it is open.
+    bool visibleWithTipOpen = false;
+    int polls = 0;
+    tips.holdNextUntil([&] {
+        visibleWithTipOpen = w->isVisible();
+        return ++polls > 5;
+    });
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(w->upgradeRun.closeDeferred);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kWaitMs);
+    QVERIFY(visibleWithTipOpen);
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+    QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, 40 * 52));
+    // No pass for a window that is gone.
+    QCOMPARE(passes->started, 1);
+    QVERIFY(!w->usbMonitor->isRunning());
+}
+
+void TestFirmwareWindow::switchesLockedDuringTransfer()
+{
+    RecordingRestarter restarter(true);
+    // A KESTRELVOX board shows the light-power switches.
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion, 40 * 52);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QVERIFY(w->buttonLightPowerSwitch->isVisibleTo(w));
+    slowUpdates(board, 10);
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+
+    QVERIFY(!w->dpiSwitch->isEnabled());
+    QVERIFY(!w->ui->centralwidget->isEnabled());
+    for (ElaToggleSwitch *toggle : {w->dpiSwitch, w->buttonLightPowerSwitch, w->turntableLightPowerSwitch}) {
+        const bool before = toggle->isToggled();
+        toggle->setToggled(!before);
+        QCOMPARE(toggle->isToggled(), before);
+    }
+    QVERIFY(w->transferRunning());
+    QVERIFY(waitTransferEnded());
+    QVERIFY(w->dpiSwitch->isEnabled());
+    QCOMPARE(restarter.requests, 0);
+    QVERIFY(onlyUpdatesDuringTransfer(board));
+}
+
+// --- Start ------------------------------------------------------------------------------
+
+void TestFirmwareWindow::deviceChangeDisablesStart()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+
+    // The pass's stop disables it at once; the reconnection keeps it so.
+    w->requestScanPass(false);
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QCOMPARE(tips.shown.size(), 0);
+}
+
+void TestFirmwareWindow::reconnectBeforeClickRefuses()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    const quint16 acceptedIn = w->usbThreads[0]->currentSession();
+    QCOMPARE(w->upgradeAcceptedSession[0], int(acceptedIn));
+
+    w->requestScanPass(false);
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    QVERIFY(w->usbThreads[0]->currentSession() != acceptedIn);
+    const int framesBefore = board->frameLog().size();
+    clickStart();
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
+    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
+    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!w->transferRunning());
+    QVERIFY(w->ui->centralwidget->isEnabled());
+    QCOMPARE(int(w->upgradeRun.upgradeStarted), 0);
+    QVERIFY(w->usbThreads[0]->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
+    QVERIFY(!board->receivedCommands().mid(framesBefore).contains(uint8_t(CMD_UPDATE)));
+}
+
+void TestFirmwareWindow::noBoardSendsNothing()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    SimulatedBus::instance().unplug(board);
+    QVERIFY(waitPassesListed(2));
+    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QVERIFY(!w->usbThreads[0]->isConnected);
+
+    w->ui->BtnStartUpdate->setEnabled(true);
+    clickStart();
+    QCOMPARE(tips.shown.size(), 0);
+    QVERIFY(!w->transferRunning());
+    QVERIFY(!forceDisabled(w->ui->BtnStartUpdate));
+    QVERIFY(!forceDisabled(w->ui->BtnSelectFile));
+    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(updateFrames(board).isEmpty());
+}
+
+QTEST_MAIN(TestFirmwareWindow)
+#include "tst_firmwarewindow.moc"

@@ -1,0 +1,408 @@
+// The editing controls through the real window, its workers and the
+// simulated boards: which records each control writes for each set of
+// boards and that its job reaches every connected board, and the drag rule
+// of the global sliders.
+
+#include "controlswindowsupport.h"
+#include "colourpickertestsupport.h"
+
+#include "devicekind.h"
+#include "elatoggleswitch.h"
+#include "globalparamindex.h"
+#include "ui_veltrixoptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFont>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <functional>
+
+using namespace ControlsTest;
+
+namespace {
+
+using Field = std::function<QByteArray(UsbHandleThread &worker)>;
+
+QByteArray u16Bytes(quint16 value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray colourBytes(const HsvColor &colour)
+{
+    QByteArray bytes(HsvColor::kWireSize, '\0');
+    colour.toWire(reinterpret_cast<uint8_t *>(bytes.data()));
+    return bytes;
+}
+
+int styleOf(const UsbHandleThread &worker)
+{
+    const int style = worker.globalParam[e_TurntableLightStyle];
+    return style >= 0 && style < DeviceConfigRecord::kLightStyleCount ? style : 0;
+}
+
+// One editing control: what it changes in a record, how the test works
+// it, and the write command its cycle sends.
+struct Control
+{
+    const char *name;
+    Field field;
+    std::function<void(TestWindow *)> act;
+    uint8_t command;
+    bool needsBoard;  // without its board it opens no dialog and starts no cycle
+};
+
+QList<Control> controls()
+{
+    return {
+        {"global slider",
+         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
+         [](TestWindow *w) {
+             QSlider *s = w->ui->horizontalSliderButtonBrightness;
+             s->setValue(s->value() == 61 ? 62 : 61);
+         },
+         CMD_SYNC_GLOBAL_PARAM, false},
+        {"global combo",
+         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
+         [](TestWindow *w) {
+             QComboBox *c = w->ui->ComboBoxTurntableDeadZone;
+             c->setCurrentIndex((c->currentIndex() + 3) % c->count());
+         },
+         CMD_SYNC_GLOBAL_PARAM, false},
+        {"sleep",
+         [](UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
+         [](TestWindow *w) {
+             QComboBox *c = w->ui->comboBoxSleep;
+             c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+         },
+         CMD_SYNC_SLEEP, false},
+        {"1P per-mode combo",
+         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](TestWindow *w) { w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 2) % 10); },
+         CMD_SYNC_GBLOBAL_MODE_PARAM, false},
+        {"2P per-mode combo",
+         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](TestWindow *w) { w->deadZoneCombos[6]->setCurrentIndex((w->deadZoneCombos[6]->currentIndex() + 4) % 10); },
+         CMD_SYNC_GBLOBAL_MODE_PARAM, false},
+        {"per-mode resolution",
+         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
+         [](TestWindow *w) { w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4); },
+         CMD_SYNC_GBLOBAL_MODE_PARAM, false},
+        {"1P colour",
+         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
+         [](TestWindow *w) { Q_EMIT w->ui->Btn1pLeftColor->clicked(); },
+         CMD_SET_RGB, true},
+        {"2P colour",
+         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
+         [](TestWindow *w) { Q_EMIT w->ui->Btn2pRightColor->clicked(); },
+         CMD_SET_RGB, true},
+        {"1P light style",
+         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
+         [](TestWindow *w) {
+             QComboBox *c = w->ui->ComboBox1PTurntableLightStyle;
+             c->setCurrentIndex((c->currentIndex() + 2) % c->count());
+         },
+         CMD_SYNC_GLOBAL_PARAM, false},
+        {"light power",
+         [](UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
+         [](TestWindow *w) { w->buttonLightPowerSwitch->setToggled(!w->buttonLightPowerSwitch->isToggled()); },
+         CMD_SYNC_SLEEP, false},
+    };
+}
+
+} // namespace
+
+class TestWindowControls : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void recordRouting_data();
+    void recordRouting();
+    void globalSliderDrag();
+    void keyboardStepsSentAtOnce_data();
+    void keyboardStepsSentAtOnce();
+    void normalStopReleaseLogs();
+    void screenshotsWhenAsked();
+
+private:
+    // The boards of a set of recordRouting; the first board of a double
+    // controller is served by side 0.
+    QList<BoardPtr> addBoardSet(const QString &set);
+    // The boards of the set are connected and their configuration read.
+    bool waitBoardsRead(quint8 sides);
+};
+
+bool TestWindowControls::waitBoardsRead(quint8 sides)
+{
+    TestWindow *w = window();
+    return QTest::qWaitFor(
+        [&] {
+            for (int side = 0; side < 2; ++side) {
+                if (!(sides & (1 << side)))
+                    continue;
+                if (w->usbThreads[side]->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
+                    return false;
+            }
+            return !w->writeBook.isOpen();
+        },
+        kWaitMs);
+}
+
+QList<BoardPtr> TestWindowControls::addBoardSet(const QString &set)
+{
+    if (set == QLatin1String("single 2P"))
+        return {addBoard(DEV_SINGLE, 1)};
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    const bool swapped = set == QLatin1String("swapped");
+    const uint8_t roles[2] = {uint8_t(swapped ? 1 : 0), uint8_t(swapped || set == QLatin1String("both 1P") ? 0 : 1)};
+    for (int i = 0; i < 2; ++i) {
+        BoardConfig config = boards[i]->config();
+        config.runRole = roles[i];
+        boards[i]->setConfig(config);
+    }
+    return boards;
+}
+
+// Board sets: "swapped" 1P on side 1 and 2P on side 0; "both 1P" two boards
+// of role 0; "single 2P" a single board reporting role 1; "side 0 only" a
+// double controller whose side 1 was stopped. Each mask (bit = side) is
+// the records a control must change, in the order of controls().
+void TestWindowControls::recordRouting_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QList<int>>("masks");
+    //                                     slider combo sleep 1P  2P  res  1Pc 2Pc style power
+    QTest::newRow("swapped") << "swapped" << QList<int>{3, 3, 3, 2, 1, 3, 2, 1, 2, 3};
+    QTest::newRow("both 1P") << "both 1P" << QList<int>{3, 3, 3, 3, 0, 3, 1, 0, 1, 3};
+    QTest::newRow("single 2P") << "single 2P" << QList<int>{3, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("side 0 only") << "side 0 only" << QList<int>{3, 1, 1, 1, 0, 1, 1, 0, 1, 1};
+}
+
+void TestWindowControls::recordRouting()
+{
+    QFETCH(QString, set);
+    QFETCH(QList<int>, masks);
+
+    const QList<BoardPtr> boards = addBoardSet(set);
+    TestWindow *w = openWindow();
+    QVERIFY(waitBoardsRead(boards.size() == 2 ? 3 : 1));
+    // The boards in side order; a stopped side keeps its record.
+    QList<BoardPtr> bySide{nullptr, nullptr};
+    for (const BoardPtr &board : boards)
+        bySide[sideOf(w, board)] = board;
+    QCOMPARE(bySide[0], boards.first());  // the masks are written for this order
+    if (set == QLatin1String("side 0 only")) {
+        w->stopWorker(1);
+        QVERIFY(w->usbThreads[0]->isConnected == 1 && w->usbThreads[1]->isConnected == 0);
+    }
+    const quint8 connected = quint8((w->usbThreads[0]->isConnected ? 1 : 0) | (w->usbThreads[1]->isConnected ? 2 : 0));
+
+    ScriptedColourPicker picker;
+    const QList<Control> table = controls();
+    QCOMPARE(table.size(), masks.size());
+    for (int c = 0; c < table.size(); ++c) {
+        const Control &control = table[c];
+        QByteArray before[2];
+        QList<int> writesBefore;
+        for (int side = 0; side < 2; ++side) {
+            before[side] = underLock(w->usbThreads[side], control.field);
+            const bool takesPart = (connected & (1 << side)) && bySide[side];
+            writesBefore << (takesPart ? writesOf(bySide[side], control.command).size() : -1);
+        }
+        const quint16 cycleBefore = w->writeBook.currentCycle();
+        const int asked = picker.asked().size();
+        if (control.needsBoard)
+            picker.pick(QColor(10, 200, 30));
+
+        control.act(w);
+        picker.clearAnswers();
+
+        int changed = 0;
+        for (int side = 0; side < 2; ++side) {
+            if (underLock(w->usbThreads[side], control.field) != before[side])
+                changed |= 1 << side;
+        }
+        QVERIFY2(changed == masks[c], qPrintable(QStringLiteral("%1: records %2, expected %3")
+                                                    .arg(QLatin1String(control.name)).arg(changed).arg(masks[c])));
+        const bool cycle = !control.needsBoard || masks[c] != 0;
+        QVERIFY2((w->writeBook.currentCycle() != cycleBefore) == cycle, control.name);
+        if (control.needsBoard)
+            QCOMPARE(picker.asked().size(), asked + (cycle ? 1 : 0));
+        if (!cycle)
+            continue;
+        // The job reaches every connected board, the unchanged ones too.
+        QVERIFY2(waitWrites(w, QList<BoardPtr>{bySide[0], bySide[1]}, control.command, writesBefore), control.name);
+    }
+    for (const BoardPtr &board : boards) {
+        if (sideOf(w, board) < 0)
+            QCOMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 0);
+    }
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
+}
+
+void TestWindowControls::globalSliderDrag()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const int mode = w->usbThreads[0]->run_mod;
+    QVERIFY(w->holdTimeChecks[mode]->isChecked());  // the factory boards use the global value
+    const quint16 modeValue[2] = {w->usbThreads[0]->modeParam[mode][e_TurntableHoldTime],
+                                  w->usbThreads[1]->modeParam[mode][e_TurntableHoldTime]};
+    QList<int> writesBefore;
+    for (const BoardPtr &board : boards)
+        writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
+
+    QSlider *slider = w->ui->horizontalSliderTurntableHoldTime;
+    const quint16 cycle = w->writeBook.currentCycle();
+    slider->setSliderDown(true);
+    for (int value = 100; value <= 120; value += 5) {
+        slider->setValue(value);
+        QCOMPARE(w->ui->labelTurntableHoldTime->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(w->holdTimeSliders[mode]->value(), value);
+        QCOMPARE(w->holdTimeLabels[mode]->text(), QStringLiteral("%1ms").arg(value));
+        for (UsbHandleThread *worker : w->usbThreads)
+            QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
+    }
+    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    slider->setSliderDown(false);
+    QVERIFY(w->writeBook.currentCycle() != cycle);
+    QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    for (int i = 0; i < boards.size(); ++i) {
+        const QList<QByteArray> writes = writesOf(boards[i], CMD_SYNC_GLOBAL_PARAM);
+        QCOMPARE(writes.size(), writesBefore[i] + 1);
+        QCOMPARE(globalValueAt(writes.last(), e_TurntableHoldTime), quint16(120));
+        QCOMPARE(boards[i]->config().globalParam[e_TurntableHoldTime], uint16_t(120));
+    }
+    // Mirroring shows the global value; the mode's own value stays.
+    for (int side = 0; side < 2; ++side)
+        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
+}
+
+void TestWindowControls::keyboardStepsSentAtOnce_data()
+{
+    QTest::addColumn<QString>("sliderName");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("button brightness") << "horizontalSliderButtonBrightness" << "labelButtonBrightness"
+                                       << int(e_ButtonBrightness) << "%1%";
+    QTest::newRow("resistance hold time") << "horizontalSliderLightBarBrightness" << "labelLightBarBrightness"
+                                          << int(e_TurntableResistanceHoldTime) << "%1ms";
+}
+
+void TestWindowControls::keyboardStepsSentAtOnce()
+{
+    QFETCH(QString, sliderName);
+    QFETCH(QString, labelName);
+    QFETCH(int, index);
+    QFETCH(QString, format);
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    auto *slider = w->findChild<QSlider *>(sliderName);
+    auto *label = w->findChild<QLabel *>(labelName);
+    QVERIFY(slider && label && slider->isEnabled());
+
+    for (int step = 1; step <= 2; ++step) {
+        QList<int> writesBefore;
+        for (const BoardPtr &board : boards)
+            writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
+        const int value = qMin(slider->value() + slider->singleStep(), slider->maximum());
+        QTest::keyClick(slider, Qt::Key_Right);
+        QCOMPARE(slider->value(), value);
+        QCOMPARE(label->text(), format.arg(value));
+        for (UsbHandleThread *worker : w->usbThreads)
+            QCOMPARE(int(worker->globalParam[index]), value);
+        // Each step is its own cycle, sent at once.
+        QVERIFY(w->writeBook.isOpen());
+        QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
+        for (const BoardPtr &board : boards)
+            QCOMPARE(int(globalValueAt(writesOf(board, CMD_SYNC_GLOBAL_PARAM).last(), index)), value);
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), step);
+    }
+}
+
+void TestWindowControls::normalStopReleaseLogs()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QSlider *slider = w->ui->horizontalSliderTurntablePWMStopNormalTime;
+    QList<int> writesBefore;
+    for (const BoardPtr &board : boards)
+        writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
+    const int value = slider->value() == 40 ? 41 : 40;
+
+    slider->setSliderDown(true);
+    slider->setValue(value);
+    QCOMPARE(w->ui->labelTurntablePWMStopNormalTime->text(), QStringLiteral("%1ms").arg(value));
+    QVERIFY(!w->writeBook.isOpen());
+    QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 0);
+    slider->setSliderDown(false);
+    QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 1);
+    QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
+    for (const BoardPtr &board : boards)
+        QCOMPARE(int(globalValueAt(writesOf(board, CMD_SYNC_GLOBAL_PARAM).last(), e_PWMReserveStopNormalTime)), value);
+}
+
+// With VELTRIX_SCREENSHOT_DIR set: a double controller's mode page as the
+// factory boards come (every box checked), then with boxes of both columns
+// cleared and values edited, and the global turntable page.
+void TestWindowControls::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_SCREENSHOT_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](TestWindow *w, const QString &name) {
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = 1;
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(1);
+    save(w, QStringLiteral("mode-page-boxes-checked"));
+
+    int shownTips = 0;
+    const auto waitTip = [&] {
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+    };
+    w->deadZoneChecks[1]->setChecked(false);
+    waitTip();
+    w->deadZoneCombos[1]->setCurrentIndex(6);
+    waitTip();
+    w->rotationChecks[7]->setChecked(false);
+    waitTip();
+    w->reserveDeadZoneChecks[7]->setChecked(false);
+    waitTip();
+    w->reverseTimeChecks[1]->setChecked(false);
+    waitTip();
+    w->reverseTimeSliders[1]->setValue(40);
+    waitTip();
+    w->resolutionChecks[1]->setChecked(false);
+    waitTip();
+    w->ui->horizontalSliderTurntableHoldTime->setValue(260);
+    waitTip();
+    save(w, QStringLiteral("mode-page-boxes-mixed"));
+}
+
+QTEST_MAIN(TestWindowControls)
+#include "tst_windowcontrols.moc"

@@ -1,0 +1,527 @@
+// The light page through the real window, its workers and the simulated
+// boards: which colour buttons each style shows, light styles and bar slots
+// outside the colour blocks, the colour picker (Cancel, a colour, a rescan
+// while it is open) and the light-power switches of the KESTRELVOX boards.
+
+#include "controlswindowsupport.h"
+#include "colourpickertestsupport.h"
+
+#include "colourconversion.h"
+#include "devicekind.h"
+#include "elatoggleswitch.h"
+#include "globalparamindex.h"
+#include "ui_veltrixoptions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPushButton>
+#include <QThread>
+
+using namespace ControlsTest;
+
+namespace {
+
+HsvColor colourAt(const std::array<uint8_t, 24> &pair, int which)
+{
+    return HsvColor::fromWire(pair.data() + HsvColor::kWireSize * which);
+}
+
+QString sheetOf(const HsvColor &colour)
+{
+    quint8 rgb[3];
+    HsvToRgb(&colour, 1, rgb);
+    return colourButtonStyleSheet(rgb[0], rgb[1], rgb[2]);
+}
+
+bool sameColour(const HsvColor &a, const HsvColor &b)
+{
+    return a.hue == b.hue && a.saturation == b.saturation && a.value == b.value;
+}
+
+} // namespace
+
+class TestWindowLights : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void buttonsPerStyle_data();
+    void buttonsPerStyle();
+    void lightBarPerStyle_data();
+    void lightBarPerStyle();
+    void colourBlockOutOfRange_data();
+    void colourBlockOutOfRange();
+    void styleWithoutBoard();
+    void cancelChangesNothing();
+    void pickedColourOnItsBoard_data();
+    void pickedColourOnItsBoard();
+    void pickedLightBarColour();
+    void rescanInsidePicker();
+    void lightPower_data();
+    void lightPower();
+    void lightPowerStaysUnderUsbTiming();
+    void lightPowerHeldBehindAnotherWrite();
+    void screenshotsWhenAsked();
+};
+
+void TestWindowLights::buttonsPerStyle_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+    const bool shown[5][2] = {{true, false}, {true, false}, {true, true}, {false, false}, {true, true}};
+    for (int role = 0; role < 2; ++role) {
+        for (int style = 4; style >= 0; --style)
+            QTest::addRow("%dP style %d", role + 1, style) << role << style << shown[style][0] << shown[style][1];
+    }
+}
+
+void TestWindowLights::buttonsPerStyle()
+{
+    QFETCH(int, role);
+    QFETCH(int, style);
+    QFETCH(bool, left);
+    QFETCH(bool, right);
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.globalParam[e_TurntableLightStyle] = style == 0 ? 1 : 0;  // the change is a change
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QComboBox *combo = role == 0 ? w->ui->ComboBox1PTurntableLightStyle : w->ui->ComboBox2PTurntableLightStyle;
+    QPushButton *leftButton = role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor;
+    QPushButton *rightButton = role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor;
+    const BoardPtr board = boards[role];
+    const int side = sideOf(w, board);
+    QList<int> before;
+    for (const BoardPtr &b : boards)
+        before << writesOf(b, CMD_SYNC_GLOBAL_PARAM).size();
+
+    combo->setCurrentIndex(style);
+    QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableLightStyle], uint16_t(style));
+    QCOMPARE(w->usbThreads[1 - side]->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
+    QCOMPARE(leftButton->isVisibleTo(w->ui->tab_2), left);
+    QCOMPARE(rightButton->isVisibleTo(w->ui->tab_2), right);
+    // Painted with the pair of the style just chosen.
+    const BoardConfig config = board->config();
+    QCOMPARE(leftButton->styleSheet(), sheetOf(colourAt(config.turntableColor[style], 0)));
+    QCOMPARE(rightButton->styleSheet(), sheetOf(colourAt(config.turntableColor[style], 1)));
+    // The style goes out with the global block; no colour is sent.
+    QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, before));
+    QCOMPARE(int(globalValueAt(writesOf(board, CMD_SYNC_GLOBAL_PARAM).last(), e_TurntableLightStyle)), style);
+    QCOMPARE(board->config().globalParam[e_TurntableLightStyle], uint16_t(style));
+    for (const BoardPtr &b : boards)
+        QCOMPARE(writesOf(b, CMD_SET_RGB).size(), 0);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+}
+
+void TestWindowLights::lightBarPerStyle_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("audio") << 0 << true;
+    QTest::newRow("keys") << 1 << true;
+    QTest::newRow("1P") << 2 << false;
+    QTest::newRow("2P") << 3 << false;
+}
+
+void TestWindowLights::lightBarPerStyle()
+{
+    QFETCH(int, style);
+    QFETCH(bool, shown);
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    BoardConfig config = board->config();
+    config.globalParamMax[e_LightBarStyle] = 3;
+    config.globalParam[e_LightBarStyle] = style == 1 ? 0 : 1;
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(w->ui->ComboBoxLightBar->isVisibleTo(w->ui->tab_2));
+
+    w->ui->ComboBoxLightBar->setCurrentIndex(style);
+    QCOMPARE(w->usbThreads[0]->globalParam[e_LightBarStyle], uint16_t(style));
+    QCOMPARE(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2), shown);
+    if (shown)
+        QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QCOMPARE(board->config().globalParam[e_LightBarStyle], uint16_t(style));
+}
+
+void TestWindowLights::colourBlockOutOfRange_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("style 7, C1") << "Btn1pLeftColor" << 7;
+    QTest::newRow("style 7, C2") << "Btn1pRightColor" << 7;
+    QTest::newRow("bar slot 3") << "Btn1pLeftColor_2" << 3;
+}
+
+void TestWindowLights::colourBlockOutOfRange()
+{
+    QFETCH(QString, button);
+    QFETCH(int, stored);
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    BoardConfig config = board->config();
+    const int index = button == QLatin1String("Btn1pLeftColor_2") ? e_LightBarStyle : e_TurntableLightStyle;
+    config.globalParamMax[index] = 9;
+    config.globalParam[index] = uint16_t(stored);
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ScriptedColourPicker scripted;
+    scripted.pick(Qt::green);
+    auto *colourButton = w->findChild<QPushButton *>(button);
+    QVERIFY(colourButton);
+    QVERIFY(!colourButton->isVisibleTo(w->ui->tab_2));
+    const quint16 cycle = w->writeBook.currentCycle();
+    const int framesBefore = board->frameLog().size();
+
+    Q_EMIT colourButton->clicked();
+    QCOMPARE(scripted.asked().size(), 0);
+    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(board->config(), config);
+    // Still nothing after a few poll turns.
+    QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
+    QCOMPARE(writesOf(board, CMD_SET_RGB).size() + writesOf(board, CMD_SYNC_LIGHTBARCOLOR).size(), 0);
+
+    // A style whose stored value lies outside the block shows no button.
+    if (index == e_TurntableLightStyle) {
+        {
+            QMutexLocker lock(&w->usbThreads[0]->ioMutex);
+            w->usbThreads[0]->globalParamMin[e_TurntableLightStyle] = 5;
+        }
+        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(2);
+        QCOMPARE(w->usbThreads[0]->globalParam[e_TurntableLightStyle], uint16_t(7));
+        QVERIFY(!w->ui->Btn1pLeftColor->isVisibleTo(w->ui->tab_2));
+        QVERIFY(!w->ui->Btn1pRightColor->isVisibleTo(w->ui->tab_2));
+    }
+}
+
+void TestWindowLights::styleWithoutBoard()
+{
+    // Both boards 1P: the 2P style has no board; only visibility follows.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    BoardConfig config = boards[1]->config();
+    config.runRole = 0;
+    boards[1]->setConfig(config);
+    TestWindow *w = openWindow();
+    QTRY_VERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+    QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
+    QTRY_VERIFY(!w->writeBook.isOpen());
+    const QString sheet = w->ui->Btn2pLeftColor->styleSheet();
+    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(3);
+    QVERIFY(!w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(4);
+    QVERIFY(w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
+    QVERIFY(w->ui->Btn2pRightColor->isVisibleTo(w->ui->tab_2));
+    QCOMPARE(w->ui->Btn2pLeftColor->styleSheet(), sheet);
+    for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
+    // The cycle still sends both boards' blocks.
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+}
+
+void TestWindowLights::cancelChangesNothing()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ScriptedColourPicker scripted;
+    scripted.cancel();
+    const QString sheet = w->ui->Btn1pLeftColor->styleSheet();
+    const int side = sideOf(w, boards[0]);
+    const HsvColor before = w->usbThreads[side]->turntableColor[0][0];
+    const quint16 cycle = w->writeBook.currentCycle();
+    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    QCOMPARE(scripted.asked().size(), 1);
+    QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
+    QCOMPARE(w->ui->Btn1pLeftColor->styleSheet(), sheet);
+    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[0][0], before));
+    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(tips.shown.size(), 0);
+}
+
+void TestWindowLights::pickedColourOnItsBoard_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("1P C1") << 0 << false;
+    QTest::newRow("1P C2") << 0 << true;
+    QTest::newRow("2P C1") << 1 << false;
+    QTest::newRow("2P C2") << 1 << true;
+}
+
+void TestWindowLights::pickedColourOnItsBoard()
+{
+    QFETCH(int, role);
+    QFETCH(bool, right);
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.globalParam[e_TurntableLightStyle] = 2;
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const BoardPtr board = boards[role];
+    const BoardPtr other = boards[1 - role];
+    const BoardConfig otherConfig = other->config();
+    const int side = sideOf(w, board);
+    ScriptedColourPicker scripted;
+    scripted.pick(QColor(255, 0, 128));
+    QPushButton *button = right ? (role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor)
+                                : (role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor);
+
+    Q_EMIT button->clicked();
+    QCOMPARE(scripted.asked().size(), 1);
+    QCOMPARE(button->styleSheet(), colourButtonStyleSheet(255, 0, 128));
+    const quint8 rgb[3] = {255, 0, 128};
+    HsvColor expected;
+    RgbToHsv(rgb, 1, &expected);
+    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[2][right ? 1 : 0], expected));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+
+    // Both boards get CMD_SET_RGB; only this one's pair carries the colour.
+    const QList<QByteArray> writes = writesOf(board, CMD_SET_RGB);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(int(writes.first().at(1)), 2);
+    const HsvColor sent = HsvColor::fromWire(reinterpret_cast<const uint8_t *>(writes.first().constData()) + 2 + 12 * (right ? 1 : 0));
+    QVERIFY(sameColour(sent, expected));
+    QVERIFY(sameColour(colourAt(board->config().turntableColor[2], right ? 1 : 0), expected));
+    QCOMPARE(writesOf(other, CMD_SET_RGB).size(), 1);
+    QCOMPARE(other->config().turntableColor, otherConfig.turntableColor);
+}
+
+void TestWindowLights::pickedLightBarColour()
+{
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    BoardConfig config = board->config();
+    config.globalParam[e_LightBarStyle] = 1;
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2));
+    ScriptedColourPicker scripted;
+    scripted.pick(QColor(0, 128, 255));
+
+    Q_EMIT w->ui->Btn1pLeftColor_2->clicked();
+    // The dialog starts from slot 1's colour (hue 240).
+    QCOMPARE(scripted.asked(), QList<QColor>{QColor(0, 0, 255)});
+    QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), colourButtonStyleSheet(0, 128, 255));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    const quint8 rgb[3] = {0, 128, 255};
+    HsvColor expected;
+    RgbToHsv(rgb, 1, &expected);
+    const QList<QByteArray> writes = writesOf(board, CMD_SYNC_LIGHTBARCOLOR);
+    QCOMPARE(writes.size(), 1);
+    const auto *payload = reinterpret_cast<const uint8_t *>(writes.first().constData()) + 1;
+    QVERIFY(sameColour(HsvColor::fromWire(payload), HsvColor::fromWire(config.lightBarColor.data())));
+    QVERIFY(sameColour(HsvColor::fromWire(payload + HsvColor::kWireSize), expected));
+    QCOMPARE(writesOf(board, CMD_SET_RGB).size(), 0);
+}
+
+void TestWindowLights::rescanInsidePicker()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const quint16 sessions[2] = {w->usbThreads[0]->currentSession(), w->usbThreads[1]->currentSession()};
+    const int listed = passes->listed;
+    ScriptedColourPicker scripted;
+    // A rescan while the dialog is open: the same boards come back, in new
+    // sessions; the colour picked meanwhile must not be stored.
+    bool rescanned = false;
+    scripted.push({QColor(1, 2, 3), [&] {
+                       rescanned = passes->listed > listed && w->usbThreads[0]->currentSession() != sessions[0]
+                           && w->usbThreads[1]->currentSession() != sessions[1] && w->connectedSides == 3;
+                       return rescanned;
+                   }});
+    QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
+    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    QCOMPARE(scripted.asked().size(), 1);
+    QVERIFY(rescanned);
+    QVERIFY(waitConnected());
+    const quint8 rgb[3] = {1, 2, 3};
+    HsvColor picked;
+    RgbToHsv(rgb, 1, &picked);
+    for (int side = 0; side < 2; ++side)
+        QVERIFY(!sameColour(w->usbThreads[side]->turntableColor[0][0], picked));
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(writesOf(board, CMD_SET_RGB).size(), 0);
+        QVERIFY(!sameColour(colourAt(board->config().turntableColor[0], 0), picked));
+    }
+    QVERIFY(w->ui->Btn1pLeftColor->styleSheet() != colourButtonStyleSheet(1, 2, 3));
+}
+
+void TestWindowLights::lightPower_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("KESTRELVOX+") << int(DEV_KESTRELVOX_PLUS);
+    QTest::newRow("KESTRELVOX Entry") << int(DEV_KESTRELVOX_ENTRY);
+}
+
+void TestWindowLights::lightPower()
+{
+    QFETCH(int, kind);
+    const BoardPtr board = addBoard(DeviceKind(kind));
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ElaToggleSwitch *button = w->buttonLightPowerSwitch;
+    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    QVERIFY(button->isVisibleTo(w->ui->tab_2) && turntable->isVisibleTo(w->ui->tab_2));
+    QVERIFY(button->isToggled() && turntable->isToggled());
+
+    // The switch: CMD_SYNC_SLEEP [1, sleep, turntable, button].
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isToggled());
+    QCOMPARE(w->usbThreads[0]->buttonLightPower, uint8_t(0));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), QByteArray("\x01\x02\x01\x00", 4));
+    QCOMPARE(board->config().buttonLightPower, uint8_t(0));
+
+    QTest::mouseClick(turntable, Qt::LeftButton);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    writes = writesOf(board, CMD_SYNC_SLEEP);
+    QCOMPARE(writes.last(), QByteArray("\x01\x02\x00\x00", 4));
+
+    // The board's own change reaches the switches and is not written back.
+    const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
+    const quint16 cycle = w->writeBook.currentCycle();
+    board->setLightPower(1, 1);
+    QTRY_VERIFY(recorder(0).count(EXEC_BOARD_FLAGS) > flagsBefore);
+    QVERIFY(button->isToggled());
+    QVERIFY(turntable->isToggled());
+    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(writesOf(board, CMD_SYNC_SLEEP).size(), 2);
+    QCOMPARE(tips.shown.size(), 2);
+}
+
+void TestWindowLights::lightPowerStaysUnderUsbTiming()
+{
+    SimulatedBus::instance().setUsbTiming(true);
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    QVERIFY(turntable->isToggled());
+    const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
+
+    QTest::mouseClick(turntable, Qt::LeftButton);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QCOMPARE(board->config().turntableLightPower, uint8_t(0));
+    // The poll runs again after the write and finds the board as written.
+    const int polls = board->receivedCommands().count(CMD_POLL_INPUT);
+    QTRY_VERIFY(board->receivedCommands().count(CMD_POLL_INPUT) > polls + 5);
+    QVERIFY(!turntable->isToggled());
+    QCOMPARE(recorder(0).count(EXEC_BOARD_FLAGS), flagsBefore);
+    QCOMPARE(w->usbThreads[0]->turntableLightPower, uint8_t(0));
+}
+
+void TestWindowLights::lightPowerHeldBehindAnotherWrite()
+{
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    QVERIFY(turntable->isToggled());
+
+    // The board answers a global write slowly; the switch is flipped
+    // meanwhile, so its sleep job waits behind that write.
+    ReplyFault slow;
+    slow.delayMs = 300;
+    board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, slow);
+    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+    QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
+    QTest::mouseClick(turntable, Qt::LeftButton);
+    QCOMPARE(w->writeBook.heldJobs(0).size(), 1);
+
+    // The GUI thread handles nothing until the idle poll that follows the
+    // global write has run: that poll finds the board's old byte.
+    const int polls = board->receivedCommands().count(CMD_POLL_INPUT);
+    QElapsedTimer waited;
+    waited.start();
+    while (board->receivedCommands().count(CMD_POLL_INPUT) < polls + 2 && waited.elapsed() < kWaitMs)
+        QThread::msleep(1);
+    QVERIFY(board->receivedCommands().count(CMD_POLL_INPUT) >= polls + 2);
+
+    // The sleep job still writes what the switch chose, and the switch
+    // keeps showing it.
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    const QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().at(2), char(0));
+    QCOMPARE(board->config().turntableLightPower, uint8_t(0));
+    QTRY_VERIFY(board->receivedCommands().count(CMD_POLL_INPUT) > polls + 5);
+    QVERIFY(!turntable->isToggled());
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
+}
+
+// With VELTRIX_SCREENSHOT_DIR set: the light page of a double controller
+// per 1P style (the 2P side two styles on), of a KESTRELVOX+ board per
+// light-bar style, and of a KESTRELVOX Entry board with one light off.
+void TestWindowLights::screenshotsWhenAsked()
+{
+    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VELTRIX_SCREENSHOT_DIR not set");
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    const auto save = [&dir](TestWindow *w, const QString &name) {
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+
+    addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    int shownTips = 0;
+    // Each step changes both combos (they start at style 0).
+    for (int style : {4, 3, 2, 1, 0}) {
+        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(style);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex((style + 2) % 5);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        save(w, QStringLiteral("light-double-style%1").arg(style));
+    }
+    closeWindow();
+    SimulatedBus::instance().clear();
+
+    addBoard(DEV_KESTRELVOX_PLUS);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    shownTips = tips.count(TipKey::SetParam_hint);
+    for (int style : {1, 2, 0}) {
+        w->ui->ComboBoxLightBar->setCurrentIndex(style);
+        ++shownTips;
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
+        save(w, QStringLiteral("light-plus-bar%1").arg(style));
+    }
+    closeWindow();
+    SimulatedBus::instance().clear();
+
+    addBoard(DEV_KESTRELVOX_ENTRY);
+    w = openWindow();
+    QVERIFY(waitConnected());
+    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    shownTips = tips.count(TipKey::SetParam_hint);
+    QTest::mouseClick(w->buttonLightPowerSwitch, Qt::LeftButton);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips + 1);
+    save(w, QStringLiteral("light-entry-button-light-off"));
+}
+
+QTEST_MAIN(TestWindowLights)
+#include "tst_windowlights.moc"

@@ -1,0 +1,313 @@
+// The per-mode turntable combos and their "Use Globe setting" boxes through
+// the real window, its workers and the simulated boards: the global combos'
+// copies, every one-side box in both columns and directions, the
+// resolution family, a combo without a current item, a slot whose sender
+// is not of its column, and a board whose run mode was not read.
+
+#include "controlswindowsupport.h"
+
+#include "devicekind.h"
+#include "globalparamindex.h"
+#include "readmask.h"
+#include "ui_veltrixoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include <cstring>
+
+using namespace ControlsTest;
+
+namespace {
+
+struct Family
+{
+    QComboBox *global;
+    QComboBox *const *combos;
+    QCheckBox *const *checks;
+};
+
+Family familyOf(TestWindow *w, int index)
+{
+    if (index == e_TurntableDeadZone)
+        return {w->ui->ComboBoxTurntableDeadZone, w->deadZoneCombos, w->deadZoneChecks};
+    if (index == e_TurntableResDeadZone)
+        return {w->ui->ComboBoxTurntableResDeadZone, w->resDeadZoneCombos, w->resDeadZoneChecks};
+    if (index == e_TurnTableRotation)
+        return {w->ui->ComboBoxTurnTableRotation, w->rotationCombos, w->rotationChecks};
+    return {w->ui->ComboBoxTurntableReserveDeadZone, w->reserveDeadZoneCombos, w->reserveDeadZoneChecks};
+}
+
+// A board of `role` in `mode` whose boxes of `index` are clear in every
+// mode, with its own mode value 1 and the global value 4.
+void prepareBoard(const BoardPtr &board, uint8_t role, int mode, int index)
+{
+    BoardConfig config = board->config();
+    config.runRole = role;
+    config.runMode = uint8_t(mode);
+    for (auto &mask : config.modeParamMask)
+        mask[index] = 0;
+    config.modeParam[mode][index] = 1;
+    config.globalParam[index] = 4;
+    board->setConfig(config);
+}
+
+} // namespace
+
+class TestWindowModeBoxes : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void globalComboFollowers();
+    void oneSideBoxes_data();
+    void oneSideBoxes();
+    void resolutionBox();
+    void globalComboWithoutItem();
+    void senderOutsideFamily();
+    void unreadRunModeStoresNothing();
+};
+
+void TestWindowModeBoxes::globalComboFollowers()
+{
+    // 1P on side 0, 2P on side 1, both in mode 2; boxes of mode 1 checked.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = 2;
+        config.globalParamMin[e_TurntableDeadZone] = 2;
+        config.globalParamMax[e_TurntableDeadZone] = 15;
+        for (auto &mask : config.modeParamMask)
+            mask[e_TurntableDeadZone] = 0;
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const int side1P = sideOf(w, boards[0]);
+    const int side2P = sideOf(w, boards[1]);
+    // Only the box of the 1P column's mode 1 is checked (pages other than
+    // the boards' own keep the form's boxes).
+    for (int k = 0; k < 12; ++k) {
+        const QSignalBlocker blocker(w->deadZoneChecks[k]);
+        w->deadZoneChecks[k]->setChecked(k == 1);
+    }
+
+    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex(3);
+    for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(worker->globalParam[e_TurntableDeadZone], uint16_t(5));
+    QCOMPARE(w->deadZoneCombos[1]->currentIndex(), 3);
+    QVERIFY(w->deadZoneCombos[7]->currentIndex() != 3);
+    // The copy goes into the block of the board's own mode, 1P column only.
+    QCOMPARE(w->usbThreads[side1P]->modeParam[2][e_TurntableDeadZone], uint16_t(5));
+    QVERIFY(w->usbThreads[side2P]->modeParam[2][e_TurntableDeadZone] != 5);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    // Only the global block is sent.
+    for (const BoardPtr &board : boards)
+        QVERIFY(board->config().modeParam[2][e_TurntableDeadZone] != 5);
+}
+
+void TestWindowModeBoxes::oneSideBoxes_data()
+{
+    QTest::addColumn<int>("family");  // the globalParam index
+    QTest::addColumn<int>("role");
+    for (int index : {int(e_TurntableDeadZone), int(e_TurntableResDeadZone), int(e_TurnTableRotation),
+                      int(e_TurntableReserveDeadZone)}) {
+        for (int role = 0; role < 2; ++role)
+            QTest::addRow("index %d, %dP", index, role + 1) << index << role;
+    }
+}
+
+void TestWindowModeBoxes::oneSideBoxes()
+{
+    QFETCH(int, family);
+    QFETCH(int, role);
+    // Swapped sides, boards in modes 1 and 3, the boxes of the family clear.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    const int modes[2] = {1, 3};
+    for (int i = 0; i < 2; ++i)
+        prepareBoard(boards[i], uint8_t(1 - i), modes[i], family);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const int sideOfRole = sideOf(w, boards[role == 0 ? 1 : 0]);
+    const int otherSide = 1 - sideOfRole;
+    UsbHandleThread *worker = w->usbThreads[sideOfRole];
+    UsbHandleThread *other = w->usbThreads[otherSide];
+    const int mode = worker->run_mod;
+    QCOMPARE(mode, modes[role == 0 ? 1 : 0]);
+
+    const Family widgets = familyOf(w, family);
+    QComboBox *global = widgets.global;
+    QComboBox *const *combos = widgets.combos;
+    QCheckBox *const *checks = widgets.checks;
+    // A page other than the board's own: the value still goes into its mode.
+    const int entry = role * 6 + 5;
+    QCheckBox *box = checks[entry];
+    QComboBox *combo = combos[entry];
+    {
+        // That page keeps the form's state; make it an editable one.
+        const QSignalBlocker boxBlocker(box);
+        const QSignalBlocker comboBlocker(combo);
+        box->setChecked(false);
+        combo->setEnabled(true);
+        combo->setCurrentIndex(0);
+    }
+    QCOMPARE(global->currentIndex(), 4);
+    const quint16 otherValue = other->modeParam[other->run_mod][family];
+
+    QList<int> before;
+    for (const BoardPtr &b : boards)
+        before << writesOf(b, CMD_SYNC_GBLOBAL_MODE_PARAM).size();
+    box->setChecked(true);
+    QCOMPARE(worker->modeParamMask[mode][family], uint8_t(1));
+    QCOMPARE(other->modeParamMask[other->run_mod][family], uint8_t(0));
+    QVERIFY(!combo->isEnabled());
+    QCOMPARE(combo->currentIndex(), 4);
+    QCOMPARE(worker->modeParam[mode][family], uint16_t(4));
+    QCOMPARE(other->modeParam[other->run_mod][family], otherValue);
+    QVERIFY(waitWrites(w, boards, CMD_SYNC_GBLOBAL_MODE_PARAM, before));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    const BoardPtr written = boards[role == 0 ? 1 : 0];
+    QCOMPARE(written->config().modeParamMask[mode][family], uint8_t(1));
+    QCOMPARE(written->config().modeParam[mode][family], uint16_t(4));
+
+    // Unchecked: the mask goes, the combo is enabled and keeps the index.
+    before.clear();
+    for (const BoardPtr &b : boards)
+        before << writesOf(b, CMD_SYNC_GBLOBAL_MODE_PARAM).size();
+    box->setChecked(false);
+    QCOMPARE(worker->modeParamMask[mode][family], uint8_t(0));
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(combo->currentIndex(), 4);
+    QCOMPARE(worker->modeParam[mode][family], uint16_t(4));
+    QVERIFY(waitWrites(w, boards, CMD_SYNC_GBLOBAL_MODE_PARAM, before));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    QCOMPARE(written->config().modeParamMask[mode][family], uint8_t(0));
+}
+
+void TestWindowModeBoxes::resolutionBox()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = 3;
+        config.globalParam[e_TurntableResolution] = 2;
+        for (auto &mask : config.modeParamMask)
+            mask[e_TurntableResolution] = 0;
+        config.modeParam[3][e_TurntableResolution] = 1;
+        board->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QCOMPARE(w->resolutionCombos[3]->currentIndex(), 1);
+    w->resolutionChecks[3]->setChecked(true);
+    QVERIFY(!w->resolutionCombos[3]->isEnabled());
+    QCOMPARE(w->resolutionCombos[3]->currentIndex(), 2);
+    for (UsbHandleThread *worker : w->usbThreads) {
+        QCOMPARE(worker->modeParamMask[3][e_TurntableResolution], uint8_t(1));
+        QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(1));  // the board uses the global value
+    }
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+
+    // Per-mode resolution writes every connected board, whatever its role.
+    w->resolutionChecks[3]->setChecked(false);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    w->resolutionCombos[3]->setCurrentIndex(3);
+    for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(3));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
+    for (const BoardPtr &board : boards)
+        QCOMPARE(board->config().modeParam[3][e_TurntableResolution], uint16_t(3));
+}
+
+void TestWindowModeBoxes::globalComboWithoutItem()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const int mode = w->usbThreads[0]->run_mod;
+    QVERIFY(w->deadZoneChecks[mode]->isChecked());
+    quint16 globalBefore[2];
+    quint16 modeBefore[2];
+    for (int side = 0; side < 2; ++side) {
+        globalBefore[side] = w->usbThreads[side]->globalParam[e_TurntableDeadZone];
+        modeBefore[side] = w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone];
+    }
+    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex(-1);
+    // Nothing stored; the following per-mode combo shows the blank.
+    QCOMPARE(w->deadZoneCombos[mode]->currentIndex(), -1);
+    for (int side = 0; side < 2; ++side) {
+        QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableDeadZone], globalBefore[side]);
+        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone], modeBefore[side]);
+    }
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+
+    // A box checked while the global combo has no item copies nothing.
+    {
+        const QSignalBlocker blocker(w->rotationChecks[mode]);
+        w->rotationChecks[mode]->setChecked(false);
+    }
+    w->ui->ComboBoxTurnTableRotation->setCurrentIndex(-1);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    const quint16 rotationBefore = w->usbThreads[0]->modeParam[mode][e_TurnTableRotation];
+    w->rotationChecks[mode]->setChecked(true);
+    QCOMPARE(w->rotationCombos[mode]->currentIndex(), -1);
+    QCOMPARE(w->usbThreads[0]->modeParam[mode][e_TurnTableRotation], rotationBefore);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
+    for (const BoardPtr &board : boards)
+        QVERIFY(board->config().globalParam[e_TurntableDeadZone] != 0xFFFF);
+}
+
+void TestWindowModeBoxes::senderOutsideFamily()
+{
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const int mode = w->usbThreads[0]->run_mod;
+    const quint16 before = w->usbThreads[0]->modeParam[mode][e_TurntableDeadZone];
+    // A 2P combo's change reaching the 1P slot: nothing stored, the cycle runs.
+    QObject::disconnect(w->deadZoneCombos[6 + mode], nullptr, w, nullptr);
+    QObject::connect(w->deadZoneCombos[6 + mode], SIGNAL(currentIndexChanged(int)), w,
+                     SLOT(ComboBoxTurntableDeadZone1P_currentIndexChanged(int)));
+    const quint16 cycle = w->writeBook.currentCycle();
+    w->deadZoneCombos[6 + mode]->setCurrentIndex(7);
+    for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(worker->modeParam[mode][e_TurntableDeadZone], before);
+    QVERIFY(w->writeBook.currentCycle() != cycle);
+    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+}
+
+void TestWindowModeBoxes::unreadRunModeStoresNothing()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    ReplyFault noReply;
+    noReply.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    UsbHandleThread *worker = w->usbThreads[0];
+    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
+    uint16_t before[6][25];
+    uint8_t masksBefore[6][25];
+    std::memcpy(before, worker->modeParam, sizeof before);
+    std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
+
+    // Per-mode combos, their boxes and a global combo's copy store nothing
+    // into a mode that was not read from this board.
+    w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 1) % 10);
+    w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4);
+    w->rotationChecks[0]->toggle();
+    w->resolutionChecks[0]->toggle();
+    {
+        const QSignalBlocker blocker(w->deadZoneChecks[0]);
+        w->deadZoneChecks[0]->setChecked(true);
+    }
+    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex((w->ui->ComboBoxTurntableDeadZone->currentIndex() + 1) % 10);
+    QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
+    QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
+    QTRY_VERIFY(tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1) >= 2);
+}
+
+QTEST_MAIN(TestWindowModeBoxes)
+#include "tst_windowmodeboxes.moc"
