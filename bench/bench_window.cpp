@@ -175,7 +175,7 @@ std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int 
     return times;
 }
 
-struct UpgradeRun
+struct UpgradeTimes
 {
     double transfer = 0;
     double back = 0;
@@ -183,7 +183,7 @@ struct UpgradeRun
 
 // One upgrade from the connected window: Start to the last OK, Start to
 // both boards shown again. False when something did not happen in time.
-bool upgradeOnce(BenchWindow &window, UpgradeRun *run)
+bool upgradeOnce(BenchWindow &window, UpgradeTimes *run)
 {
     window.ui->BtnSelectFile->click();
     if (!window.ui->BtnStartUpdate->isEnabled()) {
@@ -272,7 +272,7 @@ int main(int argc, char **argv)
         if (int(switches.size()) != runs)
             return 1;
         for (int i = 0; i < runs; ++i) {
-            UpgradeRun run;
+            UpgradeTimes run;
             if (!upgradeOnce(window, &run))
                 return 1;
             transfers.push_back(run.transfer);
