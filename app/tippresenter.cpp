@@ -39,3 +39,8 @@ int TipPresenter::askQuestion(QWidget *parent, const Tip &question)
 {
     return ShowAlert(parent, question.message, question.button, question.cancel);
 }
+
+int TipPresenter::askChoice(QWidget *parent, const Tip &question)
+{
+    return ShowChoice(parent, question.message, question.button, question.cancel);
+}

@@ -60,4 +60,8 @@ public:
     virtual void showTip(QWidget *parent, const Tip &tip);
     // 1 for OK; 0 for Cancel, Escape or closing.
     virtual int askQuestion(QWidget *parent, const Tip &question);
+    // A question only its buttons answer, for one where either answer
+    // overwrites a board: Escape and closing do nothing. 1 for OK, 0 for
+    // Cancel, kNoAnswer (messageboxes.h) when it ended without a button.
+    virtual int askChoice(QWidget *parent, const Tip &question);
 };

@@ -321,6 +321,35 @@ protected:
     // transfer the close waits for its end.
     void closeEvent(QCloseEvent *event) override;
 
+    // --- Two-board flows (veltrixoptions_sync.cpp, _role.cpp, _modeswitch.cpp)
+    // The question after a difference and the copy it asks for.
+    enum class SyncOutcome {
+        Written,    // one board's values copied, both boards being written
+        Skipped,    // nothing copied: a board changed or left meanwhile
+        Abandoned,  // the question ended without an answer (the application quits)
+    };
+    SyncOutcome syncBoards(quint8 side);
+    // Both records into the controls once the sync's writes have reported.
+    void refreshAfterSync(quint8 side);
+    // The procedure's two steps and their tips; returns early when a close
+    // or an application exit interrupted it.
+    void runRoleProcedure();
+    enum class StepEnd { Done, NotDone, Interrupted };
+    StepEnd runRoleStep(int *state, const char *promptKey);
+    // `role` into the side's record (its old value kept) and the role write.
+    void writeRole(quint8 side, quint8 role);
+    void closeRolePrompt();
+    void failRoleSteps();
+
+    // Before a worker is stopped: a run-mode change selected on it is sent.
+    void letRunModeGoOut(quint8 side);
+    // Per side: a read of its run mode was handled since the switch's click.
+    quint8 modeReadBack[2] = {0, 0};
+
+    // The role each record held before the window's last role write, put
+    // back when the write fails.
+    quint8 roleBeforeWrite[2] = {0, 0};
+
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, 12> savedDeviceUid{};
@@ -425,6 +454,8 @@ protected:
     void handleConnected(quint8 side, quint16 session);
     void handleDisconnected(quint8 side);
     void handleParamsRead(quint8 side, quint16 session);
+    // RefreshControls, counted for the connected line of the first paint.
+    void refreshFromRecord(quint8 side);
     void reconnectBegan();
     void scanConnectExpired();
     void scanPassFinished();
@@ -546,6 +577,8 @@ protected:
     QString tipTextOf(const TipText &text) const;
     void presentTip(const TipText &text, const TipText &button, bool popup);
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
+    // Escape and closing do nothing; kNoAnswer when it ended without a button.
+    int presentChoice(const TipText &text, const TipText &ok, const TipText &cancel);
 
     // --- Firmware upgrade (veltrixoptions_firmware.cpp) ------------------------
     // A rejected file: no board holds an accepted image, Start is disabled,

@@ -116,7 +116,8 @@ void VELTRIXoptions::RevUsbDeviceList()
 
 void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
 {
-    if (modeSwitchPending)
+    // A pending mode switch is one of the flows that lock the selector.
+    if (modeSwitchPending || flowBusy())
         return;
     const int index = ui->comboBox_3->currentIndex();
     if (!entryAt(index))
@@ -174,8 +175,10 @@ bool VELTRIXoptions::connectToEntry(int index)
 
 void VELTRIXoptions::stopWorker(quint8 side)
 {
-    if (side < 2)
-        usbThreads[side]->StopThread();
+    if (side >= 2)
+        return;
+    letRunModeGoOut(side);
+    usbThreads[side]->StopThread();
 }
 
 // --- Deadlines ---------------------------------------------------------------------

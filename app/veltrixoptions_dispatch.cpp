@@ -154,14 +154,19 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)
         if (!sessionIsCurrent(side, session))
             return;
     }
-    RefreshControls(side);
-    refreshedSides |= sideBit(side);
-    if (connectStartedSides && (refreshedSides & connectStartedSides) == connectStartedSides)
-        FirstPaintReport::windowConnected(this);
+    refreshFromRecord(side);
     completeModeChange(side);
     if (!sessionIsCurrent(side, session))
         return;
     on_comboBox_currentIndexChanged(ui->comboBox->currentIndex());
+}
+
+void VELTRIXoptions::refreshFromRecord(quint8 side)
+{
+    RefreshControls(side);
+    refreshedSides |= sideBit(side);
+    if (connectStartedSides && (refreshedSides & connectStartedSides) == connectStartedSides)
+        FirstPaintReport::windowConnected(this);
 }
 
 void VELTRIXoptions::reconnectBegan()

@@ -30,3 +30,14 @@ int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, cons
     question.popup = false;
     return TipPresenter::current()->askQuestion(this, question);
 }
+
+int VELTRIXoptions::presentChoice(const TipText &text, const TipText &ok, const TipText &cancel)
+{
+    Tip question;
+    question.key = text.key();
+    question.message = tipTextOf(text);
+    question.button = tipTextOf(ok);
+    question.cancel = tipTextOf(cancel);
+    question.popup = false;
+    return TipPresenter::current()->askChoice(this, question);
+}

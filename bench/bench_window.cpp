@@ -1,25 +1,31 @@
-// The real main window, offscreen, against a simulated double controller in
-// USB timing mode (one report per millisecond each way), with the real scan
-// waits and the real restart delay of the boards.
+// The main window's flows end to end: the real window in this process,
+// offscreen, its real workers and scan thread, a simulated double
+// controller on the bus in USB timing mode (one report per millisecond each
+// way), the product's timings and the boards' real restart delay.
 //
-// Prints one line per figure: name measured_ms floor_ms ratio.
+// Prints, one figure per line (name measured_ms floor_ms ratio):
+//   mode_switch      the switch button's click to the success tip: both
+//                    boards written, restarted, listed by the next pass and
+//                    read back in the new mode. Floor: the boards' restart
+//                    delay + the scan's settle wait (ScanTiming::kSettleMs) +
+//                    bench_device's connect_double floor.
 //   firmware_window  Start clicked to the last EXEC_UPGRADE_OK handled, both
-//                    boards of the double controller flashed with a
-//                    102400-byte image; floor: one transfer, 1973 exchanges of
-//                    2 ms (bench_device's firmware_transfer), since the two
-//                    run side by side
+//                    boards flashed with a 102400-byte image; floor: one
+//                    transfer, 1973 exchanges of 2 ms (bench_device's
+//                    firmware_transfer), since the two run side by side.
 //   firmware_back    Start clicked to both boards shown again (each side's
 //                    controls refreshed from its read after the pass that
 //                    follows the upgrade); floor: the transfer floor, the
-//                    boards' restart delay, ScanTiming::kSettleAfterUpgradeMs
-//                    and bench_device's connect_double floor
-//   bench_window [runs]    default 3 runs (medians)
+//                    restart delay, ScanTiming::kSettleAfterUpgradeMs and
+//                    bench_device's connect_double floor.
+//   bench_window [runs]     default 3 runs of each (medians)
 //
-// The window's tips return at once and its file chooser answers the file
-// the benchmark wrote; nothing else is replaced.
+// The window's tips return at once (questions answer OK) and its file
+// chooser answers the file the benchmark wrote; nothing else is replaced.
 
 #include "veltrixoptions.h"
 
+#include "devicekind.h"
 #include "elaapplication.h"
 #include "executeresult.h"
 #include "filechooser.h"
@@ -27,19 +33,22 @@
 #include "firmwareimage.h"
 #include "scantiming.h"
 #include "simkeys.h"
+#include "simulatedboard.h"
 #include "simulatedbus.h"
+#include "tipkeys.h"
 #include "tippresenter.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,31 +61,51 @@ namespace {
 
 constexpr double kExchangeMs = 2.0;
 // bench_device's floors: a whole 102400-byte transfer, and both sides of a
-// double controller from start to the later EXEC_PARAMS_READ.
+// double controller from start to the later EXEC_PARAMS_READ (side 0's 50 ms
+// wait, then two sessions of 37 exchanges one after the other).
 constexpr double kTransferFloorMs = 1973 * kExchangeMs;
 constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
-constexpr int kWaitMs = 120000;
+constexpr int kWaitLimitMs = 120000;
 const QString kVersion = QStringLiteral("QM410_VJD-QXV_V214_20250519");
 
-// The window with the members the benchmark reads.
-class BenchWindow : public VELTRIXoptions
+void print(const char *name, double measured, double floor)
+{
+    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
+    std::fflush(stdout);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Answers every question with OK and notes when each tip was shown.
+class BenchPresenter : public TipPresenter
 {
 public:
-    BenchWindow() : VELTRIXoptions(nullptr, QStringLiteral("1")) {}
-
-    bool shown() const { return connectStartedSides == 3 && refreshedSides == 3; }
-    using VELTRIXoptions::transferRunning;
-    using VELTRIXoptions::ui;
-    using VELTRIXoptions::usbMonitor;
-    using VELTRIXoptions::usbThreads;
-};
-
-class QuietTips : public TipPresenter
-{
-public:
-    QuietTips() { install(this); }
-    void showTip(QWidget *, const Tip &) override {}
+    BenchPresenter() { install(this); }
+    void showTip(QWidget *, const Tip &tip) override
+    {
+        keys.append(tip.key);
+        ms.append(clock.isValid() ? double(clock.nsecsElapsed()) / 1e6 : 0.0);
+    }
     int askQuestion(QWidget *, const Tip &) override { return 1; }
+    int askChoice(QWidget *, const Tip &) override { return 1; }
+
+    // Ms from the clock's start to the first tip `key` since index `from`; -1 if none.
+    double msOf(const char *key, int from) const
+    {
+        for (int i = from; i < keys.size(); ++i) {
+            if (keys.at(i) == QLatin1String(key))
+                return ms.at(i);
+        }
+        return -1;
+    }
+
+    QElapsedTimer clock;
+    QStringList keys;
+    QList<double> ms;
 };
 
 class FixedChooser : public FileChooser
@@ -89,31 +118,64 @@ private:
     QString m_path;
 };
 
+// The window's flows run in nested event loops; this waits in the outer one.
 bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(kWaitMs);
+    QElapsedTimer limit;
+    limit.start();
     while (!condition()) {
-        if (deadline.hasExpired())
+        if (limit.elapsed() > kWaitLimitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
 
-double median(std::vector<double> values)
+// The window with what tells when a connection is complete.
+class BenchWindow : public VELTRIXoptions
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+public:
+    BenchWindow() : VELTRIXoptions(nullptr, QStringLiteral("1")) {}
+
+    bool shown() const { return connectStartedSides == 3 && refreshedSides == 3; }
+    // Both boards shown in `mode`, no flow running and the scan thread idle
+    // (a pass in its tail would delay the next one).
+    bool connectedIn(int mode) const
+    {
+        return shown() && !flowBusy() && !usbMonitor->isRunning() && ui->comboBox->currentIndex() == mode;
+    }
+    using VELTRIXoptions::transferRunning;
+    using VELTRIXoptions::ui;
+    using VELTRIXoptions::usbMonitor;
+    using VELTRIXoptions::usbThreads;
+};
+
+std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int runs)
+{
+    std::vector<double> times;
+    int mode = 0;
+    for (int run = 0; run < runs; ++run) {
+        const int next = mode == 4 ? 2 : 4;
+        window.ui->comboBox->setCurrentIndex(next);
+        const int from = tips.keys.size();
+        tips.clock.start();
+        window.ui->BtnChangeModeBtn->click();
+        if (!waitFor([&] { return tips.msOf(TipKey::SwitchModeSuccess_hint, from) >= 0; })) {
+            std::fprintf(stderr, "bench_window: no switch tip (tips: %s)\n", qPrintable(tips.keys.join(',')));
+            return times;
+        }
+        times.push_back(tips.msOf(TipKey::SwitchModeSuccess_hint, from));
+        mode = next;
+        // Let the read-back's handling end before the next click.
+        if (!waitFor([&] { return window.connectedIn(mode); }))
+            return times;
+    }
+    return times;
 }
 
-void print(const char *name, double measured, double floor)
-{
-    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
-    std::fflush(stdout);
-}
-
-struct Run
+struct UpgradeTimes
 {
     double transfer = 0;
     double back = 0;
@@ -121,7 +183,7 @@ struct Run
 
 // One upgrade from the connected window: Start to the last OK, Start to
 // both boards shown again. False when something did not happen in time.
-bool upgradeOnce(BenchWindow &window, Run *run)
+bool upgradeOnce(BenchWindow &window, UpgradeTimes *run)
 {
     window.ui->BtnSelectFile->click();
     if (!window.ui->BtnStartUpdate->isEnabled()) {
@@ -165,48 +227,59 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    ElaApplication::instance()->init();
-
     // The window writes its language pack into the working directory.
-    QTemporaryDir work;
-    if (!work.isValid() || !QDir::setCurrent(work.path())) {
+    if (!home.isValid() || !QDir::setCurrent(home.path())) {
         std::fprintf(stderr, "bench_window: no working directory\n");
         return 1;
     }
+    ElaApplication::instance()->init();
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();
     bus.setUsbTiming(true);
-    const auto boards = bus.addPreset(DEV_DOUBLE);
+    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(DEV_DOUBLE);
     const int restartMs = boards.first()->restartDelayMs();
 
-    const QString path = QDir(work.path()).filePath(QStringLiteral("bench.fenlark"));
+    const QString path = QDir(home.path()).filePath(QStringLiteral("bench.fenlark"));
     const FirmwareFileBuilder file(kVersion, FirmwareFileBuilder::simulatedImage(kVersion, FirmwareImage::kCapacity));
     if (!file.write(path, SimKeys::keySet().kFirmwareFileKey)) {
         std::fprintf(stderr, "bench_window: cannot write %s\n", qPrintable(path));
         return 1;
     }
-    QuietTips tips;
+    BenchPresenter tips;
     FixedChooser chooser(path);
 
+    std::vector<double> switches;
     std::vector<double> transfers;
     std::vector<double> backs;
     {
         BenchWindow window;
         window.show();
-        if (!waitFor([&] { return window.shown(); })) {
+        if (!waitFor([&] { return window.connectedIn(0); })) {
             std::fprintf(stderr, "bench_window: the double controller did not connect\n");
             return 1;
         }
-        waitFor([&] { return !window.usbMonitor->isRunning(); });
+        switches = modeSwitches(window, tips, runs);
+        if (int(switches.size()) != runs)
+            return 1;
         for (int i = 0; i < runs; ++i) {
-            Run run;
+            UpgradeTimes run;
             if (!upgradeOnce(window, &run))
                 return 1;
             transfers.push_back(run.transfer);
             backs.push_back(run.back);
         }
     }
+    print("mode_switch", median(switches), restartMs + ScanTiming::kSettleMs + kConnectDoubleFloorMs);
     print("firmware_window", median(transfers), kTransferFloorMs);
     print("firmware_back", median(backs),
           kTransferFloorMs + restartMs + ScanTiming::kSettleAfterUpgradeMs + kConnectDoubleFloorMs);

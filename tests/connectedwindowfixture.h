@@ -84,6 +84,15 @@ public:
         return answer;
     }
 
+    // Answered like askQuestion; counted apart, since Escape means nothing here.
+    int askChoice(QWidget *, const Tip &question) override
+    {
+        shown.append(question);
+        ++choices;
+        holdOpen();
+        return answer;
+    }
+
     // The next tip or question stays open until `condition` holds.
     void holdNextUntil(std::function<bool()> condition) { m_conditions.append(std::move(condition)); }
 
@@ -106,6 +115,7 @@ public:
     {
         shown.clear();
         questions = 0;
+        choices = 0;
         // A test that answers Cancel must not leave it to the next one.
         answer = 1;
         m_conditions.clear();
@@ -114,6 +124,7 @@ public:
 
     QList<Tip> shown;
     int questions = 0;
+    int choices = 0;
     int answer = 1;
     int openNow = 0;           // tips open at this moment (nested)
     bool heldTooLong = false;  // a condition did not hold within kHoldLimitMs

@@ -111,11 +111,22 @@ public:
     using VELTRIXoptions::UpdateSupplyVoltage;
     using VELTRIXoptions::debugSymbol1P;
     using VELTRIXoptions::debugSymbol2P;
+
+    // The two-board flows and the lock-out.
+    using VELTRIXoptions::DetectRoleKey;
+    using VELTRIXoptions::applyFlowLock;
+    using VELTRIXoptions::dpiSwitch;
+    using VELTRIXoptions::flowBusy;
+    using VELTRIXoptions::requestedMode;
+    using VELTRIXoptions::role1PSide;
     using VELTRIXoptions::role1PState;
     using VELTRIXoptions::role2PState;
+    using VELTRIXoptions::roleBeforeWrite;
+    using VELTRIXoptions::roleProcedureRunning;
+    using VELTRIXoptions::rolePrompt;
+    using VELTRIXoptions::roleSide;
 
     // The firmware upgrade.
-    using VELTRIXoptions::dpiSwitch;
     using VELTRIXoptions::tipTextOf;
     using VELTRIXoptions::transferRunning;
     using VELTRIXoptions::upgradeAcceptedSession;

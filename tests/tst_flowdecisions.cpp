@@ -1,6 +1,8 @@
 // The decisions of the role procedure and of the mode switch, without a
 // window.
 
+#include "devicekind.h"
+#include "deviceselection.h"
 #include "modeswitchcheck.h"
 #include "readmask.h"
 #include "rolestep.h"
@@ -30,6 +32,8 @@ private slots:
     void gate();
     void modeSwitch_data();
     void modeSwitch();
+    void identityOfEitherInterface_data();
+    void identityOfEitherInterface();
 };
 
 void TestFlowDecisions::shownRole()
@@ -208,6 +212,48 @@ void TestFlowDecisions::modeSwitch()
         sides[s].runMode = uint8_t(f.at(3).toInt());
     }
     QCOMPARE(ModeSwitchCheck::confirmAt(sides, 4, reporting), expected);
+}
+
+void TestFlowDecisions::identityOfEitherInterface_data()
+{
+    // Entry 1 is a double controller (interfaces ID-B and ID-P); entry 0 a
+    // single board; entry 2 a double controller's odd interface.
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first interface") << QByteArray("ID-B") << 1;
+    QTest::newRow("second interface") << QByteArray("ID-P") << 1;
+    QTest::newRow("single board") << QByteArray("ID-A") << 0;
+    QTest::newRow("unpaired interface, zero identity") << QByteArray(12, '\0') << -1;
+    QTest::newRow("unknown") << QByteArray("ID-X") << -1;
+}
+
+void TestFlowDecisions::identityOfEitherInterface()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(int, index);
+    const auto uidOf = [](const QByteArray &text) {
+        std::array<uint8_t, 64> uid{};
+        std::copy_n(text.constData(), std::min<int>(text.size(), 12), uid.begin());
+        return uid;
+    };
+    QList<DeviceEntry> entries{DeviceEntry(), DeviceEntry(), DeviceEntry()};
+    entries[0].model = DEV_SINGLE;
+    entries[0].path = QStringLiteral("a");
+    entries[0].deviceUid = uidOf("ID-A");
+    entries[1].model = DEV_DOUBLE;
+    entries[1].path = QStringLiteral("b");
+    entries[1].pairedPath = QStringLiteral("p");
+    entries[1].deviceUid = uidOf("ID-B");
+    entries[1].pairedDeviceUid = uidOf("ID-P");
+    entries[2].model = DEV_DOUBLE;
+    entries[2].path = QStringLiteral("c");
+    entries[2].deviceUid = uidOf("ID-C");
+    DeviceSelection::DeviceUid wanted{};
+    const auto full = uidOf(saved);
+    std::copy_n(full.begin(), wanted.size(), wanted.begin());
+    const DeviceSelection::Choice choice = DeviceSelection::choose(entries, true, wanted, QStringLiteral("a"));
+    QCOMPARE(choice.index, index);
+    QCOMPARE(choice.identityMatched, index >= 0);
 }
 
 QTEST_GUILESS_MAIN(TestFlowDecisions)

@@ -14,16 +14,7 @@
 
 namespace {
 
-class LockWindow : public TestWindow
-{
-public:
-    using VELTRIXoptions::applyFlowLock;
-    using VELTRIXoptions::dpiSwitch;
-    using VELTRIXoptions::flowBusy;
-    using VELTRIXoptions::modeSwitchExpected;
-    using VELTRIXoptions::modeSwitchPending;
-    using VELTRIXoptions::roleProcedureRunning;
-};
+using LockWindow = TestWindow;
 
 enum class Cause { RoleProcedure, SwitchPending, SwitchExpected1, SwitchExpected0 };
 

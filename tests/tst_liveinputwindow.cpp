@@ -460,7 +460,10 @@ void TestLiveInputWindow::voltageBothBoardsRole0()
     boards[0]->setSupplyReading(1400);
     boards[1]->setSupplyReading(2300);
     openWindow();
-    QVERIFY(waitConnected());
+    // Two 1P boards: the connection's role check flags the conflict, and
+    // while it stands no read refreshes the controls.
+    QTRY_COMPARE_WITH_TIMEOUT(window()->connectedSides, quint8(3), kWaitMs);
+    QTRY_COMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
     Ui_VELTRIXoptions *ui = window()->ui;
     QTRY_COMPARE(int(supplyOf(window()->usbThreads[0])), 1400);
     QTRY_COMPARE(int(supplyOf(window()->usbThreads[1])), 2300);

@@ -7,6 +7,7 @@
 #include "keybindingtestsupport.h"
 
 #include "devicekind.h"
+#include "messageboxes.h"
 #include "ui_veltrixoptions.h"
 
 #include <QCheckBox>
@@ -159,7 +160,16 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
 
     const QList<BoardPtr> boards = doubleController(mode, quint8(secondRole));
     TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
+    if (secondRole == 0) {
+        // Two 1P boards: the role check flags the conflict at the second
+        // connection, and while it stands no read refreshes the controls.
+        QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(0).count(EXEC_PARAMS_READ) == 1
+                                     && recorder(1).count(EXEC_PARAMS_READ) == 1,
+                                 kWaitMs);
+        QCOMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
+    } else {
+        QVERIFY(waitConnected());
+    }
     QPushButton *bind = w->findChild<QPushButton *>(button);
     QLineEdit *keyEdit = w->findChild<QLineEdit *>(edit);
     QVERIFY(bind && keyEdit);
@@ -384,6 +394,9 @@ void TestWindowBindings::pageByteOnlyIntoItsMode()
         BoardConfig config = boards[1]->config();
         config.runMode = kKeyboardMode;
         boards[1]->setConfig(config);
+        // The boards now differ in their run mode: the read asks which side
+        // to keep. Left without an answer, nothing is synced.
+        tips.answer = kNoAnswer;
         const int reads = recorder(1).count(EXEC_PARAMS_READ);
         w->selectWorkerJob(1, &UsbHandleThread::ThreadReadAllParam);
         QTRY_COMPARE(recorder(1).count(EXEC_PARAMS_READ), reads + 1);

@@ -82,6 +82,22 @@ protected:
     }
 };
 
+// The settings a double controller's two boards keep alike, from `from`:
+// boards that agree in them are connected without the comparison's question.
+void shareWith(const RefreshExpectations::DistinctiveBoard &from, RefreshExpectations::DistinctiveBoard &to)
+{
+    std::copy(from.globalParam.begin(), from.globalParam.begin() + 13, to.globalParam.begin());
+    for (int m = 0; m < 6; ++m) {
+        for (int i : {2, 3, 4}) {
+            to.modeParam[m][i] = from.modeParam[m][i];
+            to.modeParamMask[m][i] = from.modeParamMask[m][i];
+        }
+    }
+    std::copy(std::begin(from.weightLevels), std::end(from.weightLevels), std::begin(to.weightLevels));
+    to.sleep = from.sleep;
+    to.runMode = from.runMode;
+}
+
 quint32 ticketOf(UsbHandleThread *worker, quint16 cycle = 0)
 {
     return (quint32(worker->currentSession()) << 16) | cycle;
@@ -150,6 +166,8 @@ void TestWindowConnection::boardSetConnects()
     QVector<RefreshExpectations::DistinctiveBoard> distinctive;
     for (int i = 0; i < boards.size(); ++i) {
         distinctive << RefreshExpectations::distinctiveBoard(i, quint8(runMode), quint8(isDouble ? i : role));
+        if (i > 0)
+            shareWith(distinctive.first(), distinctive.last());
         BoardConfig config = boards.at(i)->config();
         RefreshExpectations::applyTo(distinctive.last(), config);
         boards.at(i)->setConfig(config);
@@ -464,7 +482,9 @@ void TestWindowConnection::injectedResults()
     w->connectedSides = 0;
     w->FromThreadRefreshUi(EXEC_CONNECTED, 0, ticketOf(first) - (1u << 16));
     QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(tips.keys(), QStringList());
+    // Side 1 never read a role, which the connection's role check takes
+    // for a role other than 1P and 2P.
+    QCOMPARE(tips.keys(), QStringList({TipKey::Tips_Blank_Conflict}));
     Q_UNUSED(board);
 }
 

@@ -8,6 +8,7 @@
 
 #include "devicekind.h"
 #include "globalparamindex.h"
+#include "messageboxes.h"
 #include "readmask.h"
 #include "ui_veltrixoptions.h"
 
@@ -127,6 +128,9 @@ void TestWindowModeBoxes::oneSideBoxes()
     const int modes[2] = {1, 3};
     for (int i = 0; i < 2; ++i)
         prepareBoard(boards[i], uint8_t(1 - i), modes[i], family);
+    // Boards in different modes ask which side to keep; left without an
+    // answer, nothing is synced and each keeps its own mode.
+    tips.answer = kNoAnswer;
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const int sideOfRole = sideOf(w, boards[role == 0 ? 1 : 0]);

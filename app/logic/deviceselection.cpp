@@ -15,7 +15,10 @@ QString itemText(const DeviceEntry &entry)
 
 bool hasIdentity(const DeviceEntry &entry, const DeviceUid &uid)
 {
-    return std::equal(uid.begin(), uid.end(), entry.deviceUid.begin());
+    if (std::equal(uid.begin(), uid.end(), entry.deviceUid.begin()))
+        return true;
+    return entry.model == DEV_DOUBLE && !entry.pairedPath.isEmpty()
+        && std::equal(uid.begin(), uid.end(), entry.pairedDeviceUid.begin());
 }
 
 int indexOfPath(const QList<DeviceEntry> &entries, const QString &path)

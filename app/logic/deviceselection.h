@@ -16,7 +16,10 @@ using DeviceUid = std::array<quint8, 12>;
 // any other board with its role first ("1P :" or "2P :").
 QString itemText(const DeviceEntry &entry);
 
-// The first 12 bytes of the entry's device information are `uid`.
+// The first 12 bytes of the device information of the entry's board, or of
+// a double controller's second interface, are `uid`: a double controller
+// whose boards restart at different speeds may come back with its
+// interfaces listed the other way round.
 bool hasIdentity(const DeviceEntry &entry, const DeviceUid &uid);
 
 // The index of the entry with `path`; -1 when none (or `path` is empty).

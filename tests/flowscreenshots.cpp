@@ -1,0 +1,227 @@
+// Renders the two-board flows of the real main window into PNG files for a
+// person to look at, with the simulated input script playing on a
+// simulated double controller (its key presses pick the boards in the role
+// procedure): the comparison's question when the boards differ, the 1P and
+// 2P prompts of the role procedure and its tip, and the mode switch with
+// its overlay, its tip and the window in the new mode.
+//   flowscreenshots DIR
+
+#include "mainwindowtestsupport.h"
+
+#include "alertdialog.h"
+#include "confirmdialog.h"
+#include "elaapplication.h"
+#include "inputscriptplayer.h"
+#include "loadingform.h"
+#include "messageboxes.h"
+#include "scantiming.h"
+#include "simkeys.h"
+#include "simulatedbus.h"
+#include "tipkeys.h"
+#include "tippresenter.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The window with `dialog` drawn over its middle, as the user sees it.
+QPixmap over(QWidget *window, QWidget *dialog)
+{
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    if (dialog) {
+        // A top-level dialog's own grab has no window background: the
+        // window system paints it, in the colour of the dialogs' sheet.
+        QPainter painter(&picture);
+        const QPixmap shown = dialog->grab();
+        const QRect place((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
+                          shown.width(), shown.height());
+        painter.fillRect(place, QColor(0x20, 0x20, 0x20));
+        painter.drawPixmap(place.topLeft(), shown);
+        painter.setPen(QColor(0x44, 0x44, 0x44));
+        painter.drawRect(place.adjusted(0, 0, -1, -1));
+    }
+    return picture;
+}
+
+class Shooter
+{
+public:
+    explicit Shooter(const QDir &dir) : m_dir(dir) {}
+
+    bool save(const QPixmap &picture, const QString &name)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_number, 2, 10, QLatin1Char('0')).arg(name));
+        if (!picture.save(file)) {
+            QTextStream(stderr) << "cannot write " << file << '\n';
+            return false;
+        }
+        QTextStream(stdout) << file << '\n';
+        return true;
+    }
+
+private:
+    QDir m_dir;
+    int m_number = 0;
+};
+
+// Shows every tip and the comparison's question as the real dialogs, takes
+// their picture over the window and closes them; the question is answered
+// "1P".
+class PicturedTips : public TipPresenter
+{
+public:
+    PicturedTips(QWidget *window, Shooter *shooter) : m_window(window), m_shooter(shooter) { install(this); }
+
+    void showTip(QWidget *parent, const Tip &tip) override
+    {
+        confirmDialog dialog(parent, tip.message, tip.button, false, tip.popup);
+        dialog.show();
+        m_shooter->save(over(m_window, &dialog), QStringLiteral("tip-") + tip.key);
+        keys << tip.key;
+        dialog.close();
+    }
+
+    int askQuestion(QWidget *, const Tip &) override { return 1; }
+
+    int askChoice(QWidget *parent, const Tip &question) override
+    {
+        AlertDialog dialog(parent, question.message, question.button, question.cancel);
+        dialog.setAnswerRequired(true);
+        dialog.show();
+        m_shooter->save(over(m_window, &dialog), QStringLiteral("sync-question"));
+        keys << QStringLiteral("sync-question");
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnDefaultKeyMouse_12"))->click();
+        return 1;
+    }
+
+    QStringList keys;
+
+private:
+    QWidget *m_window;
+    Shooter *m_shooter;
+};
+
+bool connected(const TestWindow &window)
+{
+    return window.connectStartedSides == 3 && window.refreshedSides == 3 && !window.usbMonitor->isRunning()
+        && !window.flowBusy();
+}
+
+// Takes each role prompt's picture as it is shown: the script's keys may
+// pick a board a few milliseconds later.
+class PromptShots : public QObject
+{
+public:
+    PromptShots(TestWindow *window, Shooter *shooter) : m_window(window), m_shooter(shooter)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PromptShots() override { qApp->removeEventFilter(this); }
+    int taken = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == m_window->rolePrompt) {
+            const bool first = m_window->role1PState == RoleWaitKey;
+            if (m_shooter->save(over(m_window, m_window->rolePrompt),
+                                first ? QStringLiteral("role-1p-prompt") : QStringLiteral("role-2p-prompt")))
+                ++taken;
+        }
+        return false;
+    }
+
+private:
+    TestWindow *m_window;
+    Shooter *m_shooter;
+};
+
+// The role procedure runs inside the click, the script's keys pick.
+bool roleProcedure(TestWindow &window, Shooter &shooter, PicturedTips &tips)
+{
+    PromptShots prompts(&window, &shooter);
+    window.ui->BtnSet1p2P->click();
+    return prompts.taken == 2 && tips.keys.contains(QLatin1String(TipKey::SetBoardRole_hint3));
+}
+
+bool modeSwitch(TestWindow &window, Shooter &shooter, PicturedTips &tips)
+{
+    window.ui->comboBox->setCurrentIndex(4);
+    window.ui->BtnChangeModeBtn->click();
+    if (!window.loadingForm->isVisible() || !shooter.save(over(&window, nullptr), QStringLiteral("switch-overlay")))
+        return false;
+    if (!waitFor([&] { return tips.keys.contains(QLatin1String(TipKey::SwitchModeSuccess_hint)) && connected(window); }))
+        return false;
+    return shooter.save(over(&window, nullptr), QStringLiteral("switched-window"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: flowscreenshots DIR\n";
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
+        return 1;
+    }
+    ElaApplication::instance()->init();
+    SimKeys::install();
+    SimulatedBus &bus = SimulatedBus::instance();
+    bus.setInstantTimeouts(true);
+    ScanTiming::setInitialDivisor(20);
+
+    // The 2P board keeps other turntable times: the first read asks.
+    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(DEV_DOUBLE);
+    BoardConfig config = boards.at(1)->config();
+    config.globalParam[2] += 20;
+    boards.at(1)->setConfig(config);
+    InputScriptPlayer player(boards);
+    player.start();
+
+    TestWindow window(QStringLiteral("1"), false);
+    window.windowTiming.setDivisor(4);
+    Shooter shooter(dir);
+    PicturedTips tips(&window, &shooter);
+    window.show();
+
+    bool ok = waitFor([&] { return tips.keys.contains(QStringLiteral("sync-question")) && connected(window); });
+    ok = ok && waitFor([&] { return tips.keys.contains(QLatin1String(TipKey::SetParam_hint)); });
+    ok = ok && roleProcedure(window, shooter, tips);
+    ok = ok && waitFor([&] { return connected(window); });
+    ok = ok && modeSwitch(window, shooter, tips);
+    player.stop();
+    if (!ok)
+        QTextStream(stderr) << "flowscreenshots: a state was not reached (tips: " << tips.keys.join(',') << ")\n";
+    return ok ? 0 : 1;
+}

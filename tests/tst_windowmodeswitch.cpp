@@ -1,0 +1,341 @@
+// The game-mode switch through the real window, its workers and the
+// simulated boards, which restart in the new mode and come back: the
+// button's rule, the confirmation at the read-backs, the lock-out while it
+// runs, and the deadline's end when a board does not come back in time.
+
+#include "connectedwindowfixture.h"
+
+#include "commandframe.h"
+#include "devicekind.h"
+#include "elatoggleswitch.h"
+#include "loadingform.h"
+#include "tiptext.h"
+#include "ui_veltrixoptions.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int kOldMode = 2;
+constexpr int kNewMode = 4;
+
+void setRunMode(const BoardPtr &board, int mode)
+{
+    BoardConfig config = board->config();
+    config.runMode = uint8_t(mode);
+    board->setConfig(config);
+}
+
+// The run-mode writes a board received, as their mode bytes.
+QList<int> modeWrites(const BoardPtr &board)
+{
+    QList<int> modes;
+    for (const LoggedFrame &frame : board->frameLog()) {
+        const QByteArray payload = frame.payload();
+        if (frame.command() == CMD_SYNC_RUN_MODE && payload.size() >= 2 && payload.at(0) == 1)
+            modes << int(uint8_t(payload.at(1)));
+    }
+    return modes;
+}
+
+} // namespace
+
+class TestWindowModeSwitch : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void buttonFollowsTheBoardsMode();
+    void doubleNeedsBothReadBacks();
+    void singleBoard();
+    void oneOfTwoConnected();
+    void oldModeThenNew();
+    void refusedModeReadIsNoConfirmation();
+    void noReturnConnectsTheFirstEntry();
+    void scansAndTriesExtendTheDeadline();
+    void swappedReturnIsFoundByEitherInterface();
+    void firstRestartDoesNotCutOffTheOther();
+    void noSwitchWithoutAnEntry();
+
+private:
+    // Boards of `kind` in kOldMode, the window connected to them.
+    QList<BoardPtr> connectInOldMode(DeviceKind kind, int timingDivisor = kTimingDivisor);
+    // Picks kNewMode and clicks the switch button.
+    void clickSwitch();
+};
+
+QList<BoardPtr> TestWindowModeSwitch::connectInOldMode(DeviceKind kind, int timingDivisor)
+{
+    const QList<BoardPtr> boards = kind == DEV_DOUBLE ? addBoards(DEV_DOUBLE) : QList<BoardPtr>{addBoard(kind)};
+    for (const BoardPtr &board : boards) {
+        setRunMode(board, kOldMode);
+        board->setRestartDelayMs(30);
+    }
+    openWindow(kScanDivisor, timingDivisor);
+    if (!waitConnected())
+        qWarning("TestWindowModeSwitch: not connected");
+    return boards;
+}
+
+void TestWindowModeSwitch::clickSwitch()
+{
+    TestWindow *w = window();
+    w->ui->comboBox->setCurrentIndex(kNewMode);
+    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
+    w->ui->BtnChangeModeBtn->click();
+}
+
+void TestWindowModeSwitch::buttonFollowsTheBoardsMode()
+{
+    connectInOldMode(DEV_SINGLE);
+    TestWindow *w = window();
+    QCOMPARE(w->ui->comboBox->currentIndex(), kOldMode);
+    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+    w->ui->comboBox->setCurrentIndex(kNewMode);
+    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
+    w->ui->comboBox->setCurrentIndex(kOldMode);
+    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+}
+
+void TestWindowModeSwitch::doubleNeedsBothReadBacks()
+{
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    TestWindow *w = window();
+    // The tips shown when each read-back after the switch has been handled.
+    bool clicked = false;
+    QList<int> tipsAtReadBacks;
+    for (UsbHandleThread *worker : w->usbThreads) {
+        connect(worker, &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
+            if (clicked && code == EXEC_PARAMS_READ)
+                tipsAtReadBacks << tips.count(TipKey::SwitchModeSuccess_hint);
+        });
+    }
+    clicked = true;
+    clickSwitch();
+    QCOMPARE(w->modeSwitchPending, 1);
+    QCOMPARE(w->requestedMode, quint8(kNewMode));
+    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QCOMPARE(w->modeSwitchExpected[1], quint8(1));
+    QVERIFY(w->flowBusy());
+    QVERIFY(!w->ui->centralwidget->isEnabled());
+    QVERIFY(!w->dpiSwitch->isEnabled());
+    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(w->loadingForm->isVisible());
+    QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 0")), 1);
+    QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 1")), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    // A later pass may read the boards once more; the first read alone
+    // never shows the tip.
+    QVERIFY(tipsAtReadBacks.size() >= 2);
+    QCOMPARE(tipsAtReadBacks.first(), 0);
+    QCOMPARE(tipsAtReadBacks.last(), 1);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+    QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), TipKey::SwitchModeSuccess_hint_btn));
+    QVERIFY(tips.shown.first().popup);
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(modeWrites(board), QList<int>{kNewMode});
+        QCOMPARE(board->restartCount(), 1);
+        QCOMPARE(board->config().runMode, uint8_t(kNewMode));
+    }
+    QVERIFY(!w->flowBusy());
+    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(w->loadingForm->isHidden());
+    // The new mode's page, and the button waits for another choice.
+    QCOMPARE(w->ui->tabWidget->currentIndex(), kNewMode);
+    QCOMPARE(w->ui->comboBox->currentIndex(), kNewMode);
+    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+}
+
+void TestWindowModeSwitch::singleBoard()
+{
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
+    TestWindow *w = window();
+    clickSwitch();
+    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+    QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
+    QVERIFY(!w->flowBusy());
+}
+
+void TestWindowModeSwitch::oneOfTwoConnected()
+{
+    // The 2P interface never opens: only side 0 is switched and its
+    // read-back alone confirms.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        setRunMode(board, kOldMode);
+        board->setRestartDelayMs(30);
+    }
+    BoardFaults faults;
+    faults.failOpen = true;
+    boards.at(1)->setFaults(faults);
+    TestWindow *w = openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    tips.clear();
+    clickSwitch();
+    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(modeWrites(boards.at(0)), QList<int>{kNewMode});
+    QVERIFY(modeWrites(boards.at(1)).isEmpty());
+    QCOMPARE(boards.at(1)->config().runMode, uint8_t(kOldMode));
+}
+
+void TestWindowModeSwitch::oldModeThenNew()
+{
+    // The board comes back in its old mode: nothing at once. A later read
+    // in the new mode, still within the deadline, confirms.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
+    const BoardPtr board = boards.first();
+    TestWindow *w = window();
+    const int listener = SimulatedBus::instance().addListener([board](const QString &, bool arrived) {
+        if (arrived)
+            setRunMode(board, kOldMode);
+    });
+    clickSwitch();
+    QVERIFY(waitPassesListed(2));
+    QVERIFY(waitConnected());
+    SimulatedBus::instance().removeListener(listener);
+    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QVERIFY(tips.keys().isEmpty());
+    QVERIFY(w->flowBusy());
+    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+
+    setRunMode(board, kNewMode);
+    w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+    QVERIFY(!w->flowBusy());
+}
+
+void TestWindowModeSwitch::refusedModeReadIsNoConfirmation()
+{
+    // The board takes the mode, restarts and then refuses to say its mode:
+    // the record holds the mode the window wrote, which proves nothing.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE, 20);
+    TestWindow *w = window();
+    ReplyFault refused;
+    refused.noReply = true;
+    refused.readsOnly = true;
+    boards.first()->setReplyFault(CMD_SYNC_RUN_MODE, refused);
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeFailure_hint) == 1, kWaitMs);
+    QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
+    QVERIFY(!w->flowBusy());
+    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+}
+
+void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
+{
+    // Two double controllers; the first one is switched and pulled out
+    // while it restarts. At the deadline the second one is served, both
+    // of its interfaces.
+    const QList<BoardPtr> switched = addBoards(DEV_DOUBLE);
+    const QList<BoardPtr> other = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : switched) {
+        setRunMode(board, kOldMode);
+        board->setRestartDelayMs(200);
+    }
+    TestWindow *w = openWindow(kScanDivisor, 20);
+    QVERIFY(waitConnected());
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(switched.at(0)));
+    const int listener = SimulatedBus::instance().addListener([&switched](const QString &, bool arrived) {
+        if (!arrived) {
+            for (const BoardPtr &board : switched)
+                SimulatedBus::instance().unplug(board);
+        }
+    });
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeFailure_hint) == 1, kWaitMs);
+    SimulatedBus::instance().removeListener(listener);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
+    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QVERIFY(!w->flowBusy());
+    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other.at(0)));
+    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(other.at(1)));
+    QVERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+}
+
+void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
+{
+    // The switch's deadline (2500 ms here) is 500 ms away when the board is
+    // back; the scan start and the reconnect try give it a grace at least.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE, 8);
+    TestWindow *w = window();
+    const int switchMs = w->windowTiming.ms(WindowTiming::kModeSwitchMs);
+    boards.first()->setRestartDelayMs(switchMs - 500);
+    int remainingAtTry = -1;
+    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
+        if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchPending == 0)
+            remainingAtTry = w->deadlines.remainingMs(AwaitedOperation::ModeSwitch);
+    });
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+    QVERIFY2(remainingAtTry >= w->windowTiming.ms(WindowTiming::kReconnectGraceMs) - 100,
+             qPrintable(QString::number(remainingAtTry)));
+}
+
+void TestWindowModeSwitch::swappedReturnIsFoundByEitherInterface()
+{
+    // The 1P board restarts slower, and a returning board is listed last:
+    // the controller comes back with the 2P interface first.
+    struct Reset { ~Reset() { SimulatedBus::instance().setReturnAtEnd(false); } } reset;
+    SimulatedBus::instance().setReturnAtEnd(true);
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    boards.at(0)->setRestartDelayMs(120);
+    TestWindow *w = window();
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(0)));
+    for (const BoardPtr &board : boards)
+        QCOMPARE(board->config().runMode, uint8_t(kNewMode));
+}
+
+void TestWindowModeSwitch::firstRestartDoesNotCutOffTheOther()
+{
+    // The 2P board answers its polls late, so its worker is mid-poll when
+    // the 1P board restarts and the scan stops both workers: the mode
+    // selected on it still goes out first.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    ReplyFault slowPoll;
+    slowPoll.delayMs = 200;
+    boards.at(1)->setReplyFault(CMD_POLL_INPUT, slowPoll);
+    QTRY_VERIFY(boards.at(1)->receivedCommands().count(CMD_POLL_INPUT) >= 2);
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(modeWrites(board), QList<int>{kNewMode});
+        QCOMPARE(board->config().runMode, uint8_t(kNewMode));
+    }
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+}
+
+void TestWindowModeSwitch::noSwitchWithoutAnEntry()
+{
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
+    TestWindow *w = window();
+    // The list was republished empty since (the selector still shows it).
+    w->deviceEntries.clear();
+    clickSwitch();
+    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QVERIFY(!w->flowBusy());
+    QVERIFY(modeWrites(boards.first()).isEmpty());
+}
+
+QTEST_MAIN(TestWindowModeSwitch)
+#include "tst_windowmodeswitch.moc"

@@ -1,0 +1,484 @@
+// The 1P/2P roles through the real window, its workers and the simulated
+// boards: the guided procedure driven by key presses on the boards, its
+// ends (done, a failed or unconfirmed write, no key, a board gone, the
+// window closed), the role check at a connection and the single board's
+// role buttons.
+//
+// The procedure runs inside the click's slot, in nested event loops, so a
+// test clicks and lets a StepDriver act from inside those loops.
+
+#include "connectedwindowfixture.h"
+
+#include "commandframe.h"
+#include "confirmdialog.h"
+#include "devicekind.h"
+#include "elatoggleswitch.h"
+#include "loadingform.h"
+#include "tiptext.h"
+#include "ui_veltrixoptions.h"
+#include "waitloop.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// Runs each step's action once its condition holds, in order, from a timer
+// that also fires inside nested event loops. A procedure still running
+// long after is interrupted, so a failing test ends instead of hanging.
+class StepDriver : public QObject
+{
+public:
+    StepDriver()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            while (!m_steps.isEmpty() && m_steps.first().first()) {
+                const std::function<void()> act = m_steps.takeFirst().second;
+                act();
+            }
+        });
+        m_poll.start(5);
+        m_watchdog.setSingleShot(true);
+        connect(&m_watchdog, &QTimer::timeout, this, [] { WaitLoop::interruptAll(); });
+        m_watchdog.start(ConnectedWindowTest::kWaitMs);
+    }
+    void then(std::function<bool()> when, std::function<void()> act) { m_steps.append({std::move(when), std::move(act)}); }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<QPair<std::function<bool()>, std::function<void()>>> m_steps;
+    QTimer m_poll;
+    QTimer m_watchdog;
+};
+
+// The role writes a board received, as their role bytes.
+QList<int> roleWrites(const BoardPtr &board)
+{
+    QList<int> roles;
+    for (const LoggedFrame &frame : board->frameLog()) {
+        const QByteArray payload = frame.payload();
+        if (frame.command() == CMD_SYNC_RUN_ROLE && payload.size() >= 2 && payload.at(0) == 1)
+            roles << int(uint8_t(payload.at(1)));
+    }
+    return roles;
+}
+
+QString promptText(TestWindow *w)
+{
+    const QLabel *label = w->rolePrompt ? w->rolePrompt->findChild<QLabel *>(QStringLiteral("labelTips")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void press(const BoardPtr &board, int byte)
+{
+    board->setKey(byte, true);
+}
+
+} // namespace
+
+class TestWindowRole : public ConnectedWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void happyPath();
+    void inputTheStepsIgnore();
+    void escapeThenAKey();
+    void unconfirmedStepsFail_data();
+    void unconfirmedStepsFail();
+    void failedWriteRestoresTheRole();
+    void boardsGoneDuringThePrompt_data();
+    void boardsGoneDuringThePrompt();
+    void closeEndsTheProcedure_data();
+    void closeEndsTheProcedure();
+    void notBothLinked();
+    void slotsRefuseDuringTheProcedure();
+    void conflictAtConnection_data();
+    void conflictAtConnection();
+    void singleBoardButtons();
+
+private:
+    TestWindow *connectDouble(int timingDivisor = kTimingDivisor);
+    // The 1P step's prompt is open (stepState RoleWaitKey, prompt showing).
+    bool prompting(int *stepState) const
+    {
+        TestWindow *w = window();
+        return *stepState == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
+    }
+    QList<BoardPtr> m_boards;
+};
+
+TestWindow *TestWindowRole::connectDouble(int timingDivisor)
+{
+    m_boards = addBoards(DEV_DOUBLE);
+    TestWindow *w = openWindow(kScanDivisor, timingDivisor);
+    if (!waitConnected())
+        qWarning("TestWindowRole: not connected");
+    return w;
+}
+
+void TestWindowRole::happyPath()
+{
+    // The 2P board becomes 1P, then the 1P board becomes 2P.
+    TestWindow *w = connectDouble();
+    const LanguageRecord &texts = LanguageRecord();
+    bool lockedInStep = false;
+    QString firstPrompt;
+    QString secondPrompt;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        firstPrompt = promptText(w);
+        press(m_boards.at(1), 0);
+    });
+    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+        secondPrompt = promptText(w);
+        lockedInStep = !w->ui->centralwidget->isEnabled() && !w->dpiSwitch->isEnabled() && w->flowBusy();
+        press(m_boards.at(0), 3);
+    });
+    QVERIFY(w->ui->BtnSet1p2P->isEnabled());
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QCOMPARE(firstPrompt, tipText(texts, TipKey::SetBoardRole_hint1));
+    QCOMPARE(secondPrompt, tipText(texts, TipKey::SetBoardRole_hint6));
+    QVERIFY(lockedInStep);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint3});
+    QCOMPARE(tips.shown.first().button, tipText(texts, TipKey::Upgrade_hint5_btn));
+    QVERIFY(tips.shown.first().popup);
+    QCOMPARE(roleWrites(m_boards.at(1)), QList<int>{0});
+    QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
+    QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(0));
+    QCOMPARE(m_boards.at(0)->config().runRole, uint8_t(1));
+    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(0));
+    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->role1PSide, quint8(1));
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->role2PState, int(RoleIdle));
+    QVERIFY(!w->rolePrompt);
+    QVERIFY(!w->flowBusy());
+    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(w->dpiSwitch->isEnabled());
+    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+}
+
+void TestWindowRole::inputTheStepsIgnore()
+{
+    // 1P step: the turntable alone picks nothing. 2P step: the board that
+    // became 1P is ignored, released key or new one.
+    TestWindow *w = connectDouble();
+    int inputsBefore = 0;
+    int inputsWhileIgnored = 0;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        inputsBefore = recorder(0).count(EXEC_INPUT_CHANGED);
+        m_boards.at(0)->setTurntable(2, 40);
+    });
+    driver.then([&] { return recorder(0).count(EXEC_INPUT_CHANGED) > inputsBefore; }, [&] {
+        QVERIFY(prompting(&w->role1PState));
+        press(m_boards.at(1), 5);
+    });
+    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+        inputsWhileIgnored = recorder(1).count(EXEC_INPUT_CHANGED);
+        m_boards.at(1)->setKey(5, false);
+    });
+    driver.then([&] { return recorder(1).count(EXEC_INPUT_CHANGED) > inputsWhileIgnored; }, [&] {
+        ++inputsWhileIgnored;
+        press(m_boards.at(1), 6);
+    });
+    driver.then([&] { return recorder(1).count(EXEC_INPUT_CHANGED) > inputsWhileIgnored; }, [&] {
+        QVERIFY(prompting(&w->role2PState));
+        QVERIFY(!w->ui->centralwidget->isEnabled());
+        press(m_boards.at(0), 1);
+    });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint3});
+    QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
+    QCOMPARE(roleWrites(m_boards.at(1)), QList<int>{0});
+}
+
+void TestWindowRole::escapeThenAKey()
+{
+    // The dismissed prompt leaves the step waiting under its deadline; a
+    // key still picks a board.
+    TestWindow *w = connectDouble();
+    bool waitingAfterEscape = false;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); },
+                [&] { QTest::keyClick(w->rolePrompt, Qt::Key_Escape); });
+    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] {
+        waitingAfterEscape = w->role1PState == RoleWaitKey && w->loadingForm->isVisible();
+        press(m_boards.at(0), 2);
+    });
+    driver.then([&] { return prompting(&w->role2PState); }, [&] { press(m_boards.at(1), 2); });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QVERIFY(waitingAfterEscape);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint3});
+    QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{0});
+    QCOMPARE(roleWrites(m_boards.at(1)), QList<int>{1});
+}
+
+void TestWindowRole::unconfirmedStepsFail_data()
+{
+    QTest::addColumn<bool>("refusedReadBack");
+    QTest::newRow("refused read-back") << true;
+    QTest::newRow("no key") << false;
+}
+
+void TestWindowRole::unconfirmedStepsFail()
+{
+    // The step's deadline ends it with boards connected; one failure tip,
+    // from the procedure.
+    QFETCH(bool, refusedReadBack);
+    TestWindow *w = connectDouble(10);
+    ReplyFault refused;
+    refused.noReply = true;
+    refused.readsOnly = true;
+    if (refusedReadBack)
+        m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        if (refusedReadBack)
+            press(m_boards.at(1), 0);
+        else
+            QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+    });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QCOMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
+    QCOMPARE(tips.count(TipKey::SetBoardRole_hint3), 0);
+    QCOMPARE(tips.count(TipKey::SetParam_hint), 0);
+    // The refused read is one the main road reports as incomplete.
+    QCOMPARE(tips.shown.size(), refusedReadBack ? 2 : 1);
+    QCOMPARE(roleWrites(m_boards.at(1)), refusedReadBack ? QList<int>{0} : QList<int>());
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QVERIFY(!w->flowBusy());
+    QVERIFY(w->loadingForm->isHidden());
+}
+
+void TestWindowRole::failedWriteRestoresTheRole()
+{
+    // The 2P board refuses the role write: the step fails and the record
+    // keeps the board's real role.
+    TestWindow *w = connectDouble();
+    ReplyFault refused;
+    refused.noReply = true;
+    m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] { press(m_boards.at(1), 0); });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
+    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(1));
+    QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->role2PState, int(RoleIdle));
+}
+
+void TestWindowRole::boardsGoneDuringThePrompt_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("a board unplugged") << true;
+    QTest::newRow("a scan starts") << false;
+}
+
+void TestWindowRole::boardsGoneDuringThePrompt()
+{
+    QFETCH(bool, unplug);
+    TestWindow *w = connectDouble();
+    bool promptClosed = false;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        if (unplug)
+            SimulatedBus::instance().unplug(m_boards.at(1));
+        else
+            w->requestScanPass(false);
+    });
+    driver.then([&] { return !w->rolePrompt || !w->rolePrompt->isVisible(); }, [&] { promptClosed = true; });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QVERIFY(promptClosed);
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->role2PState, int(RoleIdle));
+    QVERIFY(!w->flowBusy());
+    QVERIFY(roleWrites(m_boards.at(0)).isEmpty());
+    QVERIFY(roleWrites(m_boards.at(1)).isEmpty());
+    // The window connects again to what is listed.
+    QVERIFY(waitConnected());
+    QCOMPARE(w->connectStartedSides, quint8(unplug ? 1 : 3));
+}
+
+void TestWindowRole::closeEndsTheProcedure_data()
+{
+    QTest::addColumn<bool>("inPrompt");
+    QTest::newRow("while the prompt is open") << true;
+    QTest::newRow("while the step waits") << false;
+}
+
+void TestWindowRole::closeEndsTheProcedure()
+{
+    // No further prompt, wait or tip; the slot returns.
+    QFETCH(bool, inPrompt);
+    TestWindow *w = connectDouble();
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        if (inPrompt)
+            w->close();
+        else
+            QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+    });
+    if (!inPrompt)
+        driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QVERIFY(!w->isVisible());
+    QVERIFY(tips.keys().isEmpty());
+    QVERIFY(!w->rolePrompt);
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->role2PState, int(RoleIdle));
+    QVERIFY(!w->roleProcedureRunning);
+    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+}
+
+void TestWindowRole::notBothLinked()
+{
+    m_boards = addBoards(DEV_DOUBLE);
+    BoardFaults faults;
+    faults.failOpen = true;
+    m_boards.at(1)->setFaults(faults);
+    TestWindow *w = openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    tips.clear();
+    // The button is disabled; the slot itself still refuses.
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked"));
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint2});
+    QCOMPARE(w->role1PState, int(RoleIdle));
+    QVERIFY(!w->flowBusy());
+}
+
+void TestWindowRole::slotsRefuseDuringTheProcedure()
+{
+    // Reached from code, as a queued event would: the device choice, the
+    // mode switch, the single-board buttons, a second procedure and the
+    // DPI switch all do nothing while the prompt is open.
+    TestWindow *w = connectDouble();
+    RecordingRestarter restarter(true);
+    bool connectedThroughout = false;
+    bool dpiBack = false;
+    StepDriver driver;
+    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+        w->ui->comboBox->setCurrentIndex(5);
+        QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(w, "on_BtnChangeModeBtn_clicked");
+        QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked");
+        QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked");
+        const bool before = w->dpiSwitch->isToggled();
+        w->dpiSwitch->setToggled(!before);
+        dpiBack = w->dpiSwitch->isToggled() == before;
+        connectedThroughout = w->connectedSides == 3 && w->usbThreads[0]->isRunning() && w->usbThreads[1]->isRunning();
+        QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+    });
+    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    w->ui->BtnSet1p2P->click();
+
+    QVERIFY(driver.done());
+    QVERIFY(connectedThroughout);
+    QVERIFY(dpiBack);
+    QCOMPARE(restarter.requests, 0);
+    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("on_BtnChangeModeBtn_clicked:")), 0);
+    for (const BoardPtr &board : m_boards)
+        QVERIFY(roleWrites(board).isEmpty());
+    QVERIFY(tips.keys().isEmpty());
+}
+
+void TestWindowRole::conflictAtConnection_data()
+{
+    QTest::addColumn<int>("role0");
+    QTest::addColumn<int>("role1");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("both 1P") << 0 << 0 << TipKey::Tips_1P_Conflict << TipKey::Tips_1P_2P_Conflict_Btn << "1p two: true";
+    QTest::newRow("both 2P") << 1 << 1 << TipKey::Tips_2P_Conflict << TipKey::Tips_1P_2P_Conflict_Btn << "2p two: true";
+    QTest::newRow("role 7") << 7 << 1 << TipKey::Tips_Blank_Conflict << TipKey::Tisp_1P_2P_Conflict_Btn
+                            << "NeedReset1P2P : false";
+}
+
+void TestWindowRole::conflictAtConnection()
+{
+    // One framed tip per connection; the next disconnection clears the
+    // conflict, so the next connection shows it again.
+    QFETCH(int, role0);
+    QFETCH(int, role1);
+    QFETCH(QString, tip);
+    QFETCH(QString, button);
+    QFETCH(QString, line);
+    m_boards = addBoards(DEV_DOUBLE);
+    const int roles[2] = {role0, role1};
+    for (int side = 0; side < 2; ++side) {
+        BoardConfig config = m_boards.at(side)->config();
+        config.runRole = uint8_t(roles[side]);
+        m_boards.at(side)->setConfig(config);
+    }
+    TestWindow *w = openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
+    QCOMPARE(tips.keys(), QStringList{tip});
+    QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), button));
+    QVERIFY(!tips.shown.first().popup);
+    QCOMPARE(MessageLog::count(line), 1);
+    QVERIFY(w->roleConflict);
+    // Reads after it are not shown.
+    QVERIFY(w->refreshedSides != 3);
+
+    w->requestScanPass(false);
+    QVERIFY(waitPassesListed(2));
+    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
+    QCOMPARE(tips.keys(), (QStringList{tip, tip}));
+    QCOMPARE(MessageLog::count(line), 2);
+}
+
+void TestWindowRole::singleBoardButtons()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE, 0);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
+
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
+    QTRY_COMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QCOMPARE(w->deviceEntries.at(0).runRole, 1);
+    QCOMPARE(board->config().runRole, uint8_t(1));
+    QCOMPARE(roleWrites(board), QList<int>{1});
+
+    // A refused write: the failure tip, and the record keeps role 1.
+    ReplyFault refused;
+    refused.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
+    QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
+    QVERIFY(tips.shown.last().popup);
+    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
+
+    // Refused while a flow runs: the record is not even touched.
+    board->clearFaults();
+    w->modeSwitchPending = 1;
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
+    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    w->modeSwitchPending = 0;
+}
+
+QTEST_MAIN(TestWindowRole)
+#include "tst_windowrole.moc"
