@@ -35,9 +35,7 @@ int main(int argc, char **argv)
     int exitCode = 0;
     if (!Screenshots::outputDir(argc, argv, "formscreenshots", &dir, &exitCode))
         return exitCode;
-    // The form names the Windows font; render with the CJK font Debian ships.
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    Screenshots::useFormFonts();
 
     QMainWindow window;
     Ui_VELTRIXoptions ui;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -15,6 +16,26 @@ class QWidget;
 namespace Screenshots {
 
 constexpr int kWaitMs = 60000;
+
+// The form names a Windows font; pictures use the CJK font Debian ships.
+inline void useFormFonts()
+{
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+// For tests that also take pictures when asked: the folder named by the
+// environment `variable`, created, with the form's fonts set; empty when
+// the variable is not set.
+inline QString askedPictureDir(const char *variable)
+{
+    const QString dir = qEnvironmentVariable(variable);
+    if (dir.isEmpty())
+        return dir;
+    QDir().mkpath(dir);
+    useFormFonts();
+    return dir;
+}
 
 // The folder named by the only argument, created if missing; false (with
 // the reason on stderr and `*exitCode` set) when there is none.
