@@ -576,6 +576,7 @@ protected:
     // looked up in the current language record when shown.
     QString tipTextOf(const TipText &text) const;
     void presentTip(const TipText &text, const TipText &button, bool popup);
+    Tip questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const;
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
     // Escape and closing do nothing; kNoAnswer when it ended without a button.
     int presentChoice(const TipText &text, const TipText &ok, const TipText &cancel);

@@ -20,7 +20,7 @@ void VELTRIXoptions::presentTip(const TipText &text, const TipText &button, bool
     TipPresenter::current()->showTip(this, tip);
 }
 
-int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel)
+Tip VELTRIXoptions::questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const
 {
     Tip question;
     question.key = text.key();
@@ -28,16 +28,15 @@ int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, cons
     question.button = tipTextOf(ok);
     question.cancel = tipTextOf(cancel);
     question.popup = false;
-    return TipPresenter::current()->askQuestion(this, question);
+    return question;
+}
+
+int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel)
+{
+    return TipPresenter::current()->askQuestion(this, questionOf(text, ok, cancel));
 }
 
 int VELTRIXoptions::presentChoice(const TipText &text, const TipText &ok, const TipText &cancel)
 {
-    Tip question;
-    question.key = text.key();
-    question.message = tipTextOf(text);
-    question.button = tipTextOf(ok);
-    question.cancel = tipTextOf(cancel);
-    question.popup = false;
-    return TipPresenter::current()->askChoice(this, question);
+    return TipPresenter::current()->askChoice(this, questionOf(text, ok, cancel));
 }
