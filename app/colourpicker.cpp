@@ -2,33 +2,7 @@
 
 #include <QColorDialog>
 
-namespace {
-
-ColourPicker *&installedPicker()
-{
-    static ColourPicker *installed = nullptr;
-    return installed;
-}
-
-} // namespace
-
-ColourPicker::~ColourPicker()
-{
-    if (installedPicker() == this)
-        installedPicker() = nullptr;
-}
-
-ColourPicker *ColourPicker::current()
-{
-    static ColourPicker fallback;
-    ColourPicker *installed = installedPicker();
-    return installed ? installed : &fallback;
-}
-
-void ColourPicker::install(ColourPicker *picker)
-{
-    installedPicker() = picker;
-}
+ColourPicker::~ColourPicker() = default;
 
 std::optional<QColor> ColourPicker::pickColour(const QColor &initial)
 {

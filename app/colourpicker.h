@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installedseam.h"
+
 #include <QColor>
 
 #include <optional>
@@ -7,7 +9,7 @@
 // Lets the user pick a light colour. The window asks the installed picker;
 // the default one runs Qt's own colour dialog, and tests install one that
 // answers from a script, so no test ever waits on a real dialog.
-class ColourPicker
+class ColourPicker : public InstalledSeam<ColourPicker>
 {
 public:
     ColourPicker() = default;
@@ -16,10 +18,6 @@ public:
     ColourPicker(const ColourPicker &) = delete;
     ColourPicker &operator=(const ColourPicker &) = delete;
 
-    // The installed picker, else the default one.
-    static ColourPicker *current();
-    // Not owned; nullptr goes back to the default.
-    static void install(ColourPicker *picker);
 
     // Runs modally, starting from `initial`; nothing when the user cancels.
     // The window's state may change while it runs (results keep arriving).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installedseam.h"
+
 #include <QString>
 
 class QWidget;
@@ -7,7 +9,7 @@ class QWidget;
 // Asks the user for a file to open. The window installs nothing: the
 // default runs the standard open-file dialog; tests install a subclass that
 // answers a path from their script, so no dialog ever blocks them.
-class FileChooser
+class FileChooser : public InstalledSeam<FileChooser>
 {
 public:
     FileChooser() = default;
@@ -16,10 +18,6 @@ public:
     FileChooser(const FileChooser &) = delete;
     FileChooser &operator=(const FileChooser &) = delete;
 
-    // The installed chooser, else a default one.
-    static FileChooser *current();
-    // Not owned; nullptr goes back to the default.
-    static void install(FileChooser *chooser);
 
     // The chosen path, empty when the user cancelled.
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,

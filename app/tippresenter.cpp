@@ -2,33 +2,7 @@
 
 #include "messageboxes.h"
 
-namespace {
-
-TipPresenter *&installedPresenter()
-{
-    static TipPresenter *installed = nullptr;
-    return installed;
-}
-
-} // namespace
-
-TipPresenter::~TipPresenter()
-{
-    if (installedPresenter() == this)
-        installedPresenter() = nullptr;
-}
-
-TipPresenter *TipPresenter::current()
-{
-    static TipPresenter fallback;
-    TipPresenter *installed = installedPresenter();
-    return installed ? installed : &fallback;
-}
-
-void TipPresenter::install(TipPresenter *presenter)
-{
-    installedPresenter() = presenter;
-}
+TipPresenter::~TipPresenter() = default;
 
 void TipPresenter::showTip(QWidget *parent, const Tip &tip)
 {

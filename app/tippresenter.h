@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installedseam.h"
+
 #include <QString>
 
 class QWidget;
@@ -42,7 +44,7 @@ private:
 // a script instead of a person. The product's presenter runs the dialogs
 // (ShowTip, ShowAlert), which run a nested event loop: worker results keep
 // arriving while one is open.
-class TipPresenter
+class TipPresenter : public InstalledSeam<TipPresenter>
 {
 public:
     TipPresenter() = default;
@@ -51,10 +53,6 @@ public:
     TipPresenter(const TipPresenter &) = delete;
     TipPresenter &operator=(const TipPresenter &) = delete;
 
-    // The installed presenter, else the product's.
-    static TipPresenter *current();
-    // Not owned; nullptr goes back to the product's.
-    static void install(TipPresenter *presenter);
 
     // Returns when the tip has been closed.
     virtual void showTip(QWidget *parent, const Tip &tip);

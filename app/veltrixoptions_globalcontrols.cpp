@@ -6,6 +6,7 @@
 #include "veltrixoptions.h"
 
 #include "globalparamindex.h"
+#include "veltrixoptions_globalsliders.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
@@ -16,45 +17,6 @@
 #include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QSlider>
-
-namespace {
-
-using Form = Ui_VELTRIXoptions;
-
-struct GlobalSliderRow
-{
-    QSlider *Form::*slider;
-    QLabel *Form::*label;
-    int index;
-    const char *format;
-};
-
-// Every global slider with the globalParam index it edits.
-const GlobalSliderRow kGlobalSliderRows[] = {
-    {&Form::horizontalSliderReleaseTime, &Form::labelReleaseTime, e_ReleaseTime, "%1ms"},
-    {&Form::horizontalSliderPressTime, &Form::labelPressTime, e_PressTime, "%1ms"},
-    {&Form::horizontalSliderTurntableReverseTime, &Form::labelTurntableReverseTime, e_TurntablReverseTimeInterval, "%1ms"},
-    {&Form::horizontalSliderTurntableHoldTime, &Form::labelTurntableHoldTime, e_TurntableHoldTime, "%1ms"},
-    // Named for a light bar, it edits the turntable resistance hold time.
-    {&Form::horizontalSliderLightBarBrightness, &Form::labelLightBarBrightness, e_TurntableResistanceHoldTime, "%1ms"},
-    {&Form::horizontalSliderButtonBulbsEffect, &Form::labelButtonBulbsEffect, e_ButtonBulbsEffect, "%1ms"},
-    {&Form::horizontalSliderButtonBrightness, &Form::labelButtonBrightness, e_ButtonBrightness, "%1%"},
-    {&Form::horizontalSliderTurntableBrightness, &Form::labelTurntableBrightness, e_TurntableBrightness, "%1%"},
-    {&Form::horizontalSliderTurntablePWMReserveStopTime, &Form::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, "%1ms"},
-    {&Form::horizontalSliderTurntablePWMReserveStartTime, &Form::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, "%1ms"},
-    {&Form::horizontalSliderTurntablePWMStopNormalTime, &Form::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, "%1ms"},
-};
-
-const GlobalSliderRow *globalSliderRow(int index)
-{
-    for (const GlobalSliderRow &row : kGlobalSliderRows) {
-        if (row.index == index)
-            return &row;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // --- Storing ---------------------------------------------------------------------
 
@@ -81,7 +43,7 @@ void VELTRIXoptions::storeGlobalComboIndex(int index, int comboIndex)
 
 void VELTRIXoptions::globalSliderMoved(int index, int value)
 {
-    const GlobalSliderRow *row = globalSliderRow(index);
+    const GlobalSlider *row = globalSliderOf(index);
     if (!row)
         return;
     (ui->*row->label)->setText(QString::fromLatin1(row->format).arg(value));
@@ -94,7 +56,7 @@ void VELTRIXoptions::globalSliderMoved(int index, int value)
 
 void VELTRIXoptions::globalSliderReleased(int index)
 {
-    const GlobalSliderRow *row = globalSliderRow(index);
+    const GlobalSlider *row = globalSliderOf(index);
     if (!row)
         return;
     markSliderHeld(false);

@@ -8,6 +8,7 @@
 #include "colourconversion.h"
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
+#include "veltrixoptions_globalsliders.h"
 #include "refreshrules.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -22,31 +23,6 @@
 namespace {
 
 using Form = Ui_VELTRIXoptions;
-
-// The global sliders in the order they are set, with the globalParam index
-// each shows.
-struct GlobalSlider
-{
-    QSlider *Form::*slider;
-    QLabel *Form::*label;
-    int index;
-    const char *format;
-};
-
-const GlobalSlider kGlobalSliders[] = {
-    {&Form::horizontalSliderReleaseTime, &Form::labelReleaseTime, e_ReleaseTime, "%1ms"},
-    {&Form::horizontalSliderPressTime, &Form::labelPressTime, e_PressTime, "%1ms"},
-    {&Form::horizontalSliderTurntableReverseTime, &Form::labelTurntableReverseTime, e_TurntablReverseTimeInterval, "%1ms"},
-    {&Form::horizontalSliderTurntableHoldTime, &Form::labelTurntableHoldTime, e_TurntableHoldTime, "%1ms"},
-    {&Form::horizontalSliderTurntablePWMReserveStopTime, &Form::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, "%1ms"},
-    {&Form::horizontalSliderTurntablePWMReserveStartTime, &Form::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, "%1ms"},
-    {&Form::horizontalSliderTurntablePWMStopNormalTime, &Form::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, "%1ms"},
-    {&Form::horizontalSliderButtonBulbsEffect, &Form::labelButtonBulbsEffect, e_ButtonBulbsEffect, "%1ms"},
-    {&Form::horizontalSliderButtonBrightness, &Form::labelButtonBrightness, e_ButtonBrightness, "%1%"},
-    {&Form::horizontalSliderTurntableBrightness, &Form::labelTurntableBrightness, e_TurntableBrightness, "%1%"},
-    // This slider edits the turntable resistance hold time.
-    {&Form::horizontalSliderLightBarBrightness, &Form::labelLightBarBrightness, e_TurntableResistanceHoldTime, "%1ms"},
-};
 
 // The global turntable combos in the order they are set.
 struct GlobalCombo

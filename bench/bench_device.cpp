@@ -31,6 +31,7 @@
 // is taken 1 ms before that, which can only lengthen what is measured.
 //   bench_device [runs]     default 5 runs of each (medians; the hand-over's worst)
 
+#include "benchsupport.h"
 #include "commandframe.h"
 #include "executeresult.h"
 #include "firmwarefilebuilder.h"
@@ -60,28 +61,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::median;
+using Bench::msBetween;
 using BoardPtr = std::shared_ptr<SimulatedBoard>;
 
-constexpr double kExchangeMs = 2.0;
+using Bench::kExchangeMs;
 constexpr double kReportSlotMs = 1.0;
-
-double msBetween(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void print(const char *name, double measured, double floor)
-{
-    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
-    std::fflush(stdout);
-}
 
 // Records when a worker emitted a result, in the worker's own thread.
 class ResultClock
@@ -439,19 +425,19 @@ int main(int argc, char **argv)
         single.push_back(connectSingle());
         both.push_back(connectDouble());
     }
-    print("connect_single", median(single), connectFloor);
-    print("connect_double", median(both), 50 + 2 * 37 * kExchangeMs);
+    Bench::printFigure("connect_single", median(single), connectFloor);
+    Bench::printFigure("connect_double", median(both), Bench::kConnectDoubleFloorMs);
 
     const WriteFigures writes = modeParamWrites(std::max(runs, 10));
-    print("mode_param_write", median(writes.job), 3 * kExchangeMs);
-    print("mode_param_handover", writes.handover.empty() ? 0.0
+    Bench::printFigure("mode_param_write", median(writes.job), 3 * kExchangeMs);
+    Bench::printFigure("mode_param_handover", writes.handover.empty() ? 0.0
               : *std::max_element(writes.handover.begin(), writes.handover.end()),
           kExchangeMs + 30);
 
-    print("firmware_transfer", firmwareTransfer(), 1973 * kExchangeMs);
+    Bench::printFigure("firmware_transfer", firmwareTransfer(), 1973 * kExchangeMs);
     const std::pair<double, double> sides = firmwareTransferBothSides();
-    print("firmware_transfer_side0", sides.first, 1973 * kExchangeMs);
-    print("firmware_transfer_side1", sides.second, 1973 * kExchangeMs);
+    Bench::printFigure("firmware_transfer_side0", sides.first, 1973 * kExchangeMs);
+    Bench::printFigure("firmware_transfer_side1", sides.second, 1973 * kExchangeMs);
 
     const PollFigures polls = pollWithPasses(40);
     std::printf("poll_rate_with_passes %.1f %.1f %.3f\n", polls.withPasses, polls.alone,

@@ -14,6 +14,7 @@
 //                     press comes at a random point of the poll's cycle
 //   bench_liveinput [presses] [seconds]   default 100 presses, 5 s per CPU figure
 
+#include "benchsupport.h"
 #include "elaapplication.h"
 #include "executeresult.h"
 #include "inputscript.h"
@@ -47,7 +48,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::median;
+using Bench::msBetween;
 using BoardPtr = std::shared_ptr<SimulatedBoard>;
 
 constexpr int kKeyByte = 2;       // key 1 of the 1P board: labelB1
@@ -64,23 +67,6 @@ public:
     using VELTRIXoptions::ui;
     using VELTRIXoptions::usbThreads;
 };
-
-double msBetween(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void print(const char *name, double measured, double floor)
-{
-    std::printf("%s %.2f %.2f %.3f\n", name, measured, floor, floor > 0 ? measured / floor : 0.0);
-    std::fflush(stdout);
-}
 
 double cpuSeconds()
 {
@@ -304,8 +290,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "a press was never painted\n");
         return 1;
     }
-    print("cpu_idle", shown.idle, floor.idle);
-    print("cpu_script", shown.script, floor.script);
-    print("key_to_paint_ms", press.toPaint, press.toReport);
+    Bench::printFigure("cpu_idle", shown.idle, floor.idle);
+    Bench::printFigure("cpu_script", shown.script, floor.script);
+    Bench::printFigure("key_to_paint_ms", press.toPaint, press.toReport);
     return 0;
 }

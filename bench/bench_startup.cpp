@@ -28,6 +28,7 @@
 // directory, so the user's settings and a running instance play no part.
 //   bench_startup [runs]      default 5 runs each; medians are printed
 
+#include "benchsupport.h"
 #include "elaapplication.h"
 #include "firstpaintreport.h"
 #include "languagepack.h"
@@ -73,16 +74,8 @@ struct Run
 // controller at 2 ms per exchange, after the scan's settle wait.
 constexpr double kSettleMs = 2000;
 constexpr double kScanHandshakesMs = 2 * 4 * 2.0;
-constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * 2.0;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using Bench::kConnectDoubleFloorMs;
+using Bench::median;
 
 qint64 peakResidentKb(qint64 pid)
 {

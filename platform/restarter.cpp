@@ -7,33 +7,7 @@
 #include <QProcess>
 #include <QWidget>
 
-namespace {
-
-Restarter *&installedRestarter()
-{
-    static Restarter *installed = nullptr;
-    return installed;
-}
-
-} // namespace
-
-Restarter::~Restarter()
-{
-    if (installedRestarter() == this)
-        installedRestarter() = nullptr;
-}
-
-Restarter *Restarter::current()
-{
-    static Restarter fallback;
-    Restarter *installed = installedRestarter();
-    return installed ? installed : &fallback;
-}
-
-void Restarter::install(Restarter *restarter)
-{
-    installedRestarter() = restarter;
-}
+Restarter::~Restarter() = default;
 
 void Restarter::requestRestart()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installedseam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,7 @@ class SingleInstanceGuard;
 // Restarts the program, which is how the DPI switch takes effect. main
 // installs one; tests install a recording subclass so that no event loop
 // is ended and no process is started behind their back.
-class Restarter
+class Restarter : public InstalledSeam<Restarter>
 {
 public:
     // The event loop's result that asks main for a restart.
@@ -23,10 +25,6 @@ public:
     Restarter(const Restarter &) = delete;
     Restarter &operator=(const Restarter &) = delete;
 
-    // The installed restarter, else a default one.
-    static Restarter *current();
-    // Not owned; nullptr goes back to the default.
-    static void install(Restarter *restarter);
 
     // Ends the event loop with kRestartCode.
     virtual void requestRestart();

@@ -7,6 +7,7 @@ veltrix_add_test(NAME tst_form
 set_target_properties(tst_form PROPERTIES AUTOUIC OFF)
 
 # Not a test: renders the form page by page for scripts/screenshots.
-add_executable(formscreenshots ${CMAKE_CURRENT_LIST_DIR}/formscreenshots.cpp)
+add_executable(formscreenshots ${CMAKE_CURRENT_LIST_DIR}/formscreenshots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.h)
 target_link_libraries(formscreenshots PRIVATE veltrix_form veltrix_resources Qt5::Widgets Qt5::Svg)
 set_target_properties(formscreenshots PROPERTIES AUTOUIC OFF)

@@ -1,6 +1,7 @@
 // Renders the main window form page by page into PNG files, for a person to
 // look at: one file per page of the mode tabs and of the global tabs.
 //   formscreenshots DIR
+#include "screenshotsupport.h"
 #include "ui_veltrixoptions.h"
 
 #include <QApplication>
@@ -30,18 +31,11 @@ bool savePage(QMainWindow &window, QTabWidget *tabs, int index, const QDir &dir,
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: formscreenshots DIR\n";
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
-        return 1;
-    }
-    // The form names the Windows font; render with the CJK font Debian ships.
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+    QDir dir;
+    int exitCode = 0;
+    if (!Screenshots::outputDir(argc, argv, "formscreenshots", &dir, &exitCode))
+        return exitCode;
+    Screenshots::useFormFonts();
 
     QMainWindow window;
     Ui_VELTRIXoptions ui;

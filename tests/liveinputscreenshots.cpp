@@ -8,6 +8,7 @@
 //   liveinputscreenshots DIR
 
 #include "mainwindowtestsupport.h"
+#include "screenshotsupport.h"
 
 #include "elaapplication.h"
 #include "scantiming.h"
@@ -38,20 +39,8 @@
 namespace {
 
 using BoardPtr = std::shared_ptr<SimulatedBoard>;
-constexpr int kWaitMs = 60000;
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(kWaitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
+using Screenshots::Shooter;
+using Screenshots::waitFor;
 // Tips are recorded, not shown: none belongs in these pictures.
 class SilentTips : public TipPresenter
 {
@@ -59,28 +48,6 @@ public:
     SilentTips() { install(this); }
     void showTip(QWidget *, const Tip &) override {}
     int askQuestion(QWidget *, const Tip &) override { return 1; }
-};
-
-class Shooter
-{
-public:
-    explicit Shooter(const QDir &dir) : m_dir(dir) {}
-
-    bool save(QWidget *widget, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_number, 2, 10, QLatin1Char('0')).arg(name));
-        if (!widget->grab().save(file)) {
-            QTextStream(stderr) << "cannot write " << file << '\n';
-            return false;
-        }
-        QTextStream(stdout) << file << '\n';
-        return true;
-    }
-
-private:
-    QDir m_dir;
-    int m_number = 0;
 };
 
 // The board's input has been shown by the window.
@@ -178,15 +145,10 @@ bool chinese(TestWindow &window, Shooter &shooter)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: liveinputscreenshots DIR\n";
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
-        return 1;
-    }
+    QDir dir;
+    int exitCode = 0;
+    if (!Screenshots::outputDir(argc, argv, "liveinputscreenshots", &dir, &exitCode))
+        return exitCode;
     QFile::remove(QStringLiteral("languagepack.xml"));
     if (!QFile::copy(QStringLiteral(VELTRIX_TEST_DATA_DIR "/language/captions.xml"), QStringLiteral("languagepack.xml"))) {
         QTextStream(stderr) << "cannot put the captioned pack in " << QDir::currentPath() << '\n';

@@ -12,6 +12,7 @@ set_target_properties(tst_liveinputwindow PROPERTIES AUTOUIC OFF)
 # Not a test: renders the key-test view, the plot dialog and the window in
 # Chinese for scripts/screenshots.
 add_executable(liveinputscreenshots ${CMAKE_CURRENT_LIST_DIR}/liveinputscreenshots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.h
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp)
 target_link_libraries(liveinputscreenshots PRIVATE
   veltrix_app veltrix_resources veltrix_device veltrix_boardsim veltrix_hidsim Qt5::Widgets Qt5::Svg)

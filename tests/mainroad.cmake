@@ -24,6 +24,7 @@ endforeach()
 
 # Not a test: renders the real window for scripts/screenshots.
 add_executable(windowscreenshots ${CMAKE_CURRENT_LIST_DIR}/windowscreenshots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.h
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp)
 target_link_libraries(windowscreenshots PRIVATE ${veltrix_connected_window_libs})
 set_target_properties(windowscreenshots PROPERTIES AUTOUIC OFF)

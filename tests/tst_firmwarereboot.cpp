@@ -5,6 +5,7 @@
 // of the flow for a person to look at.
 
 #include "firmwarewindowfixture.h"
+#include "screenshotsupport.h"
 
 #include "loadingform.h"
 
@@ -153,12 +154,9 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
 
 void TestFirmwareReboot::screenshotsWhenAsked()
 {
-    const QString dir = qEnvironmentVariable("VELTRIX_FIRMWARE_SHOTS_DIR");
+    const QString dir = Screenshots::askedPictureDir("VELTRIX_FIRMWARE_SHOTS_DIR");
     if (dir.isEmpty())
         QSKIP("VELTRIX_FIRMWARE_SHOTS_DIR not set");
-    QVERIFY(QDir().mkpath(dir));
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
     const auto save = [&dir](const QPixmap &picture, const char *name) {
         QVERIFY(picture.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
     };

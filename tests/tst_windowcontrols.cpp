@@ -3,8 +3,9 @@
 // boards and that its job reaches every connected board, and the drag rule
 // of the global sliders.
 
-#include "controlswindowsupport.h"
 #include "colourpickertestsupport.h"
+#include "controlswindowsupport.h"
+#include "screenshotsupport.h"
 
 #include "devicekind.h"
 #include "elatoggleswitch.h"
@@ -358,12 +359,9 @@ void TestWindowControls::normalStopReleaseLogs()
 // cleared and values edited, and the global turntable page.
 void TestWindowControls::screenshotsWhenAsked()
 {
-    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    const QString dir = Screenshots::askedPictureDir("VELTRIX_SCREENSHOT_DIR");
     if (dir.isEmpty())
         QSKIP("VELTRIX_SCREENSHOT_DIR not set");
-    QVERIFY(QDir().mkpath(dir));
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
     const auto save = [&dir](TestWindow *w, const QString &name) {
         QApplication::processEvents();
         QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));

@@ -3,8 +3,9 @@
 // outside the colour blocks, the colour picker (Cancel, a colour, a rescan
 // while it is open) and the light-power switches of the KESTRELVOX boards.
 
-#include "controlswindowsupport.h"
 #include "colourpickertestsupport.h"
+#include "controlswindowsupport.h"
+#include "screenshotsupport.h"
 
 #include "colourconversion.h"
 #include "devicekind.h"
@@ -470,12 +471,9 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
 // light-bar style, and of a KESTRELVOX Entry board with one light off.
 void TestWindowLights::screenshotsWhenAsked()
 {
-    const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    const QString dir = Screenshots::askedPictureDir("VELTRIX_SCREENSHOT_DIR");
     if (dir.isEmpty())
         QSKIP("VELTRIX_SCREENSHOT_DIR not set");
-    QVERIFY(QDir().mkpath(dir));
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
     const auto save = [&dir](TestWindow *w, const QString &name) {
         QApplication::processEvents();
         QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));

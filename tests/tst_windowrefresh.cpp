@@ -4,6 +4,7 @@
 // the per-mode stores.
 
 #include "refreshexpectations.h"
+#include "screenshotsupport.h"
 #include "windowrecordfixture.h"
 
 #include "colourconversion.h"
@@ -523,12 +524,9 @@ void TestWindowRefresh::tailSwitchesAndEditors()
 
 void TestWindowRefresh::screenshotsWhenAsked()
 {
-    const QString dir = qEnvironmentVariable("VELTRIX_VIEW_SHOTS_DIR");
+    const QString dir = Screenshots::askedPictureDir("VELTRIX_VIEW_SHOTS_DIR");
     if (dir.isEmpty())
         QSKIP("VELTRIX_VIEW_SHOTS_DIR not set");
-    QVERIFY(QDir().mkpath(dir));
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
 
     const auto save = [&dir](TestWindow &window, const QString &name) {
         QApplication::processEvents();

@@ -4,6 +4,7 @@
 // refused before any record changes.
 
 #include "connectedwindowfixture.h"
+#include "controlswindowsupport.h"
 
 #include "alertdialog.h"
 #include "devicekind.h"
@@ -22,19 +23,9 @@
 
 namespace {
 
-using Levels = std::array<uint8_t, 10>;
+using ControlsTest::writesOf;
 
-// The payloads of the board's requests of `command` that write (byte 0 is 1).
-QList<QByteArray> writesOf(const BoardPtr &board, uint8_t command)
-{
-    QList<QByteArray> list;
-    for (const LoggedFrame &frame : board->frameLog()) {
-        const QByteArray payload = frame.payload();
-        if (frame.command() == command && !payload.isEmpty() && payload.at(0) == 1)
-            list << payload;
-    }
-    return list;
-}
+using Levels = std::array<uint8_t, 10>;
 
 QList<int> restoreSelectors(const BoardPtr &board)
 {

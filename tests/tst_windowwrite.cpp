@@ -5,6 +5,7 @@
 // were refused.
 
 #include "connectedwindowfixture.h"
+#include "controlswindowsupport.h"
 
 #include "commandframe.h"
 #include "devicekind.h"
@@ -21,18 +22,9 @@
 
 namespace {
 
-constexpr int kMode = 4;
+using ControlsTest::writesOf;
 
-// The payloads of the board's write requests of `command`, in order.
-QList<QByteArray> writesOf(const BoardPtr &board, uint8_t command)
-{
-    QList<QByteArray> list;
-    for (const LoggedFrame &frame : board->frameLog()) {
-        if (frame.command() == command && (!frame.payload().isEmpty() && frame.payload().at(0) == 1))
-            list << frame.payload();
-    }
-    return list;
-}
+constexpr int kMode = 4;
 
 // The write commands the board received, in order (saves included).
 QList<uint8_t> writeCommands(const BoardPtr &board)

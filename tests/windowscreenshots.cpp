@@ -9,6 +9,7 @@
 
 #include "keybindingtestsupport.h"
 #include "mainwindowtestsupport.h"
+#include "screenshotsupport.h"
 
 #include "alertdialog.h"
 #include "confirmdialog.h"
@@ -36,34 +37,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(kWaitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// Draws `dialog` over the middle of the window's picture, on its own
-// background as a window system shows a top-level window.
-QPixmap over(QWidget *window, QWidget *dialog)
-{
-    QPixmap picture = window->grab();
-    const QPixmap shown = dialog->grab();
-    QPainter painter(&picture);
-    const QRect place((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
-                      shown.width(), shown.height());
-    painter.fillRect(place, dialog->palette().color(QPalette::Window));
-    painter.drawPixmap(place.topLeft(), shown);
-    painter.end();
-    return picture;
-}
+using Screenshots::over;
+using Screenshots::Shooter;
+using Screenshots::waitFor;
 
 // Shows each tip and question as the real dialog, draws it over the window
 // into the next picture and closes it; every question is answered OK.
@@ -100,33 +76,6 @@ private:
     }
 
     QWidget *m_window;
-};
-
-class Shooter
-{
-public:
-    explicit Shooter(const QDir &dir) : m_dir(dir) {}
-
-    bool save(const QPixmap &picture, const QString &name)
-    {
-        const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_number, 2, 10, QLatin1Char('0')).arg(name));
-        if (!picture.save(file)) {
-            QTextStream(stderr) << "cannot write " << file << '\n';
-            return false;
-        }
-        QTextStream(stdout) << file << '\n';
-        return true;
-    }
-
-    bool save(QWidget *window, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        return save(window->grab(), name);
-    }
-
-private:
-    QDir m_dir;
-    int m_number = 0;
 };
 
 bool connected(const TestWindow &window)
@@ -225,15 +174,10 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: windowscreenshots DIR\n";
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
-        return 1;
-    }
+    QDir dir;
+    int exitCode = 0;
+    if (!Screenshots::outputDir(argc, argv, "windowscreenshots", &dir, &exitCode))
+        return exitCode;
     ElaApplication::instance()->init();
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();

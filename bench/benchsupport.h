@@ -1,0 +1,44 @@
+#pragma once
+
+// What the benchmarks share: the protocol's floors they measure against,
+// the median of repeated runs and the one-line figure they print.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace Bench {
+
+using Clock = std::chrono::steady_clock;
+
+// One request and its reply in USB timing mode: a report slot each way.
+constexpr double kExchangeMs = 2.0;
+// Both sides of a double controller from start to the later read of the
+// whole configuration: side 0's 50 ms wait, then two sessions of 37
+// exchanges one after the other.
+constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
+
+inline double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The median; -1 for no runs.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// name measured_ms floor_ms ratio
+inline void printFigure(const char *name, double measured, double floor)
+{
+    std::printf("%s %.2f %.2f %.3f\n", name, measured, floor, floor > 0 ? measured / floor : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace Bench
