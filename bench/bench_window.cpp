@@ -28,6 +28,7 @@
 
 #include "veltrixoptions.h"
 
+#include "benchsupport.h"
 #include "devicekind.h"
 #include "elaapplication.h"
 #include "executeresult.h"
@@ -62,28 +63,17 @@
 
 namespace {
 
-constexpr double kExchangeMs = 2.0;
-// bench_device's floors: a whole 102400-byte transfer, and both sides of a
-// double controller from start to the later EXEC_PARAMS_READ (side 0's 50 ms
-// wait, then two sessions of 37 exchanges one after the other).
+using Bench::kConnectDoubleFloorMs;
+using Bench::kExchangeMs;
+using Bench::median;
+using Bench::printFigure;
+
+// bench_device's firmware_transfer floor: a whole 102400-byte transfer.
 constexpr double kTransferFloorMs = 1973 * kExchangeMs;
-constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
 // One output report in USB timing mode.
 constexpr double kReportMs = 1.0;
 constexpr int kWaitLimitMs = 120000;
 const QString kVersion = QStringLiteral("QM410_VJD-QXV_V214_20250519");
-
-void print(const char *name, double measured, double floor)
-{
-    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // Answers every question with OK and notes when each tip was shown.
 class BenchPresenter : public TipPresenter
@@ -284,10 +274,10 @@ int main(int argc, char **argv)
             backs.push_back(run.back);
         }
     }
-    print("mode_switch", median(switches),
+    printFigure("mode_switch", median(switches),
           kReportMs + std::max(restartMs, ScanTiming::kSettleMs) + kConnectDoubleFloorMs);
-    print("firmware_window", median(transfers), kTransferFloorMs);
-    print("firmware_back", median(backs),
+    printFigure("firmware_window", median(transfers), kTransferFloorMs);
+    printFigure("firmware_back", median(backs),
           kTransferFloorMs + restartMs + ScanTiming::kSettleAfterUpgradeMs + kConnectDoubleFloorMs);
     bus.clear();
     return 0;
