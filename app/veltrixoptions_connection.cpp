@@ -116,8 +116,8 @@ void VELTRIXoptions::RevUsbDeviceList()
 
 void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
 {
-    // A pending mode switch is one of the flows that lock the selector.
-    if (modeSwitchPending || flowBusy())
+    // Locked while a flow runs, a pending mode switch among them.
+    if (flowBusy())
         return;
     const int index = ui->comboBox_3->currentIndex();
     if (!entryAt(index))

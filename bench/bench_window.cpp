@@ -6,9 +6,12 @@
 // Prints, one figure per line (name measured_ms floor_ms ratio):
 //   mode_switch      the switch button's click to the success tip: both
 //                    boards written, restarted, listed by the next pass and
-//                    read back in the new mode. Floor: the boards' restart
-//                    delay + the scan's settle wait (ScanTiming::kSettleMs) +
-//                    bench_device's connect_double floor.
+//                    read back in the new mode. Floor: the run-mode report
+//                    out (the board restarts as it takes it), then the
+//                    longer of the restart delay and the scan's settle wait
+//                    (ScanTiming::kSettleMs; the board's leaving starts the
+//                    pass, so the two run side by side), then bench_device's
+//                    connect_double floor.
 //   firmware_window  Start clicked to the last EXEC_UPGRADE_OK handled, both
 //                    boards flashed with a 102400-byte image; floor: one
 //                    transfer, 1973 exchanges of 2 ms (bench_device's
@@ -25,6 +28,7 @@
 
 #include "veltrixoptions.h"
 
+#include "benchsupport.h"
 #include "devicekind.h"
 #include "elaapplication.h"
 #include "executeresult.h"
@@ -59,26 +63,17 @@
 
 namespace {
 
-constexpr double kExchangeMs = 2.0;
-// bench_device's floors: a whole 102400-byte transfer, and both sides of a
-// double controller from start to the later EXEC_PARAMS_READ (side 0's 50 ms
-// wait, then two sessions of 37 exchanges one after the other).
+using Bench::kConnectDoubleFloorMs;
+using Bench::kExchangeMs;
+using Bench::median;
+using Bench::printFigure;
+
+// bench_device's firmware_transfer floor: a whole 102400-byte transfer.
 constexpr double kTransferFloorMs = 1973 * kExchangeMs;
-constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
+// One output report in USB timing mode.
+constexpr double kReportMs = 1.0;
 constexpr int kWaitLimitMs = 120000;
 const QString kVersion = QStringLiteral("QM410_VJD-QXV_V214_20250519");
-
-void print(const char *name, double measured, double floor)
-{
-    std::printf("%s %.1f %.0f %.3f\n", name, measured, floor, measured / floor);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // Answers every question with OK and notes when each tip was shown.
 class BenchPresenter : public TipPresenter
@@ -279,9 +274,10 @@ int main(int argc, char **argv)
             backs.push_back(run.back);
         }
     }
-    print("mode_switch", median(switches), restartMs + ScanTiming::kSettleMs + kConnectDoubleFloorMs);
-    print("firmware_window", median(transfers), kTransferFloorMs);
-    print("firmware_back", median(backs),
+    printFigure("mode_switch", median(switches),
+          kReportMs + std::max(restartMs, ScanTiming::kSettleMs) + kConnectDoubleFloorMs);
+    printFigure("firmware_window", median(transfers), kTransferFloorMs);
+    printFigure("firmware_back", median(backs),
           kTransferFloorMs + restartMs + ScanTiming::kSettleAfterUpgradeMs + kConnectDoubleFloorMs);
     bus.clear();
     return 0;

@@ -69,6 +69,12 @@ QString promptText(TestWindow *w)
     return label ? label->text() : QString();
 }
 
+// The lock-out as the user meets it: nothing to edit, no DPI restart.
+bool locked(TestWindow *w)
+{
+    return w->flowBusy() && !w->ui->centralwidget->isEnabled() && !w->dpiSwitch->isEnabled();
+}
+
 void press(const BoardPtr &board, int byte)
 {
     board->setKey(byte, true);
@@ -132,7 +138,7 @@ void TestWindowRole::happyPath()
     });
     driver.then([&] { return prompting(&w->role2PState); }, [&] {
         secondPrompt = promptText(w);
-        lockedInStep = !w->ui->centralwidget->isEnabled() && !w->dpiSwitch->isEnabled() && w->flowBusy();
+        lockedInStep = locked(w);
         press(m_boards.at(0), 3);
     });
     QVERIFY(w->ui->BtnSet1p2P->isEnabled());
@@ -165,7 +171,8 @@ void TestWindowRole::happyPath()
 void TestWindowRole::inputTheStepsIgnore()
 {
     // 1P step: the turntable alone picks nothing. 2P step: the board that
-    // became 1P is ignored, released key or new one.
+    // became 1P is ignored, released key or new one. The input reports
+    // handled meanwhile leave the window locked.
     TestWindow *w = connectDouble();
     int inputsBefore = 0;
     int inputsWhileIgnored = 0;
@@ -176,6 +183,7 @@ void TestWindowRole::inputTheStepsIgnore()
     });
     driver.then([&] { return recorder(0).count(EXEC_INPUT_CHANGED) > inputsBefore; }, [&] {
         QVERIFY(prompting(&w->role1PState));
+        QVERIFY(locked(w));
         press(m_boards.at(1), 5);
     });
     driver.then([&] { return prompting(&w->role2PState); }, [&] {
@@ -188,7 +196,7 @@ void TestWindowRole::inputTheStepsIgnore()
     });
     driver.then([&] { return recorder(1).count(EXEC_INPUT_CHANGED) > inputsWhileIgnored; }, [&] {
         QVERIFY(prompting(&w->role2PState));
-        QVERIFY(!w->ui->centralwidget->isEnabled());
+        QVERIFY(locked(w));
         press(m_boards.at(0), 1);
     });
     w->ui->BtnSet1p2P->click();
