@@ -7,6 +7,7 @@
 //   flowscreenshots DIR
 
 #include "mainwindowtestsupport.h"
+#include "screenshotsupport.h"
 
 #include "alertdialog.h"
 #include "confirmdialog.h"
@@ -23,72 +24,18 @@
 #include "usbhandlethread.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QPainter>
 #include <QPushButton>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(kWaitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// The window with `dialog` drawn over its middle, as the user sees it.
-QPixmap over(QWidget *window, QWidget *dialog)
-{
-    QCoreApplication::processEvents();
-    QPixmap picture = window->grab();
-    if (dialog) {
-        // A top-level dialog's own grab has no window background: the
-        // window system paints it, in the colour of the dialogs' sheet.
-        QPainter painter(&picture);
-        const QPixmap shown = dialog->grab();
-        const QRect place((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2,
-                          shown.width(), shown.height());
-        painter.fillRect(place, QColor(0x20, 0x20, 0x20));
-        painter.drawPixmap(place.topLeft(), shown);
-        painter.setPen(QColor(0x44, 0x44, 0x44));
-        painter.drawRect(place.adjusted(0, 0, -1, -1));
-    }
-    return picture;
-}
-
-class Shooter
-{
-public:
-    explicit Shooter(const QDir &dir) : m_dir(dir) {}
-
-    bool save(const QPixmap &picture, const QString &name)
-    {
-        const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_number, 2, 10, QLatin1Char('0')).arg(name));
-        if (!picture.save(file)) {
-            QTextStream(stderr) << "cannot write " << file << '\n';
-            return false;
-        }
-        QTextStream(stdout) << file << '\n';
-        return true;
-    }
-
-private:
-    QDir m_dir;
-    int m_number = 0;
-};
+using Screenshots::over;
+using Screenshots::Shooter;
+using Screenshots::waitFor;
 
 // Shows every tip and the comparison's question as the real dialogs, takes
 // their picture over the window and closes them; the question is answered
@@ -186,15 +133,10 @@ bool modeSwitch(TestWindow &window, Shooter &shooter, PicturedTips &tips)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: flowscreenshots DIR\n";
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(QStringLiteral("."))) {
-        QTextStream(stderr) << "cannot create " << dir.path() << '\n';
-        return 1;
-    }
+    QDir dir;
+    int exitCode = 0;
+    if (!Screenshots::outputDir(argc, argv, "flowscreenshots", &dir, &exitCode))
+        return exitCode;
     ElaApplication::instance()->init();
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();

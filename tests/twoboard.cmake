@@ -31,6 +31,7 @@ endforeach()
 
 # Not a test: renders the two-board flows for scripts/screenshots.
 add_executable(flowscreenshots ${CMAKE_CURRENT_LIST_DIR}/flowscreenshots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/screenshotsupport.h
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant.cpp)
 target_link_libraries(flowscreenshots PRIVATE ${veltrix_connected_window_libs})
 set_target_properties(flowscreenshots PROPERTIES AUTOUIC OFF)
