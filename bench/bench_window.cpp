@@ -18,9 +18,11 @@
 //                    firmware_transfer), since the two run side by side.
 //   firmware_back    Start clicked to both boards shown again (each side's
 //                    controls refreshed from its read after the pass that
-//                    follows the upgrade); floor: the transfer floor, the
-//                    restart delay, ScanTiming::kSettleAfterUpgradeMs and
-//                    bench_device's connect_double floor.
+//                    follows the upgrade); floor: the transfer floor, then
+//                    the longer of the restart delay and the pass's settle
+//                    wait (ScanTiming::kSettleAfterUpgradeMs; both begin as
+//                    the transfers end), then bench_device's connect_double
+//                    floor.
 //   bench_window [runs]     default 3 runs of each (medians)
 //
 // The window's tips return at once (questions answer OK) and its file
@@ -278,7 +280,7 @@ int main(int argc, char **argv)
           kReportMs + std::max(restartMs, ScanTiming::kSettleMs) + kConnectDoubleFloorMs);
     printFigure("firmware_window", median(transfers), kTransferFloorMs);
     printFigure("firmware_back", median(backs),
-          kTransferFloorMs + restartMs + ScanTiming::kSettleAfterUpgradeMs + kConnectDoubleFloorMs);
+          kTransferFloorMs + std::max(restartMs, ScanTiming::kSettleAfterUpgradeMs) + kConnectDoubleFloorMs);
     bus.clear();
     return 0;
 }
