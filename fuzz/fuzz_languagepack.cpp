@@ -24,13 +24,13 @@ void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.readAll() : QByteArray();
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
 }
 
 bool isBlank(const QByteArray &bytes)
@@ -75,6 +75,13 @@ bool onlyDefaultInserted(const QByteArray &before, const QByteArray &after)
             return true;
     }
     return false;
+}
+
+QByteArray rootTag(const QString &name)
+{
+    QByteArray escaped = name.toUtf8();
+    escaped.replace("&", "&amp;").replace("<", "&lt;").replace("\"", "&quot;").replace(">", "&gt;");
+    return QByteArray("<language default=\"") + escaped + QByteArray("\">");
 }
 
 } // namespace

@@ -35,7 +35,7 @@ LanguageFile::Content LanguageFile::read() const
     }
 
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         content.status = Status::NotReadable;
         content.reason = file.errorString();
         return content;
