@@ -17,6 +17,9 @@ class XMLDocument;
 // missing default to the root's tag, and rewrites the default language in
 // the file when the user picks another one. A file it cannot use is never
 // overwritten. GUI thread only.
+//
+// languagepack.cpp loads the file and adds a missing default;
+// languagepack_switch.cpp rewrites the default on a switch.
 class LanguagePack
 {
 public:
