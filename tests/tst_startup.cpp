@@ -447,8 +447,11 @@ void TestStartup::missingKeysTipOncePerStart()
     QVERIFY(m_tips->parentsVisible.first());
     QCOMPARE(shown.button, QStringLiteral("OK"));
     // The file and the four settings by name, and not one value.
-    QVERIFY2(shown.message.contains(QDir::toNativeSeparators(ProtocolKeys::keysFilePath())),
-             qPrintable(shown.message));
+    // As the user would type it: "~" for the home directory.
+    QString path = ProtocolKeys::keysFilePath();
+    if (path.startsWith(QDir::homePath() + QLatin1Char('/')))
+        path.replace(0, QDir::homePath().size(), QStringLiteral("~"));
+    QVERIFY2(shown.message.contains(path), qPrintable(shown.message));
     for (const char *name : {"handshakeKey", "handshakeBlock", "pollToken", "firmwareFileKey", "[protocol]"})
         QVERIFY2(shown.message.contains(QLatin1String(name)), name);
     for (const char *value : {kKey, kBlock, kFileKey, "ABC\n"})
