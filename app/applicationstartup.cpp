@@ -46,6 +46,8 @@ int run(const QString &useDpi, SingleInstanceGuard &guard)
 
     FirstPaintReport::installIfRequested(window.get());
     window->show();
+    // Queued, so the tip opens over the shown window once the loop runs.
+    QMetaObject::invokeMethod(window.get(), &VELTRIXoptions::tellMissingProtocolKeys, Qt::QueuedConnection);
     const int result = QApplication::exec();
     if (result == Restarter::kRestartCode)
         return Restarter::current()->relaunch(std::move(window), guard);

@@ -62,6 +62,10 @@ public:
     VELTRIXoptions(QWidget *parent, QString useDpi);
     ~VELTRIXoptions() override;
 
+    // Once per start (main): without valid protocol keys no board can be
+    // listed, so a tip names the keys file and its four settings.
+    void tellMissingProtocolKeys();
+
 public slots:
     void UsbPlugOut(QString devid);
     void UsbPlugIn(QString devid);

@@ -3,7 +3,11 @@
 
 #include "veltrixoptions.h"
 
+#include "protocolkeys.h"
+#include "tipkeys.h"
 #include "tiptext.h"
+
+#include <QDir>
 
 QString VELTRIXoptions::tipTextOf(const TipText &text) const
 {
@@ -39,4 +43,21 @@ int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, cons
 int VELTRIXoptions::presentChoice(const TipText &text, const TipText &ok, const TipText &cancel)
 {
     return TipPresenter::current()->askChoice(this, questionOf(text, ok, cancel));
+}
+
+void VELTRIXoptions::tellMissingProtocolKeys()
+{
+    if (ProtocolKeys::configured())
+        return;
+    // The path as the user would type it; the text never holds a key value.
+    QString path = QDir::toNativeSeparators(ProtocolKeys::keysFilePath());
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (path.startsWith(home + QDir::separator()))
+        path.replace(0, home.size(), QStringLiteral("~"));
+    Tip tip;
+    tip.key = QLatin1String(TipKey::ProtocolKeys_hint);
+    tip.message = tipTextOf(TipKey::ProtocolKeys_hint).replace(QLatin1String("%1"), path);
+    tip.button = tipTextOf(TipKey::SetParam_hint_btn);
+    tip.popup = false;
+    TipPresenter::current()->showTip(this, tip);
 }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -45,16 +46,56 @@ bool parseToken(const QString &text, std::array<char, 7> *out)
     return true;
 }
 
+const char *const kKeyNames[] = {ProtocolKeys::kHandshakeKeyName, ProtocolKeys::kHandshakeBlockName,
+                                 ProtocolKeys::kPollTokenName, ProtocolKeys::kFirmwareFileKeyName};
+
+// The four texts of the "protocol" group; null strings where a key is absent.
+struct KeyTexts
+{
+    QString values[4];
+
+    bool any() const
+    {
+        for (const QString &value : values) {
+            if (!value.isNull())
+                return true;
+        }
+        return false;
+    }
+};
+
+// Reading only: a QSettings that is never given a value never writes.
+KeyTexts readGroup(const QSettings &settings)
+{
+    KeyTexts texts;
+    const QString group = QLatin1String(ProtocolKeys::kSettingsGroup) + QLatin1Char('/');
+    for (int i = 0; i < 4; ++i) {
+        const QVariant value = settings.value(group + QLatin1String(kKeyNames[i]));
+        if (value.isValid())
+            texts.values[i] = value.toString();
+    }
+    return texts;
+}
+
 void loadFromSettings()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions"));
-    settings.beginGroup(QLatin1String(ProtocolKeys::kSettingsGroup));
+    const QString keysFile = ProtocolKeys::keysFilePath();
+    KeyTexts texts = readGroup(QSettings(keysFile, QSettings::IniFormat));
+    if (!texts.any()) {
+        const QString legacy = ProtocolKeys::legacySettingsPath();
+        const KeyTexts old = readGroup(QSettings(legacy, QSettings::IniFormat));
+        if (old.any()) {
+            // The program rewrites that file (UseDpi): keys kept there are
+            // at the mercy of every DPI toggle.
+            qWarning().noquote() << "Protocol keys read from the [protocol] group of " + legacy
+                                        + "; move that group to " + keysFile + ", a file this program only reads.";
+            texts = old;
+        }
+    }
+
     ProtocolKeySet keys;
     QString why;
-    const bool ok = ProtocolKeys::parse(settings.value(QLatin1String(ProtocolKeys::kHandshakeKeyName)).toString(),
-                                        settings.value(QLatin1String(ProtocolKeys::kHandshakeBlockName)).toString(),
-                                        settings.value(QLatin1String(ProtocolKeys::kPollTokenName)).toString(),
-                                        settings.value(QLatin1String(ProtocolKeys::kFirmwareFileKeyName)).toString(),
+    const bool ok = ProtocolKeys::parse(texts.values[0], texts.values[1], texts.values[2], texts.values[3],
                                         &keys, &why);
     if (ok) {
         currentKeys = keys;
@@ -64,7 +105,8 @@ void loadFromSettings()
         loadState = LoadState::Unconfigured;
         // Names the setting only; a value is never printed.
         qWarning().noquote() << "Protocol keys are not configured (" + why
-                                    + "); no board can be opened until the [protocol] settings are set.";
+                                    + "); no board can be opened until the [protocol] group of " + keysFile
+                                    + " holds them.";
     }
 }
 
@@ -121,4 +163,15 @@ bool ProtocolKeys::parse(const QString &handshakeKey, const QString &handshakeBl
     if (out)
         *out = keys;
     return true;
+}
+
+QString ProtocolKeys::keysFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/veltrixoptions/protocol.conf");
+}
+
+QString ProtocolKeys::legacySettingsPath()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions")).fileName();
 }

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // The secrets of the board protocol. They are never built into the program:
-// they come from the user's settings (group "protocol", hex text; the poll
-// token as text) or, for the simulated boards and the tests, from inject().
-// Values are never logged or shown.
+// they come from a keys file of the user's that the program only reads
+// (group "protocol", hex text; the poll token as text), or, for the
+// simulated boards and the tests, from inject(). Values are never logged
+// or shown.
 struct ProtocolKeySet
 {
     std::array<uint8_t, 16> kHandshakeKey{};
@@ -20,9 +21,11 @@ struct ProtocolKeySet
 class ProtocolKeys
 {
 public:
-    // Loads from the settings on first use (once per process). When any of
-    // the four is missing or invalid, says once that the keys are not
-    // configured and stays unconfigured.
+    // Loads from the keys file on first use (once per process). Keys that
+    // are only in the old place, the "protocol" group of the settings file
+    // the program writes, are still read, with one warning saying where to
+    // move them. When any of the four is missing or invalid, says once that
+    // the keys are not configured and stays unconfigured.
     static bool configured();
     // Only meaningful when configured().
     static ProtocolKeySet keys();
@@ -36,6 +39,13 @@ public:
     static bool parse(const QString &handshakeKey, const QString &handshakeBlock,
                       const QString &pollToken, const QString &firmwareFileKey,
                       ProtocolKeySet *out, QString *why = nullptr);
+
+    // The keys file: veltrixoptions/protocol.conf in the user's
+    // configuration directory (~/.config), in INI format.
+    static QString keysFilePath();
+    // The settings file that held the keys before they had a file of their
+    // own (~/.config/veltrixoptions.conf).
+    static QString legacySettingsPath();
 
     static constexpr const char *kSettingsGroup = "protocol";
     static constexpr const char *kHandshakeKeyName = "handshakeKey";

@@ -42,6 +42,10 @@ constexpr BuiltInTip kBuiltInTips[] = {
     {TipKey::SetBoardRole_hint3, "The 1P and 2P roles are set."},
     {TipKey::SetBoardRole_hint7, "Setting the 1P and 2P roles failed."},
     {TipKey::SetBoardRole_hint2, "Connect both boards to set the 1P and 2P roles."},
+    // %1: the keys file.
+    {TipKey::ProtocolKeys_hint,
+     "No board can be used: the protocol keys are missing or invalid. Put handshakeKey, handshakeBlock, "
+     "pollToken and firmwareFileKey into the [protocol] group of\\n%1\\nand start the program again."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),

@@ -16,6 +16,8 @@ struct DpiDecision
     QList<QByteArray> removeVariables;
 
     // "1" means fixed 96-DPI rendering; every other value turns scaling on.
+    // Either way the desktop's own scaling variables (QT_SCREEN_SCALE_FACTORS,
+    // QT_AUTO_SCREEN_SCALE_FACTOR, QT_DEVICE_PIXEL_RATIO) are removed.
     static DpiDecision fromUseDpi(const QString &useDpi);
 };
 

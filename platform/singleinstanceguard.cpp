@@ -1,8 +1,13 @@
 #include "singleinstanceguard.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SingleInstanceGuard::SingleInstanceGuard()
     : SingleInstanceGuard(defaultDirectory())
@@ -39,6 +44,16 @@ SingleInstanceGuard::Result SingleInstanceGuard::acquire()
         return Result::Unguarded;
     }
 
+    Result result = tryAcquire();
+    if (result == Result::AlreadyRunning && removeUnheldUnreadableLock())
+        result = tryAcquire();
+    if (result == Result::Unguarded)
+        qWarning() << "Cannot create the single-instance lock" << m_path << "; starting without the guard";
+    return result;
+}
+
+SingleInstanceGuard::Result SingleInstanceGuard::tryAcquire()
+{
     auto lock = std::make_unique<QLockFile>(m_path);
     // Age never makes a lock stale; only a dead owner does.
     lock->setStaleLockTime(0);
@@ -46,12 +61,34 @@ SingleInstanceGuard::Result SingleInstanceGuard::acquire()
         m_lock = std::move(lock);
         return Result::Acquired;
     }
-    if (lock->error() == QLockFile::LockFailedError)
-        return Result::AlreadyRunning;
+    return lock->error() == QLockFile::LockFailedError ? Result::AlreadyRunning : Result::Unguarded;
+}
 
-    qWarning() << "Cannot create the single-instance lock" << m_path
-               << "; starting without the guard";
-    return Result::Unguarded;
+bool SingleInstanceGuard::removeUnheldUnreadableLock()
+{
+    // A lock whose owner can be named is QLockFile's to judge.
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (QLockFile(m_path).getLockInfo(&pid, &hostName, &appName))
+        return false;
+
+    // An empty or garbled lock (a crash between creating it and writing
+    // the PID) would refuse every start. The owner of a live lock holds
+    // an flock on it for as long as it runs.
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Removed while we hold it, so no other starter can be using it.
+        removed = ::unlink(path.constData()) == 0;
+        if (removed)
+            qWarning() << "Removed the unreadable single-instance lock" << m_path << "that nobody held";
+    }
+    ::close(fd);
+    return removed;
 }
 
 bool SingleInstanceGuard::acquireOrWarn()

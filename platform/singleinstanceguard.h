@@ -7,7 +7,9 @@
 
 // Keeps a second copy of the program from running at the same time: a lock
 // file "BrimLark" in the user's runtime directory. Only a lock whose process
-// is gone is taken over, never one of a live process, however old.
+// is gone is taken over, never one of a live process, however old; a lock
+// that names no process (empty or garbled) is taken over when no process
+// holds the file.
 class SingleInstanceGuard
 {
 public:
@@ -40,6 +42,11 @@ public:
     static QString defaultDirectory();
 
 private:
+    Result tryAcquire();
+    // An existing lock without readable owner information that no process
+    // holds (non-blocking flock probe) is removed; true when it was.
+    bool removeUnheldUnreadableLock();
+
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -19,6 +19,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace PlatformTest;
 
 namespace {
@@ -138,13 +142,20 @@ private slots:
     void guardLeavesOldLockOfLiveProcess();
     void guardUnderRegularFile();
     void guardReleaseLetsNextInstanceIn();
+    void guardTakesOverUnreadableLockNobodyHolds_data();
+    void guardTakesOverUnreadableLockNobodyHolds();
+    void guardLeavesUnreadableLockThatIsHeld();
 
     void dpiDecision_data();
     void dpiDecision();
+    void dpiVariables_data();
+    void dpiVariables();
     void readWritesNothing();
     void toggleWritesInverse_data();
     void toggleWritesInverse();
     void failedWriteIsLogged();
+    void writeLeavesUnkeepableFileUnchanged_data();
+    void writeLeavesUnkeepableFileUnchanged();
 
     void relaunchOrder_data();
     void relaunchOrder();
@@ -273,6 +284,71 @@ void TestPlatform::guardReleaseLetsNextInstanceIn()
     QVERIFY(second.isHeld());
 }
 
+void TestPlatform::guardTakesOverUnreadableLockNobodyHolds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // A crash between creating the lock and writing the PID leaves it empty.
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank line") << QByteArray("\n");
+    QTest::newRow("not a PID") << QByteArray("owner\nveltrixoptions\nhost\n");
+}
+
+void TestPlatform::guardTakesOverUnreadableLockNobodyHolds()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(QStringLiteral("BrimLark"));
+    {
+        QFile lock(path);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(lock.write(content), qint64(content.size()));
+    }
+
+    SingleInstanceGuard guard(m_dir.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Removed the unreadable single-instance lock"));
+    QCOMPARE(guard.acquire(), SingleInstanceGuard::Result::Acquired);
+    QVERIFY(guard.isHeld());
+    QFile lock(path);
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
+    lock.close();
+
+    // And the next start is refused as usual.
+    QCOMPARE(SingleInstanceGuard(m_dir.path()).acquire(), SingleInstanceGuard::Result::AlreadyRunning);
+}
+
+void TestPlatform::guardLeavesUnreadableLockThatIsHeld()
+{
+    const QString path = m_dir.filePath(QStringLiteral("BrimLark"));
+    {
+        // A live instance whose lock lost its content: it still holds the file.
+        LockHolder holder(m_dir.path());
+        QVERIFY(holder.waitUntilHeld());
+        QFile lock(path);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.close();
+
+        SingleInstanceGuard guard(m_dir.path());
+        QCOMPARE(guard.acquire(), SingleInstanceGuard::Result::AlreadyRunning);
+        QVERIFY(!guard.isHeld());
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        QVERIFY(holder.running());
+    }
+
+    // One that is starting: the file is made and held, its PID not yet written.
+    QFile::remove(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    SingleInstanceGuard guard(m_dir.path());
+    QCOMPARE(guard.acquire(), SingleInstanceGuard::Result::AlreadyRunning);
+    QVERIFY(QFileInfo::exists(path));
+    ::close(fd);
+    // Released without a PID: now nobody holds it.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Removed the unreadable single-instance lock"));
+    QCOMPARE(guard.acquire(), SingleInstanceGuard::Result::Acquired);
+}
+
 void TestPlatform::dpiDecision_data()
 {
     addUseDpiRows();
@@ -298,14 +374,16 @@ void TestPlatform::dpiDecision()
     const DpiDecision decision = DpiDecision::fromUseDpi(useDpi);
     QCOMPARE(decision.highDpiScaling, scaling);
     const QList<QByteArray> names = {"QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_SCALE_FACTOR"};
+    const QList<QByteArray> desktopNames = {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                            "QT_DEVICE_PIXEL_RATIO"};
     if (scaling) {
         QVERIFY(decision.setVariables.isEmpty());
-        QCOMPARE(decision.removeVariables, names);
+        QCOMPARE(decision.removeVariables, names + desktopNames);
     } else {
         const QList<QPair<QByteArray, QByteArray>> expected = {
             {names[0], "0"}, {names[1], "96"}, {names[2], "1.0"}};
         QCOMPARE(decision.setVariables, expected);
-        QVERIFY(decision.removeVariables.isEmpty());
+        QCOMPARE(decision.removeVariables, desktopNames);
     }
 
     // Values from the user's environment never survive.
@@ -321,6 +399,58 @@ void TestPlatform::dpiDecision()
         QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1.0"));
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         qputenv(it.key().constData(), it.value());
+}
+
+void TestPlatform::dpiVariables_data()
+{
+    // Each of Qt's scaling variables, set by the user's desktop, after the
+    // decision for "1" (96 DPI) and for "0" (scaling on); null: removed.
+    QTest::addColumn<QString>("useDpi");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("desktopValue");
+    QTest::addColumn<QByteArray>("after");
+    const struct
+    {
+        const char *name;
+        const char *desktopValue;
+        const char *fixed; // after "1"
+    } rows[] = {
+        {"QT_ENABLE_HIGHDPI_SCALING", "1", "0"},
+        {"QT_FONT_DPI", "144", "96"},
+        {"QT_SCALE_FACTOR", "2", "1.0"},
+        {"QT_SCREEN_SCALE_FACTORS", "1.5", nullptr},
+        {"QT_AUTO_SCREEN_SCALE_FACTOR", "1", nullptr},
+        {"QT_DEVICE_PIXEL_RATIO", "2", nullptr},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("1 %s", row.name) << "1" << QByteArray(row.name) << QByteArray(row.desktopValue)
+                                        << QByteArray(row.fixed);
+        QTest::addRow("0 %s", row.name) << "0" << QByteArray(row.name) << QByteArray(row.desktopValue)
+                                        << QByteArray();
+    }
+}
+
+void TestPlatform::dpiVariables()
+{
+    QFETCH(QString, useDpi);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, desktopValue);
+    QFETCH(QByteArray, after);
+
+    const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+    const QByteArray saved = qgetenv(name.constData());
+    qputenv(name.constData(), desktopValue);
+    applyDpiEnvironment(DpiDecision::fromUseDpi(useDpi));
+    const bool setAfter = qEnvironmentVariableIsSet(name.constData());
+    const QByteArray valueAfter = qgetenv(name.constData());
+    if (wasSet)
+        qputenv(name.constData(), saved);
+    else
+        qunsetenv(name.constData());
+
+    QCOMPARE(setAfter, !after.isNull());
+    if (!after.isNull())
+        QCOMPARE(valueAfter, after);
 }
 
 void TestPlatform::readWritesNothing()
@@ -379,6 +509,49 @@ void TestPlatform::failedWriteIsLogged()
     QVERIFY(!UseDpiSetting::write(QStringLiteral("0")));
     QCOMPARE(UseDpiSetting::read(), QStringLiteral("1"));
     QVERIFY(QDir().rmdir(settingsFile()));
+}
+
+void TestPlatform::writeLeavesUnkeepableFileUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("written");
+    const QByteArray keys = "[protocol]\nhandshakeKey=00112233445566778899aabbccddeeff\n";
+    QTest::newRow("line without =") << "; my settings\n" + keys + "the poll token is in my notes\n" << false;
+    QTest::newRow("unclosed group") << QByteArray("[protocol\nhandshakeKey=00\n") << false;
+    QTest::newRow("malformed line in another group")
+        << keys + "[General]\nUseDpi=1\nstray text\n" << false;
+    // A file QSettings can keep is written: its values stay, its comments go.
+    QTest::newRow("comments only") << "; my settings\n" + keys << true;
+}
+
+void TestPlatform::writeLeavesUnkeepableFileUnchanged()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, written);
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    if (!written) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Cannot write UseDpi to .*: it holds lines that are not settings; "
+                                                "the file is left unchanged"));
+    }
+    QCOMPARE(UseDpiSetting::write(QStringLiteral("0")), written);
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    if (written) {
+        QCOMPARE(UseDpiSetting::read(), QStringLiteral("0"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions"));
+        QCOMPARE(settings.value(QStringLiteral("protocol/handshakeKey")).toString(),
+                 QStringLiteral("00112233445566778899aabbccddeeff"));
+    } else {
+        QCOMPARE(after, content);
+    }
 }
 
 void TestPlatform::relaunchOrder_data()

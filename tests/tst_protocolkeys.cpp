@@ -13,14 +13,17 @@ QStringList messages;
 
 void collect(QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; }
 
+// The settings file the program writes (UseDpi), where the keys used to be.
 QSettings userSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions"));
 }
 
-void writeKeys(const QString &key, const QString &block, const QString &token, const QString &fileKey)
+// Writes the [protocol] group of `file`; a null text leaves that key out.
+void writeGroup(const QString &file, const QString &key, const QString &block, const QString &token,
+                const QString &fileKey)
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions"));
+    QSettings s(file, QSettings::IniFormat);
     s.clear();
     s.beginGroup(QStringLiteral("protocol"));
     if (!key.isNull())
@@ -35,6 +38,34 @@ void writeKeys(const QString &key, const QString &block, const QString &token, c
     s.sync();
 }
 
+void writeKeys(const QString &key, const QString &block, const QString &token, const QString &fileKey)
+{
+    writeGroup(ProtocolKeys::keysFilePath(), key, block, token, fileKey);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// No secret of the valid ones appears in any message.
+void verifyNoValues(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const char *secret : {kKey, kBlock, kFileKey, kToken})
+            QVERIFY2(!text.contains(QLatin1String(secret), Qt::CaseInsensitive), qPrintable(text));
+    }
+}
+
 } // namespace
 
 class TestProtocolKeys : public QObject
@@ -45,6 +76,8 @@ private slots:
     {
         ProtocolKeys::reset();
         messages.clear();
+        QFile::remove(ProtocolKeys::keysFilePath());
+        QFile::remove(ProtocolKeys::legacySettingsPath());
     }
 
     void parse_data()
@@ -89,11 +122,78 @@ private slots:
         }
     }
 
-    void loadsFromUserSettings()
+    void loadsFromKeysFile()
     {
+        QCOMPARE(QFileInfo(ProtocolKeys::keysFilePath()).absoluteFilePath(),
+                 QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config")
+                           + "/veltrixoptions/protocol.conf").absoluteFilePath());
         writeKeys(kKey, kBlock, kToken, kFileKey);
         QVERIFY(ProtocolKeys::configured());
         QCOMPARE(QByteArray(ProtocolKeys::keys().kPollToken.data(), 7), QByteArray(kToken));
+        QVERIFY(!QFileInfo::exists(ProtocolKeys::legacySettingsPath()));
+    }
+
+    // A file typed by hand: comments, blank lines, a line without "=",
+    // other groups. The keys are read and not a byte of it changes.
+    void handEditedKeysFileIsReadAndKeptByteForByte()
+    {
+        const QByteArray content = QByteArray("; keys for my controller\n\n[other]\nnote=kept\n[protocol]\n")
+            + "# handshake first\nhandshakeKey = " + kKey + "\nhandshakeBlock=" + kBlock
+            + "\nthis line has no equals sign\npollToken=" + kToken + "\nfirmwareFileKey=" + kFileKey + "\n";
+        writeBytes(ProtocolKeys::keysFilePath(), content);
+        QVERIFY(ProtocolKeys::configured());
+        QCOMPARE(ProtocolKeys::keys().kHandshakeBlock[39], uint8_t(0x27));
+        QCOMPARE(readBytes(ProtocolKeys::keysFilePath()), content);
+    }
+
+    // Keys only in the old group still work; one warning says where to move
+    // them, names both files and no value, and the old file is not touched.
+    void legacyGroupIsReadWithOneWarning()
+    {
+        writeGroup(ProtocolKeys::legacySettingsPath(), kKey, kBlock, kToken, kFileKey);
+        const QByteArray legacyBytes = readBytes(ProtocolKeys::legacySettingsPath());
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        const bool first = ProtocolKeys::configured();
+        const bool second = ProtocolKeys::configured();
+        qInstallMessageHandler(previous);
+        QVERIFY(first);
+        QVERIFY(second);
+        QCOMPARE(QByteArray(ProtocolKeys::keys().kPollToken.data(), 7), QByteArray(kToken));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(ProtocolKeys::legacySettingsPath()), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(ProtocolKeys::keysFilePath()), qPrintable(messages.first()));
+        QVERIFY(messages.first().contains("move"));
+        verifyNoValues(messages);
+        QCOMPARE(readBytes(ProtocolKeys::legacySettingsPath()), legacyBytes);
+        QVERIFY(!QFileInfo::exists(ProtocolKeys::keysFilePath()));
+    }
+
+    // Once the keys file holds the group, the old one is not looked at.
+    void keysFileWinsOverLegacyGroup_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("valid keys file") << kToken << true;
+        QTest::newRow("invalid keys file") << "bad" << false;
+    }
+
+    void keysFileWinsOverLegacyGroup()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, configured);
+        writeKeys(kKey, kBlock, token, kFileKey);
+        writeGroup(ProtocolKeys::legacySettingsPath(), kKey, kBlock, "OLDTOKN", kFileKey);
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QCOMPARE(ProtocolKeys::configured(), configured);
+        qInstallMessageHandler(previous);
+        if (configured) {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(QByteArray(ProtocolKeys::keys().kPollToken.data(), 7), QByteArray(kToken));
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages.first().contains("not configured"));
+            QVERIFY(!messages.first().contains(ProtocolKeys::legacySettingsPath()));
+        }
     }
 
     // One warning naming the setting, never a value, and only once.
@@ -109,8 +209,9 @@ private slots:
         QVERIFY(!second);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().contains("pollToken"));
-        for (const char *secret : {kKey, kBlock, kFileKey})
-            QVERIFY(!messages.first().contains(QLatin1String(secret), Qt::CaseInsensitive));
+        // Says where the keys belong.
+        QVERIFY2(messages.first().contains(ProtocolKeys::keysFilePath()), qPrintable(messages.first()));
+        verifyNoValues(messages);
     }
 
     void missingSettingsLeaveItUnconfigured()
@@ -123,6 +224,7 @@ private slots:
     void injectionNeverWritesTheSettingsFile()
     {
         const QString file = userSettings().fileName();
+        QCOMPARE(file, ProtocolKeys::legacySettingsPath());
         QFile::remove(file);
         ProtocolKeySet keys;
         keys.kPollToken = {'Q', 'W', 'E', 'R', 'T', 'Y', 'U'};
@@ -130,6 +232,7 @@ private slots:
         QVERIFY(ProtocolKeys::configured());
         QCOMPARE(ProtocolKeys::keys().kPollToken, keys.kPollToken);
         QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(ProtocolKeys::keysFilePath()));
     }
 };
 

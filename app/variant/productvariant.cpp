@@ -6,7 +6,7 @@ namespace ProgramVariant {
 
 void prepare()
 {
-    // The real boards need nothing: the protocol keys come from the user's settings.
+    // The real boards need nothing: the protocol keys come from the user's keys file.
 }
 
 DeviceChangeSource *createDeviceChangeSource()
