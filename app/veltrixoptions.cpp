@@ -62,6 +62,9 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
         }
     }
 
+    // Named children, so that tests find the window's own objects by name.
+    voltageTimer.setParent(this);
+    voltageTimer.setObjectName(QStringLiteral("voltageTimer"));
     connect(&voltageTimer, &QTimer::timeout, this, [this] { UpdateSupplyVoltage(); });
     voltageTimer.start(1000);
 
@@ -127,6 +130,7 @@ void VELTRIXoptions::createDpiSwitch()
     // the window never asks for a restart. It sits outside the central
     // widget, so the flow lock-out disables it on its own.
     dpiSwitch = new ElaToggleSwitch(this);
+    dpiSwitch->setObjectName(QStringLiteral("dpiSwitch"));
     dpiSwitch->setGeometry(ui->labelTestForDpi->geometry());
     dpiSwitch->setToggled(useDpi == QLatin1String("1"));
     ui->labelTestForDpi->hide();
@@ -136,9 +140,11 @@ void VELTRIXoptions::createDpiSwitch()
 void VELTRIXoptions::createLightPowerSwitches()
 {
     buttonLightPowerSwitch = new ElaToggleSwitch(ui->tab_2);
+    buttonLightPowerSwitch->setObjectName(QStringLiteral("buttonLightPowerSwitch"));
     buttonLightPowerSwitch->setGeometry(ui->labelPowerLightBar->geometry());
     buttonLightPowerSwitch->show();
     turntableLightPowerSwitch = new ElaToggleSwitch(ui->tab_2);
+    turntableLightPowerSwitch->setObjectName(QStringLiteral("turntableLightPowerSwitch"));
     turntableLightPowerSwitch->setGeometry(ui->labelPowerLightBtn->geometry());
     turntableLightPowerSwitch->show();
     connect(buttonLightPowerSwitch, &ElaToggleSwitch::toggled, this, &VELTRIXoptions::onResatrt);
@@ -176,6 +182,8 @@ void VELTRIXoptions::createDevices()
 
     // The overlay only shows that something is awaited; the deadlines of
     // what is awaited end in the one handler.
+    deadlines.setParent(this);
+    deadlines.setObjectName(QStringLiteral("deadlines"));
     connect(&deadlines, &DeadlineOwner::expired, this, &VELTRIXoptions::SetRoleTimeout);
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
@@ -192,6 +200,8 @@ void VELTRIXoptions::createDevices()
         usbThreads[side]->SetState(&UsbHandleThread::ThreadConnectUsb);
     }
 
+    paramTimer.setParent(this);
+    paramTimer.setObjectName(QStringLiteral("paramTimer"));
     connect(&paramTimer, &QTimer::timeout, this, &VELTRIXoptions::SetUsbThreadTimout);
 
     usbMonitor = new UsbmonitorThread;
