@@ -236,7 +236,3 @@ void VELTRIXoptions::releaseOwned()
     delete ui;
     ui = nullptr;
 }
-
-// Compiled here rather than with the library's other meta-objects, so that a
-// target using only the dialogs does not pull in the window and its devices.
-#include "moc_veltrixoptions.cpp"

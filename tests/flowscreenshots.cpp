@@ -11,12 +11,9 @@
 
 #include "alertdialog.h"
 #include "confirmdialog.h"
-#include "elaapplication.h"
 #include "inputscriptplayer.h"
 #include "loadingform.h"
 #include "messageboxes.h"
-#include "scantiming.h"
-#include "simkeys.h"
 #include "simulatedbus.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
@@ -137,11 +134,8 @@ int main(int argc, char **argv)
     int exitCode = 0;
     if (!Screenshots::outputDir(argc, argv, "flowscreenshots", &dir, &exitCode))
         return exitCode;
-    ElaApplication::instance()->init();
-    SimKeys::install();
+    Screenshots::startSimulated();
     SimulatedBus &bus = SimulatedBus::instance();
-    bus.setInstantTimeouts(true);
-    ScanTiming::setInitialDivisor(20);
 
     // The 2P board keeps other turntable times: the first read asks.
     const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(DEV_DOUBLE);

@@ -16,12 +16,7 @@
 class TestWindow : public VELTRIXoptions
 {
 public:
-    explicit TestWindow(const QString &useDpi = QStringLiteral("1"), bool shortScan = true)
-        : VELTRIXoptions(nullptr, useDpi)
-    {
-        if (shortScan)
-            usbMonitor->timing().setDivisor(100);
-    }
+    explicit TestWindow(const QString &useDpi = QStringLiteral("1"), bool shortScan = true);
 
     using VELTRIXoptions::btnMapCombos1P;
     using VELTRIXoptions::btnMapCombos2P;
@@ -137,28 +132,10 @@ public:
 class RecordingRestarter : public Restarter
 {
 public:
-    explicit RecordingRestarter(bool recordRequests)
-        : m_recordRequests(recordRequests)
-    {
-        install(this);
-    }
+    explicit RecordingRestarter(bool recordRequests);
 
-    void requestRestart() override
-    {
-        ++requests;
-        if (!m_recordRequests)
-            Restarter::requestRestart();
-    }
-
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        ++starts;
-        this->program = program;
-        this->arguments = arguments;
-        if (onStart)
-            onStart();
-        return startSucceeds;
-    }
+    void requestRestart() override;
+    bool startDetached(const QString &program, const QStringList &arguments) override;
 
     int requests = 0;
     int starts = 0;

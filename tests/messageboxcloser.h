@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
+#include <QObject>
+#include <QString>
 #include <QTimer>
 
 // Clicks OK on the next message box and remembers what it showed, and
@@ -10,25 +10,7 @@
 class MessageBoxCloser : public QObject
 {
 public:
-    MessageBoxCloser()
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            m_poll.stop();
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (widget->inherits("VELTRIXoptions"))
-                    windowExisted = true;
-            }
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_poll.start(5);
-    }
+    MessageBoxCloser();
 
     QString title;
     QString text;

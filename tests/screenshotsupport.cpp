@@ -1,13 +1,43 @@
 #include "screenshotsupport.h"
 
+#include "elaapplication.h"
+#include "scantiming.h"
+#include "simkeys.h"
+#include "simulatedbus.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFont>
 #include <QPainter>
 #include <QTextStream>
 #include <QThread>
 #include <QWidget>
 
 namespace Screenshots {
+
+void useFormFonts()
+{
+    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
+        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+QString askedPictureDir(const char *variable)
+{
+    const QString dir = qEnvironmentVariable(variable);
+    if (dir.isEmpty())
+        return dir;
+    QDir().mkpath(dir);
+    useFormFonts();
+    return dir;
+}
+
+void startSimulated(int scanDivisor)
+{
+    ElaApplication::instance()->init();
+    SimKeys::install();
+    SimulatedBus::instance().setInstantTimeouts(true);
+    ScanTiming::setInitialDivisor(scanDivisor);
+}
 
 bool outputDir(int argc, char **argv, const char *program, QDir *dir, int *exitCode)
 {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDir>
-#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -18,24 +17,17 @@ namespace Screenshots {
 constexpr int kWaitMs = 60000;
 
 // The form names a Windows font; pictures use the CJK font Debian ships.
-inline void useFormFonts()
-{
-    for (const QString &family : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Microsoft YaHei ")})
-        QFont::insertSubstitution(family, QStringLiteral("WenQuanYi Micro Hei"));
-}
+void useFormFonts();
 
 // For tests that also take pictures when asked: the folder named by the
 // environment `variable`, created, with the form's fonts set; empty when
 // the variable is not set.
-inline QString askedPictureDir(const char *variable)
-{
-    const QString dir = qEnvironmentVariable(variable);
-    if (dir.isEmpty())
-        return dir;
-    QDir().mkpath(dir);
-    useFormFonts();
-    return dir;
-}
+QString askedPictureDir(const char *variable);
+
+// What a renderer of the real window sets up after the application object:
+// the kit, the simulated boards' keys, instant time-outs and the first scan
+// waits divided by `scanDivisor`.
+void startSimulated(int scanDivisor = 20);
 
 // The folder named by the only argument, created if missing; false (with
 // the reason on stderr and `*exitCode` set) when there is none.

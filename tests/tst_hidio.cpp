@@ -9,14 +9,11 @@
 #include "simkeys.h"
 #include "simulatedbus.h"
 #include "supporteddevices.h"
+#include "workertestsupport.h"
 
 #include <QtTest>
 
 #include <memory>
-
-using BoardPtr = std::shared_ptr<SimulatedBoard>;
-
-Q_DECLARE_METATYPE(DeviceKind)
 
 namespace {
 
@@ -58,11 +55,8 @@ class TestHidIo : public QObject
 private slots:
     void init()
     {
-        SimulatedBus &bus = SimulatedBus::instance();
-        bus.clear();
-        bus.setInstantTimeouts(true);
-        bus.setHidInitFails(false);
-        SimKeys::install();
+        WorkerTest::resetBus();
+        SimulatedBus::instance().setHidInitFails(false);
     }
 
     void cleanup()

@@ -5,9 +5,9 @@
 #include "devicemodels.h"
 #include "devicepairing.h"
 #include "signalcount.h"
-#include "simkeys.h"
 #include "simulatedbus.h"
 #include "usbmonitorthread.h"
+#include "workertestsupport.h"
 
 #include <QtTest>
 
@@ -49,10 +49,7 @@ class TestScan : public QObject
 private slots:
     void init()
     {
-        SimulatedBus &bus = SimulatedBus::instance();
-        bus.clear();
-        bus.setInstantTimeouts(true);
-        SimKeys::install();
+        WorkerTest::resetBus();
     }
 
     void pairing_data()

@@ -13,10 +13,7 @@
 
 #include "alertdialog.h"
 #include "confirmdialog.h"
-#include "elaapplication.h"
 #include "executeresult.h"
-#include "scantiming.h"
-#include "simkeys.h"
 #include "simulatedbus.h"
 #include "tippresenter.h"
 #include "ui_veltrixoptions.h"
@@ -178,11 +175,7 @@ int main(int argc, char **argv)
     int exitCode = 0;
     if (!Screenshots::outputDir(argc, argv, "windowscreenshots", &dir, &exitCode))
         return exitCode;
-    ElaApplication::instance()->init();
-    SimKeys::install();
-    SimulatedBus &bus = SimulatedBus::instance();
-    bus.setInstantTimeouts(true);
-    ScanTiming::setInitialDivisor(20);
+    Screenshots::startSimulated();
 
     TestWindow window(QStringLiteral("1"), false);
     window.windowTiming.setDivisor(20);

@@ -37,21 +37,8 @@ class ResultRecorder : public QObject
     Q_OBJECT
 
 public:
-    void watch(UsbHandleThread *worker)
-    {
-        connect(worker, &UsbHandleThread::SendExecuteResult, this, &ResultRecorder::onResult);
-    }
-
-    QList<int> codes(int side = -1) const
-    {
-        QList<int> list;
-        for (const WorkerResult &r : results) {
-            if (side < 0 || r.side == side)
-                list.append(r.code);
-        }
-        return list;
-    }
-
+    void watch(UsbHandleThread *worker);
+    QList<int> codes(int side = -1) const;
     int count(int code, int side = -1) const { return codes(side).count(code); }
 
     QList<WorkerResult> results;
@@ -68,130 +55,36 @@ public slots:
 class MessageLog
 {
 public:
-    static void install() { s_previous = qInstallMessageHandler(&MessageLog::handler); }
-    static void uninstall() { qInstallMessageHandler(s_previous); }
+    static void install();
+    static void uninstall();
 
     // Deep copies: a shared copy would let the handler's next append and
     // this thread's release of the copy race on the list's reference count.
-    static QStringList lines()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        QStringList copy;
-        copy.reserve(storage().size());
-        for (const QString &line : storage())
-            copy.append(QString(line.constData(), line.size()));
-        return copy;
-    }
+    static QStringList lines();
     static int count(const QString &line) { return int(lines().count(line)); }
-    static int countStartingWith(const QString &prefix)
-    {
-        int n = 0;
-        for (const QString &l : lines())
-            n += l.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    static void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        storage().clear();
-    }
+    static int countStartingWith(const QString &prefix);
+    static void clear();
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex());
-            storage().append(QString(message.constData(), message.size()));
-        }
-        if (type != QtDebugMsg && s_previous)
-            s_previous(type, context, message);
-    }
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList &storage()
-    {
-        static QStringList list;
-        return list;
-    }
-    static inline QtMessageHandler s_previous = nullptr;
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    static std::mutex &mutex();
+    static QStringList &storage();
+    static QtMessageHandler s_previous;
 };
 
 namespace WorkerTest {
 
-inline void resetBus()
-{
-    SimulatedBus &bus = SimulatedBus::instance();
-    bus.clear();
-    bus.setUsbTiming(false);
-    bus.setInstantTimeouts(true);
-    SimKeys::install();
-}
+void resetBus();
 
 // A configuration unlike the factory one and unlike a zeroed record. The
 // two bytes of every global value differ, so a byte-order slip shows.
-inline BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role)
-{
-    BoardConfig c = BoardConfig::defaults(kind, role);
-    for (int i = 0; i < 25; ++i) {
-        c.globalParam[i] = uint16_t(0x1200 + i);
-        c.globalParamMin[i] = uint16_t(i);
-        c.globalParamMax[i] = uint16_t(0x8000 + i);
-        for (int m = 0; m < 6; ++m) {
-            c.modeParam[m][i] = uint16_t(1000 * (m + 1) + i);
-            c.modeParamMask[m][i] = uint8_t((m + i) % 2);
-        }
-    }
-    for (int m = 0; m < 6; ++m) {
-        for (int b = 0; b < 50; ++b)
-            c.modeKeyMap[m][b] = uint8_t(m * 50 + b + 1);
-    }
-    for (int s = 0; s < 5; ++s) {
-        const HsvColor pair[2] = {{float(10 + s), 0.5f, 0.25f}, {float(200 + s), 0.75f, 1.0f}};
-        HsvColor::pairToWire(pair, c.turntableColor[s].data());
-    }
-    const HsvColor bar[2] = {{33.0f, 0.125f, 0.5f}, {300.0f, 1.0f, 0.0625f}};
-    HsvColor::pairToWire(bar, c.lightBarColor.data());
-    for (int i = 0; i < 10; ++i)
-        c.weightLevels[i] = uint8_t(91 - i);
-    c.sleep = 3;
-    c.turntableLightPower = 0;
-    c.buttonLightPower = 1;
-    c.runMode = 4;
-    c.runRole = role;
-    return c;
-}
+BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role);
 
-inline QByteArray bytes(const void *data, int size)
-{
-    return QByteArray(static_cast<const char *>(data), size);
-}
+QByteArray bytes(const void *data, int size);
+QByteArray wireOf(const HsvColor pair[2]);
 
-inline QByteArray wireOf(const HsvColor pair[2])
-{
-    uint8_t wire[24];
-    HsvColor::pairToWire(pair, wire);
-    return bytes(wire, 24);
-}
-
-inline WorkerPtr makeWorker(int side, int kind, const QString &path, ResultRecorder *recorder)
-{
-    WorkerPtr worker(new UsbHandleThread(nullptr));
-    worker->role = uint32_t(side);
-    worker->deviceKind = kind;
-    worker->devicePath = path;
-    if (recorder)
-        recorder->watch(worker.get());
-    return worker;
-}
-
-inline void startReconnect(UsbHandleThread *worker)
-{
-    worker->SetState(&UsbHandleThread::ThreadReconnectUsb);
-    worker->start();
-}
+WorkerPtr makeWorker(int side, int kind, const QString &path, ResultRecorder *recorder);
+void startReconnect(UsbHandleThread *worker);
 
 // A board and the worker serving it.
 struct Connected
@@ -201,33 +94,13 @@ struct Connected
 };
 
 // One board of `kind` on the bus and a worker for it at side 0, not started.
-inline Connected prepareBoard(DeviceKind kind, ResultRecorder *recorder)
-{
-    SimulatedBus &bus = SimulatedBus::instance();
-    Connected c;
-    c.board = bus.addPreset(kind).first();
-    c.worker = makeWorker(0, kind, bus.pathOf(c.board), recorder);
-    return c;
-}
+Connected prepareBoard(DeviceKind kind, ResultRecorder *recorder);
 
 // The commands the board received after the first `skip` frames, up to the
 // first live-input poll.
-inline QList<uint8_t> commandsUntilPoll(const BoardPtr &board, int skip = 0)
-{
-    QList<uint8_t> list;
-    const QList<uint8_t> all = board->receivedCommands();
-    for (int i = skip; i < all.size(); ++i) {
-        if (all[i] == CMD_POLL_INPUT)
-            break;
-        list.append(all[i]);
-    }
-    return list;
-}
+QList<uint8_t> commandsUntilPoll(const BoardPtr &board, int skip = 0);
 
-inline int pollCount(const BoardPtr &board)
-{
-    return board->receivedCommands().count(CMD_POLL_INPUT);
-}
+int pollCount(const BoardPtr &board);
 
 } // namespace WorkerTest
 
@@ -245,19 +118,10 @@ protected:
     explicit WorkerTestCase(BusAfterTest busAfterTest = BusAfterTest::Kept) : m_busAfterTest(busAfterTest) {}
 
 protected slots:
-    void initTestCase() { MessageLog::install(); }
-    void cleanupTestCase() { MessageLog::uninstall(); }
-    virtual void init()
-    {
-        WorkerTest::resetBus();
-        MessageLog::clear();
-    }
-    void cleanup()
-    {
-        if (m_busAfterTest == BusAfterTest::Cleared)
-            SimulatedBus::instance().clear();
-        QTRY_COMPARE(SimulatedBus::instance().openHandleCount(), 0);
-    }
+    void initTestCase();
+    void cleanupTestCase();
+    virtual void init();
+    void cleanup();
 
 private:
     BusAfterTest m_busAfterTest;

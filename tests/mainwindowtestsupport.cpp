@@ -1,0 +1,31 @@
+#include "mainwindowtestsupport.h"
+
+TestWindow::TestWindow(const QString &useDpi, bool shortScan)
+    : VELTRIXoptions(nullptr, useDpi)
+{
+    if (shortScan)
+        usbMonitor->timing().setDivisor(100);
+}
+
+RecordingRestarter::RecordingRestarter(bool recordRequests)
+    : m_recordRequests(recordRequests)
+{
+    install(this);
+}
+
+void RecordingRestarter::requestRestart()
+{
+    ++requests;
+    if (!m_recordRequests)
+        Restarter::requestRestart();
+}
+
+bool RecordingRestarter::startDetached(const QString &program, const QStringList &arguments)
+{
+    ++starts;
+    this->program = program;
+    this->arguments = arguments;
+    if (onStart)
+        onStart();
+    return startSucceeds;
+}
