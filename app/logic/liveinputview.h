@@ -54,7 +54,7 @@ enum ModeLabel : int {
     kControllerLabel = 3,
     kKeyboardLabel = 4,
     kDS4Label = 5,
-    kModeLabelCount = 6,
+    kModeLabelCount = kModeCount,
 };
 
 enum class Column { P1, P2 };
