@@ -5,9 +5,11 @@
 #include "firmwarefilebuilder.h"
 #include "firmwareimage.h"
 #include "firmwaretransferplan.h"
+#include "globalparamindex.h"
 #include "hsvcolor.h"
 #include "littleendian.h"
 #include "protocolsizes.h"
+#include "restoreselector.h"
 
 #include <cstring>
 
@@ -443,7 +445,7 @@ bool SimulatedBoard::restoreDefaults(uint8_t selector)
         for (int i : indices)
             c.globalParam[static_cast<size_t>(i)] = d.globalParam[static_cast<size_t>(i)];
     };
-    if (selector == 255) {
+    if (selector == RestoreSelector::kEverything) {
         // Run mode and role are the board's state, not settings.
         const uint8_t mode = c.runMode;
         const uint8_t role = c.runRole;
@@ -452,25 +454,29 @@ bool SimulatedBoard::restoreDefaults(uint8_t selector)
         c.runRole = role;
         return true;
     }
-    if (selector >= 1 && selector <= kModeCount) {
-        const size_t m = selector - 1u;
+    if (selector >= RestoreSelector::mode(0) && selector <= RestoreSelector::mode(kModeCount - 1)) {
+        const size_t m = selector - RestoreSelector::mode(0);
         c.modeParam[m] = d.modeParam[m];
         c.modeParamMask[m] = d.modeParamMask[m];
         c.modeKeyMap[m] = d.modeKeyMap[m];
         return true;
     }
     switch (selector) {
-    case 7:
+    case RestoreSelector::kWeightLevels:
         c.weightLevels = d.weightLevels;
         return true;
-    case 8:
-        restoreGlobal({0, 1});
+    case RestoreSelector::kGlobalButtons:
+        restoreGlobal({e_ReleaseTime, e_PressTime});
         return true;
-    case 9:
-        restoreGlobal({2, 3, 4, 9, 10, 11, 12, 15, 16, 17, 18});
+    case RestoreSelector::kGlobalTurntable:
+        restoreGlobal({e_TurntablReverseTimeInterval, e_TurntableHoldTime, e_TurntableResistanceHoldTime,
+                       e_TurntableResolution, e_TurntableDeadZone, e_TurntableResDeadZone, e_TurnTableRotation,
+                       e_TurntableReserveDeadZone, e_PWMReserveStopTime, e_PWMReserveStartTime,
+                       e_PWMReserveStopNormalTime});
         return true;
-    case 10:
-        restoreGlobal({5, 6, 7, 13, 14});
+    case RestoreSelector::kGlobalLights:
+        restoreGlobal({e_ButtonBulbsEffect, e_ButtonBrightness, e_TurntableBrightness, e_TurntableLightStyle,
+                       e_LightBarStyle});
         c.turntableColor = d.turntableColor;
         c.lightBarColor = d.lightBarColor;
         c.turntableLightPower = d.turntableLightPower;
