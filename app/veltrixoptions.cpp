@@ -189,7 +189,7 @@ void VELTRIXoptions::createDevices()
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
     loadingForm->StopLoading();
 
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         // Owned by the window, not by Qt: the destructor stops it first.
         usbThreads[side] = new UsbHandleThread(this);
         usbThreads[side]->role = side;

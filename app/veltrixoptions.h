@@ -2,6 +2,7 @@
 
 #include "deadlineowner.h"
 #include "deviceentry.h"
+#include "editedtables.h"
 #include "languagepack.h"
 #include "lighttargets.h"
 #include "rolestep.h"
@@ -348,18 +349,18 @@ protected:
     // Before a worker is stopped: a run-mode change selected on it is sent.
     void letRunModeGoOut(quint8 side);
     // Per side: a read of its run mode was handled since the switch's click.
-    quint8 modeReadBack[2] = {0, 0};
+    quint8 modeReadBack[kSideCount] = {0, 0};
 
     // The role each record held before the window's last role write, put
     // back when the write fails.
-    quint8 roleBeforeWrite[2] = {0, 0};
+    quint8 roleBeforeWrite[kSideCount] = {0, 0};
 
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
-    std::array<quint8, 12> savedDeviceUid{};
+    std::array<quint8, kDeviceUidSize> savedDeviceUid{};
     bool upgradeRebootPending = false;
     int deviceKind = 0;
-    ElaLineEdit *debugParamEdits[8] = {};
+    ElaLineEdit *debugParamEdits[EditedTables::kDebugParamCount] = {};
     LoadingForm *loadingForm = nullptr;
     QTimer paramTimer;
     QLabel *sideLabel1P = nullptr;
@@ -370,30 +371,30 @@ protected:
     ElaToggleSwitch *turntableLightPowerSwitch = nullptr;
 
     // Widget families. Per-side turntable families: entry m is the 1P
-    // widget of mode m, entry m + 6 the 2P widget. Key arrays: keys 1 to 7,
+    // widget of mode m, entry m + kModeCount the 2P widget. Key arrays: keys 1 to 7,
     // then E1/E3, E2/E4, FN1/FN2, turntable counter-clockwise, clockwise.
-    QComboBox *deadZoneCombos[12] = {};
-    QComboBox *reserveDeadZoneCombos[12] = {};
-    QComboBox *resDeadZoneCombos[12] = {};
-    QComboBox *rotationCombos[12] = {};
-    QComboBox *resolutionCombos[6] = {};
-    QCheckBox *resolutionChecks[6] = {};
-    QCheckBox *deadZoneChecks[12] = {};
-    QCheckBox *reserveDeadZoneChecks[12] = {};
-    QCheckBox *resDeadZoneChecks[12] = {};
-    QCheckBox *rotationChecks[12] = {};
-    QSlider *reverseTimeSliders[6] = {};
-    QSlider *holdTimeSliders[6] = {};
-    QSlider *resisHoldTimeSliders[6] = {};
-    QLabel *reverseTimeLabels[6] = {};
-    QLabel *holdTimeLabels[6] = {};
-    QLabel *resisHoldTimeLabels[6] = {};
-    QCheckBox *reverseTimeChecks[6] = {};
-    QCheckBox *holdTimeChecks[6] = {};
-    QCheckBox *resisHoldTimeChecks[6] = {};
+    QComboBox *deadZoneCombos[2 * kModeCount] = {};
+    QComboBox *reserveDeadZoneCombos[2 * kModeCount] = {};
+    QComboBox *resDeadZoneCombos[2 * kModeCount] = {};
+    QComboBox *rotationCombos[2 * kModeCount] = {};
+    QComboBox *resolutionCombos[kModeCount] = {};
+    QCheckBox *resolutionChecks[kModeCount] = {};
+    QCheckBox *deadZoneChecks[2 * kModeCount] = {};
+    QCheckBox *reserveDeadZoneChecks[2 * kModeCount] = {};
+    QCheckBox *resDeadZoneChecks[2 * kModeCount] = {};
+    QCheckBox *rotationChecks[2 * kModeCount] = {};
+    QSlider *reverseTimeSliders[kModeCount] = {};
+    QSlider *holdTimeSliders[kModeCount] = {};
+    QSlider *resisHoldTimeSliders[kModeCount] = {};
+    QLabel *reverseTimeLabels[kModeCount] = {};
+    QLabel *holdTimeLabels[kModeCount] = {};
+    QLabel *resisHoldTimeLabels[kModeCount] = {};
+    QCheckBox *reverseTimeChecks[kModeCount] = {};
+    QCheckBox *holdTimeChecks[kModeCount] = {};
+    QCheckBox *resisHoldTimeChecks[kModeCount] = {};
     QLabel *keyLabels[20] = {};
     QPoint keyLabelPos[20];
-    QLineEdit *weightLevelEdits[10] = {};
+    QLineEdit *weightLevelEdits[kWeightLevelCount] = {};
     QWidget *fnKeyWidgets[18] = {};
     QPushButton *bindButtons1P[12] = {};
     QPushButton *bindButtons2P[12] = {};
@@ -410,7 +411,7 @@ protected:
     quint8 role1PSide = 0;
     confirmDialog *rolePrompt = nullptr;
     quint8 roleSide = 0;
-    UsbHandleThread *usbThreads[2] = {};
+    UsbHandleThread *usbThreads[kSideCount] = {};
     UsbmonitorThread *usbMonitor = nullptr;
     QLabel *debugLabel1P[3] = {};
     QString debugSymbol1P[3];
@@ -423,7 +424,7 @@ protected:
     bool syncChecked = false;
     // From the click on BtnSet1p2P until the procedure returns.
     bool roleProcedureRunning = false;
-    quint8 modeSwitchExpected[2] = {0, 0};
+    quint8 modeSwitchExpected[kSideCount] = {0, 0};
     quint8 requestedMode = 0;
     LanguagePack languagePack;
 
@@ -497,18 +498,18 @@ protected:
     // connected board whose run mode was read from it.
     void forEachRunModeBlock(const std::function<void(UsbHandleThread &worker, int mode)> &store);
     // A per-mode slider of family `index` moved.
-    void perModeSliderMoved(int index, QSlider *const sliders[6], QLabel *const labels[6], int value);
+    void perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value);
     // A "Use Globe setting" box of a family that writes every connected
     // board: the firing box stores its mask bit and enables its control when
     // unchecked; every control whose box is checked then shows the global
     // value (showGlobal, signals blocked); a ThreadSetModeParam cycle follows.
-    void modeFamilyBoxChanged(int index, QCheckBox *const checks[6], const std::array<QWidget *, 6> &controls,
+    void modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
                               const std::function<void(int mode)> &showGlobal);
     template <typename T>
-    static std::array<QWidget *, 6> familyWidgets(T *const (&members)[6])
+    static std::array<QWidget *, kModeCount> familyWidgets(T *const (&members)[kModeCount])
     {
-        std::array<QWidget *, 6> widgets{};
-        for (int i = 0; i < 6; ++i)
+        std::array<QWidget *, kModeCount> widgets{};
+        for (int i = 0; i < kModeCount; ++i)
             widgets[size_t(i)] = members[i];
         return widgets;
     }
@@ -580,7 +581,7 @@ protected:
         quint8 button = 0;
         quint8 turntable = 0;
     };
-    LightPowerChoice lightPowerChoice[2];
+    LightPowerChoice lightPowerChoice[kSideCount];
     void restoreLightPowerChoice(quint8 side);
 
     // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
@@ -616,7 +617,7 @@ protected:
     void logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid);
 
     // The session of each worker in which its image was accepted; -1: none.
-    int upgradeAcceptedSession[2] = {-1, -1};
+    int upgradeAcceptedSession[kSideCount] = {-1, -1};
     UpgradeRun upgradeRun;
     // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
     UpgradedBoard upgradeRebootBoard;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kModeCount = 6;
-
 template <typename T>
 int indexOf(T *const members[kModeCount], const QObject *widget)
 {
@@ -51,7 +49,7 @@ void VELTRIXoptions::forEachRunModeBlock(const std::function<void(UsbHandleThrea
     }
 }
 
-void VELTRIXoptions::perModeSliderMoved(int index, QSlider *const sliders[6], QLabel *const labels[6], int value)
+void VELTRIXoptions::perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value)
 {
     QObject *from = sender();
     const int k = indexOf(sliders, from);
@@ -65,7 +63,7 @@ void VELTRIXoptions::perModeSliderMoved(int index, QSlider *const sliders[6], QL
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
-void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[6], const std::array<QWidget *, 6> &controls,
+void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
                                           const std::function<void(int mode)> &showGlobal)
 {
     const int k = indexOf(checks, sender());
@@ -101,7 +99,7 @@ void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int val
 namespace {
 
 // A slider family's global value copied into mode `mode`'s slider and label.
-std::function<void(int)> showGlobalSlider(QSlider *global, QSlider *const sliders[6], QLabel *const labels[6])
+std::function<void(int)> showGlobalSlider(QSlider *global, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount])
 {
     return [global, sliders, labels](int mode) {
         const QSignalBlocker blocker(sliders[mode]);

@@ -71,7 +71,7 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
                                                                  QString::fromLatin1(kFirmwareFilter));
     if (path.isEmpty())
         return;
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         UsbHandleThread *worker = usbThreads[side];
         if (!worker->isConnected)
             continue;
@@ -112,7 +112,7 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
         return;
     // The board served may have changed since the choice: each needs an
     // image accepted in the session it runs now, and the rule once more.
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         if (!(sides & (1u << side)))
             continue;
         UsbHandleThread *worker = usbThreads[side];
@@ -126,7 +126,7 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
     ui->BtnSelectFile->setEnabled(false);
     ui->progressBar->setValue(0);
     QList<UpgradedBoard> boards;
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         if (sides & (1u << side))
             boards << upgradedBoardOn(side);
     }

@@ -83,7 +83,7 @@ void VELTRIXoptions::mirrorGlobalSlider(int index, int value)
     } else {
         return;
     }
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kModeCount; ++k) {
         if (!checks[k]->isChecked())
             continue;
         const QSignalBlocker blocker(sliders[k]);
@@ -247,9 +247,9 @@ void VELTRIXoptions::globalTurntableComboChanged(int index, int comboIndex)
     if (comboIndex >= 0)
         storeGlobalComboIndex(index, comboIndex);
     const ComboFamily family = comboFamily(index);
-    for (int role = 0; role < 2; ++role) {
+    for (int role = 0; role < kSideCount; ++role) {
         bool followed = false;
-        for (int k = role * 6; k < role * 6 + 6; ++k) {
+        for (int k = role * kModeCount; k < (role + 1) * kModeCount; ++k) {
             if (!family.checks[k]->isChecked())
                 continue;
             const QSignalBlocker blocker(family.combos[k]);
@@ -290,7 +290,7 @@ void VELTRIXoptions::on_ComboBoxResolution_currentIndexChanged(int value)
     if (value >= 0)
         storeGlobalComboIndex(e_TurntableResolution, value);
     // Widgets only: with the box checked a mode uses the global value.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kModeCount; ++k) {
         if (!resolutionChecks[k]->isChecked())
             continue;
         const QSignalBlocker blocker(resolutionCombos[k]);

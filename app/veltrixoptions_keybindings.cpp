@@ -38,7 +38,7 @@ int indexIn(T *const *family, int count, const QObject *object)
 BoardSets::Sides sidesOf(UsbHandleThread *const (&workers)[2])
 {
     BoardSets::Sides sides;
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         const UsbHandleThread *worker = workers[side];
         if (!worker)
             continue;
@@ -57,7 +57,7 @@ BoardSets::Sides sidesOf(UsbHandleThread *const (&workers)[2])
 quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value)
 {
     const quint8 sides = KeyMapTargets::sidesWritten(target, sidesOf(usbThreads));
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         if (!(sides & (1u << side)))
             continue;
         UsbHandleThread *worker = usbThreads[side];
@@ -122,7 +122,7 @@ void VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QStrin
     const bool single = DeviceLayout::isSingleBoardKind(deviceKind);
     QPushButton *const *buttons[2] = {clearing ? clearButtons1P : bindButtons1P,
                                       clearing ? clearButtons2P : bindButtons2P};
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         const int key = indexIn(buttons[side], 12, source);
         if (key < 0)
             continue;

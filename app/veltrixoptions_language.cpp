@@ -81,7 +81,7 @@ void VELTRIXoptions::ApplyLanguage()
         ui->labelLightBarBrightness, ui->labelTurntablePWMReserveStopTime, ui->labelTurntablePWMReserveStartTime,
         ui->labelTurntablePWMStopNormalTime,
     };
-    for (int m = 0; m < 6; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         for (const QLabel *label : {reverseTimeLabels[m], holdTimeLabels[m], resisHoldTimeLabels[m]}) {
             if (label)
                 runTimeTexts.insert(label);

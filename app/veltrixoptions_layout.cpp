@@ -34,7 +34,7 @@ struct ModePageBoxes
     QWidget *resisHoldTimeCaption;
 };
 
-std::array<ModePageBoxes, 6> modePageBoxes(const Ui_VELTRIXoptions &ui)
+std::array<ModePageBoxes, kModeCount> modePageBoxes(const Ui_VELTRIXoptions &ui)
 {
     return {{
         {ui.groupBox_7, ui.groupBox_9, ui.groupBox_21, ui.label_101, ui.label_99, ui.label_14},
@@ -95,8 +95,8 @@ QList<QWidget *> VELTRIXoptions::doubleControllerWidgets() const
         widgets << keyLabels[key];  // labelB8 .. labelB14
     for (int key = 0; key < 7; ++key)
         widgets << keyEdits2P[key] << bindButtons2P[key] << clearButtons2P[key] << btnMapCombos2P[key];
-    const std::array<ModePageBoxes, 6> pages = modePageBoxes(*ui);
-    for (int mode = 0; mode < 6; ++mode) {
+    const std::array<ModePageBoxes, kModeCount> pages = modePageBoxes(*ui);
+    for (int mode = 0; mode < kModeCount; ++mode) {
         widgets << modeTurntableRows(mode) << pages[size_t(mode)].turntable2P
                 << pages[size_t(mode)].resisHoldTimeCaption << resisHoldTimeSliders[mode]
                 << resisHoldTimeLabels[mode] << resisHoldTimeChecks[mode];
@@ -183,7 +183,7 @@ void VELTRIXoptions::showSingleBoardExtras()
                               ui->ComboBoxTurnTableRotation, ui->label_5, ui->horizontalSliderLightBarBrightness,
                               ui->labelLightBarBrightness};
     // The per-mode resistance hold time rows stay hidden.
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < kModeCount; ++mode)
         shown << modeTurntableRows(mode);
     shown << ui->groupBox_15 << ui->groupBox_16 << ui->groupBox_17
           << ui->label_308 << ui->LineEditEAC2dxHidModeFn1 << ui->BtnEAC2dxHidModeFn1Bind << ui->BtnEAC2dxHidModeFn1Clear

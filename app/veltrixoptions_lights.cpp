@@ -39,7 +39,7 @@ HsvColor &colourOf(DeviceConfigRecord &record, int pair, int stored)
 LightTargets::Boards VELTRIXoptions::lightBoards(int index) const
 {
     LightTargets::Boards boards;
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         UsbHandleThread *worker = usbThreads[side];
         LightTargets::BoardState &board = boards[size_t(side)];
         QMutexLocker lock(&worker->ioMutex);
@@ -71,7 +71,7 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
 {
     const bool lightBar = part == ColourPart::LightBar;
     const int index = lightBar ? e_LightBarStyle : e_TurntableLightStyle;
-    const int slotCount = lightBar ? RefreshRules::kLightBarSlotCount : RefreshRules::kLightStyleCount;
+    const int slotCount = lightBar ? kLightBarSlotCount : kLightStyleCount;
     const LightTargets::ColourEdit edit = LightTargets::beginColourEdit(lightBoards(index), role, slotCount);
     // No board, or a stored style or slot outside the colour blocks: no dialog.
     if (edit.side < 0)
@@ -210,7 +210,7 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
 
 void VELTRIXoptions::storeLightPower(bool turntable, bool on)
 {
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         UsbHandleThread *worker = usbThreads[side];
         if (worker->isConnected == 0)
             continue;

@@ -21,7 +21,7 @@ namespace {
 template <typename T>
 int entryOf(T *const *members, int first, const QObject *widget)
 {
-    for (int k = first; k < first + 6; ++k) {
+    for (int k = first; k < first + kModeCount; ++k) {
         if (widget && members[k] == widget)
             return k;
     }
@@ -50,7 +50,7 @@ void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
     const ComboFamily family = comboFamily(index);
     // A sender outside the column (or no item) stores nothing; the cycle
     // still sends the boards' blocks as they stand.
-    if (entryOf(family.combos, role * 6, sender()) >= 0 && comboIndex >= 0)
+    if (entryOf(family.combos, role * kModeCount, sender()) >= 0 && comboIndex >= 0)
         SetModeParam(index, quint16(comboIndex), role);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
@@ -58,7 +58,7 @@ void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
 void VELTRIXoptions::oneSideBoxChanged(int index, int role)
 {
     const ComboFamily family = comboFamily(index);
-    const int k = entryOf(family.checks, role * 6, sender());
+    const int k = entryOf(family.checks, role * kModeCount, sender());
     if (k >= 0) {
         const bool checked = family.checks[k]->isChecked();
         forEachRunModeBlock([&](UsbHandleThread &worker, int mode) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kModeCount = 6;
 // A poll turn and one command, each with its three reads of 500 ms.
 constexpr unsigned long kRunModeSendMs = 3500;
 
@@ -59,7 +58,7 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
     requestedMode = quint8(mode);
     modeReadBack[0] = 0;
     modeReadBack[1] = 0;
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         if (usbThreads[side]->isConnected != 1)
             continue;
         modeSwitchExpected[side] = 1;
@@ -93,7 +92,7 @@ void VELTRIXoptions::completeModeChange(quint8 side)
     if (usbThreads[side]->readMask.load() & ReadMask::kRunMode)
         modeReadBack[side] = 1;
     ModeSwitchCheck::Side sides[2];
-    for (quint8 s = 0; s < 2; ++s) {
+    for (quint8 s = 0; s < kSideCount; ++s) {
         UsbHandleThread *worker = usbThreads[s];
         QMutexLocker lock(&worker->ioMutex);
         sides[s].expected = modeSwitchExpected[s] == 1;

@@ -62,7 +62,7 @@ void VELTRIXoptions::SetSliderRanges()
         setRange(ui->horizontalSliderTurntableReverseTime, e_TurntablReverseTimeInterval);
         setRange(ui->horizontalSliderTurntableHoldTime, e_TurntableHoldTime);
         setRange(ui->horizontalSliderLightBarBrightness, e_TurntableResistanceHoldTime);
-        for (int mode = 0; mode < 6; ++mode) {
+        for (int mode = 0; mode < kModeCount; ++mode) {
             setRange(reverseTimeSliders[mode], e_TurntablReverseTimeInterval);
             setRange(holdTimeSliders[mode], e_TurntableHoldTime);
             setRange(resisHoldTimeSliders[mode], e_TurntableResistanceHoldTime);
@@ -78,7 +78,7 @@ void VELTRIXoptions::RefreshControls(quint8 side)
     if (side > 1 || !usbThreads[side])
         return;
     const RecordSnapshot record = RecordSnapshot::take(*usbThreads[side]);
-    const bool runModeRead = record.runModeRead() && record.runMode < 6;
+    const bool runModeRead = record.runModeRead() && record.runMode < kModeCount;
     const RefreshContext context{record, RefreshRules::refreshedSide(record.runRole, deviceKind),
                                  runModeRead ? record.runMode : quint8(0), runModeRead};
 
@@ -189,9 +189,9 @@ void VELTRIXoptions::paintTurntableColours(const RefreshContext &context)
 void VELTRIXoptions::refreshCommonTail(const RefreshContext &context)
 {
     const RecordSnapshot &record = context.record;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kWeightLevelCount; ++i)
         weightLevelEdits[i]->setText(QString::number(record.turnableWeightLevel[i]));
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < EditedTables::kDebugParamCount; ++i)
         debugParamEdits[i]->setText(QString::number(record.extParam[i]));
     Refresh::setIndex(ui->comboBoxSleep, record.sleepUnit);
     for (auto [toggle, on] : {std::pair<ElaToggleSwitch *, bool>{buttonLightPowerSwitch, record.buttonLightPower != 0},
@@ -214,7 +214,7 @@ void VELTRIXoptions::followGlobalSliders()
     const int resisHold = ui->horizontalSliderLightBarBrightness->value();
     const int resolution = ui->ComboBoxResolution->currentIndex();
     const auto follow = [](QCheckBox *const *checks, QSlider *const *sliders, QLabel *const *labels, int value) {
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < kModeCount; ++k) {
             if (!checks[k]->isChecked())
                 continue;
             const QSignalBlocker blocker(sliders[k]);
@@ -225,7 +225,7 @@ void VELTRIXoptions::followGlobalSliders()
     follow(reverseTimeChecks, reverseTimeSliders, reverseTimeLabels, reverse);
     follow(holdTimeChecks, holdTimeSliders, holdTimeLabels, hold);
     follow(resisHoldTimeChecks, resisHoldTimeSliders, resisHoldTimeLabels, resisHold);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kModeCount; ++k) {
         if (resolutionChecks[k]->isChecked())
             Refresh::setIndex(resolutionCombos[k], resolution);
     }

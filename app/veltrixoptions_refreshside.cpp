@@ -78,7 +78,7 @@ void VELTRIXoptions::refreshSideBlock(const RefreshContext &context)
 {
     const RecordSnapshot &record = context.record;
     const SideForm &form = kSideForms[context.side];
-    const int offset = context.side * 6;
+    const int offset = context.side * kModeCount;
 
     if (context.runModeRead) {
         const int m = context.mode;
@@ -175,10 +175,10 @@ void VELTRIXoptions::followGlobalTurntableCombos(const RefreshContext &context)
         {ui->ComboBoxTurntableResDeadZone, resDeadZoneCombos, resDeadZoneChecks, e_TurntableResDeadZone},
         {ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks, e_TurnTableRotation},
     };
-    const int offset = context.side * 6;
+    const int offset = context.side * kModeCount;
     for (const Family &family : families) {
         const int globalIndex = family.global->currentIndex();
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < kModeCount; ++k) {
             if (!family.checks[k + offset]->isChecked())
                 continue;
             Refresh::setIndex(family.combos[k + offset], globalIndex);
@@ -198,7 +198,7 @@ void VELTRIXoptions::SetModeParam(int index, quint16 value, int role)
             continue;
         QMutexLocker lock(&worker->ioMutex);
         // A mode that was not read from this board is an earlier board's.
-        if (!(worker->readMask.load() & ReadMask::kRunMode) || worker->run_mod >= DeviceConfigRecord::kModeCount)
+        if (!(worker->readMask.load() & ReadMask::kRunMode) || worker->run_mod >= kModeCount)
             continue;
         if (role != 255 && role != worker->runRole)
             continue;

@@ -36,27 +36,27 @@ void VELTRIXoptions::setupModeFamilies()
 {
     const auto name = [](const char *pattern, int n) { return QString::fromLatin1(pattern).arg(n); };
 
-    for (int m = 0; m < 6; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         const int p1 = m + 1; // the 1P widget (or the mode's only one)
-        const int p2 = m + 7; // the 2P widget of the same mode
+        const int p2 = m + kModeCount + 1; // the 2P widget of the same mode
 
         deadZoneCombos[m] = requireChild<QComboBox>(name("ComboBoxTurntableDeadZone_%1", p1));
-        deadZoneCombos[m + 6] = requireChild<QComboBox>(name("ComboBoxTurntableDeadZone_%1", p2));
+        deadZoneCombos[m + kModeCount] = requireChild<QComboBox>(name("ComboBoxTurntableDeadZone_%1", p2));
         reserveDeadZoneCombos[m] = requireChild<QComboBox>(name("ComboBoxTurntableReserveDeadZone_%1", p1));
-        reserveDeadZoneCombos[m + 6] = requireChild<QComboBox>(name("ComboBoxTurntableReserveDeadZone_%1", p2));
+        reserveDeadZoneCombos[m + kModeCount] = requireChild<QComboBox>(name("ComboBoxTurntableReserveDeadZone_%1", p2));
         resDeadZoneCombos[m] = requireChild<QComboBox>(name("ComboBoxTurntableResDeadZone_%1", p1));
-        resDeadZoneCombos[m + 6] = requireChild<QComboBox>(name("ComboBoxTurntableResDeadZone_%1", p2));
+        resDeadZoneCombos[m + kModeCount] = requireChild<QComboBox>(name("ComboBoxTurntableResDeadZone_%1", p2));
         rotationCombos[m] = requireChild<QComboBox>(name("ComboBoxTurnTableRotation_%1", p1));
-        rotationCombos[m + 6] = requireChild<QComboBox>(name("ComboBoxTurnTableRotation_%1", p2));
+        rotationCombos[m + kModeCount] = requireChild<QComboBox>(name("ComboBoxTurnTableRotation_%1", p2));
 
         deadZoneChecks[m] = requireChild<QCheckBox>(name("checkBoxTurntableDeadZone_%1", p1));
-        deadZoneChecks[m + 6] = requireChild<QCheckBox>(name("checkBoxTurntableDeadZone_%1", p2));
+        deadZoneChecks[m + kModeCount] = requireChild<QCheckBox>(name("checkBoxTurntableDeadZone_%1", p2));
         reserveDeadZoneChecks[m] = requireChild<QCheckBox>(name("checkBoxTurntableReserveDeadZone_%1", p1));
-        reserveDeadZoneChecks[m + 6] = requireChild<QCheckBox>(name("checkBoxTurntableReserveDeadZone_%1", p2));
+        reserveDeadZoneChecks[m + kModeCount] = requireChild<QCheckBox>(name("checkBoxTurntableReserveDeadZone_%1", p2));
         resDeadZoneChecks[m] = requireChild<QCheckBox>(name("checkBoxTurntableResDeadZone_%1", p1));
-        resDeadZoneChecks[m + 6] = requireChild<QCheckBox>(name("checkBoxTurntableResDeadZone_%1", p2));
+        resDeadZoneChecks[m + kModeCount] = requireChild<QCheckBox>(name("checkBoxTurntableResDeadZone_%1", p2));
         rotationChecks[m] = requireChild<QCheckBox>(name("checkBoxTurnTableRotation_%1", p1));
-        rotationChecks[m + 6] = requireChild<QCheckBox>(name("checkBoxTurnTableRotation_%1", p2));
+        rotationChecks[m + kModeCount] = requireChild<QCheckBox>(name("checkBoxTurnTableRotation_%1", p2));
 
         reverseTimeSliders[m] = requireChild<QSlider>(name("horizontalSliderTurntableReverseTime_%1", p1));
         holdTimeSliders[m] = requireChild<QSlider>(name("horizontalSliderTurntableHoldTime_%1", p1));
@@ -88,22 +88,22 @@ void VELTRIXoptions::setupModeFamilies()
         connect(resisHoldTimeChecks[m], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableResisHoldTime_check);
 
         connect(reserveDeadZoneChecks[m], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableReserveDeadZone1P_check);
-        connect(reserveDeadZoneChecks[m + 6], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableReserveDeadZone2P_check);
+        connect(reserveDeadZoneChecks[m + kModeCount], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableReserveDeadZone2P_check);
         connect(deadZoneChecks[m], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableDeadZone1P_check);
-        connect(deadZoneChecks[m + 6], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableDeadZone2P_check);
+        connect(deadZoneChecks[m + kModeCount], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableDeadZone2P_check);
         connect(resDeadZoneChecks[m], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableResDeadZone1P_check);
-        connect(resDeadZoneChecks[m + 6], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableResDeadZone2P_check);
+        connect(resDeadZoneChecks[m + kModeCount], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurntableResDeadZone2P_check);
         connect(rotationChecks[m], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurnTableRotation1P_check);
-        connect(rotationChecks[m + 6], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurnTableRotation2P_check);
+        connect(rotationChecks[m + kModeCount], &QCheckBox::stateChanged, this, &VELTRIXoptions::checkBoxTurnTableRotation2P_check);
 
         connect(deadZoneCombos[m], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableDeadZone1P_currentIndexChanged);
-        connect(deadZoneCombos[m + 6], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableDeadZone2P_currentIndexChanged);
+        connect(deadZoneCombos[m + kModeCount], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableDeadZone2P_currentIndexChanged);
         connect(reserveDeadZoneCombos[m], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableReserveDeadZone1P_currentIndexChanged);
-        connect(reserveDeadZoneCombos[m + 6], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableReserveDeadZone2P_currentIndexChanged);
+        connect(reserveDeadZoneCombos[m + kModeCount], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableReserveDeadZone2P_currentIndexChanged);
         connect(resDeadZoneCombos[m], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableResDeadZone1P_currentIndexChanged);
-        connect(resDeadZoneCombos[m + 6], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableResDeadZone2P_currentIndexChanged);
+        connect(resDeadZoneCombos[m + kModeCount], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurntableResDeadZone2P_currentIndexChanged);
         connect(rotationCombos[m], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurnTableRotation1P_currentIndexChanged);
-        connect(rotationCombos[m + 6], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurnTableRotation2P_currentIndexChanged);
+        connect(rotationCombos[m + kModeCount], kIndexChanged, this, &VELTRIXoptions::ComboBoxTurnTableRotation2P_currentIndexChanged);
     }
 }
 
@@ -111,7 +111,7 @@ void VELTRIXoptions::setupWeightLevelEdits()
 {
     // The whole numbers 0 to 100, without leading zeros.
     const QRegularExpression levels(QStringLiteral("^(0|[1-9]\\d?|100)$"));
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kWeightLevelCount; ++n) {
         QLineEdit *edit = requireChild<QLineEdit>(QStringLiteral("lineEditTurnableWeightLevel_%1").arg(n));
         weightLevelEdits[n - 1] = edit;
         connect(edit, &QLineEdit::returnPressed, this, &VELTRIXoptions::LineEditTurntableLevelEnter);

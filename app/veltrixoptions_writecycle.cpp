@@ -21,7 +21,7 @@ const char kHeldProperty[] = "IspresSelf";
 quint8 VELTRIXoptions::connectedSideMask() const
 {
     quint8 sides = 0;
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         if (usbThreads[side]->isConnected == 1)
             sides |= quint8(1u << side);
     }
@@ -32,7 +32,7 @@ void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
 {
     const quint8 sides = connectedSideMask();
     const quint16 cycle = writeBook.beginCycle(sides);
-    for (quint8 side = 0; side < 2; ++side) {
+    for (quint8 side = 0; side < kSideCount; ++side) {
         if ((sides & (1u << side)) && writeBook.request(side, job, cycle))
             selectOnWorker(side, job, cycle);
     }

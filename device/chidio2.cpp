@@ -5,6 +5,7 @@
 #include "devicemodels.h"
 #include "hidlayer.h"
 #include "protocolkeys.h"
+#include "protocolsizes.h"
 #include "supporteddevices.h"
 
 #include <QRandomGenerator>
@@ -19,7 +20,6 @@ namespace {
 constexpr int kChallengeTimeoutMs = 500;
 constexpr int kStepTimeoutMs = 1000;
 constexpr int kMaxReportLength = 256;
-constexpr int kDeviceUidBytes = 12;
 // A bound for DiscardInput, so a device that keeps sending cannot hold it.
 constexpr int kMaxDiscardedReports = 64;
 
@@ -169,7 +169,7 @@ QList<DeviceEntry> CHidIO2::EnumDevices()
             entry.path = QString::fromUtf8(record->path);
             entry.productString = productString;
             entry.runRole = runRole;
-            std::copy_n(deviceInfo.begin(), kDeviceUidBytes, entry.deviceUid.begin());
+            std::copy_n(deviceInfo.begin(), kDeviceUidSize, entry.deviceUid.begin());
             found.append(entry);
         }
         Close();

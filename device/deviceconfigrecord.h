@@ -2,6 +2,7 @@
 
 #include "globalparamindex.h"
 #include "hsvcolor.h"
+#include "protocolsizes.h"
 
 #include <QString>
 
@@ -25,10 +26,6 @@ struct DeviceConfigRecord
     DeviceConfigRecord(const DeviceConfigRecord &) = delete;
     DeviceConfigRecord &operator=(const DeviceConfigRecord &) = delete;
 
-    static constexpr int kModeCount = 6;
-    static constexpr int kLightStyleCount = 5;
-    static constexpr int kKeyMapSize = 50;
-    static constexpr int kWeightLevelCount = 10;
     static constexpr int kTextSize = 64;
     static constexpr int kLiveInputSize = 128;
 
@@ -62,9 +59,9 @@ struct DeviceConfigRecord
     uint8_t buttonLightPower = 0;
     char firmwareVersion[kTextSize] = {};
     char mainBoardVersion[kTextSize] = {};
-    uint8_t extParam[16] = {};
-    HsvColor turntableColor[kLightStyleCount][2] = {};
-    HsvColor lightBarColor[2] = {};
+    uint8_t extParam[kExtParamSize] = {};
+    HsvColor turntableColor[kLightStyleCount][kStyleColourCount] = {};
+    HsvColor lightBarColor[kLightBarSlotCount] = {};
 
     // Which blocks the last read-all really brought (ReadMask bits); cleared
     // when a connect or a read-all starts.

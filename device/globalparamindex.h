@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 // Index into globalParam, into each mode block of modeParam and
 // modeParamMask, and into globalParamMin / globalParamMax. Indices 8 and 19
 // to 24 have no name: the record carries them unchanged.
@@ -23,5 +25,3 @@ enum GlobalParamIndex : int {
     e_PWMReserveStartTime = 17,
     e_PWMReserveStopNormalTime = 18,
 };
-
-constexpr int kGlobalParamCount = 25;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <cstdint>
 
 // One bit per block the read-all stores. A bit is set only by an accepted
@@ -17,18 +19,22 @@ constexpr uint32_t kSleep = 1u << 28;
 constexpr uint32_t kRunMode = 1u << 29;
 constexpr uint32_t kRunRole = 1u << 30;
 
-constexpr int kModeCount = 6;
-constexpr int kColourStyleCount = 5;
+// The per-mode and per-style bits follow each other from bit 3 on.
+constexpr int kModeParamBit = 3;
+constexpr int kModeMaskBit = kModeParamBit + kModeCount;
+constexpr int kKeyMapBit = kModeMaskBit + kModeCount;
+constexpr int kColourStyleBit = kKeyMapBit + kModeCount;
+static_assert(kColourStyleBit + kLightStyleCount <= 26, "the per-block bits run into kLightBar");
 
 // Out-of-range indices give 0, which no job can be gated on by mistake as
 // "already read": callers test that every bit they need is set, and an empty
 // requirement is refused separately.
-constexpr uint32_t modeParam(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (3 + mode) : 0; }
-constexpr uint32_t modeMask(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (9 + mode) : 0; }
-constexpr uint32_t keyMap(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (15 + mode) : 0; }
+constexpr uint32_t modeParam(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (kModeParamBit + mode) : 0; }
+constexpr uint32_t modeMask(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (kModeMaskBit + mode) : 0; }
+constexpr uint32_t keyMap(int mode) { return mode >= 0 && mode < kModeCount ? 1u << (kKeyMapBit + mode) : 0; }
 constexpr uint32_t colourStyle(int style)
 {
-    return style >= 0 && style < kColourStyleCount ? 1u << (21 + style) : 0;
+    return style >= 0 && style < kLightStyleCount ? 1u << (kColourStyleBit + style) : 0;
 }
 
 // True when `required` is not empty and every bit of it is in `mask`.

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-UsbHandleThread *workersBySide[2] = {nullptr, nullptr};
+UsbHandleThread *workersBySide[kSideCount] = {nullptr, nullptr};
 
 UsbHandleThread::UsbHandleThread(QObject *owner)
     : QThread(nullptr)

@@ -249,4 +249,4 @@ private:
 // The two workers by side; lets a worker reach the other side's worker.
 // Written by each worker for its own slot, cleared by the destructor, both
 // under the lock that also guards the other side's secondPath.
-extern UsbHandleThread *workersBySide[2];
+extern UsbHandleThread *workersBySide[kSideCount];

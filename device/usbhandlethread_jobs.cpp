@@ -160,7 +160,7 @@ uint32_t UsbHandleThread::readBlocksNeeded(StateFunction job, int runMode, int l
         return ReadMask::kSleep;
     if (job == &UsbHandleThread::ThreadSetAllParam) {
         uint32_t bits = ReadMask::kGlobal | ReadMask::kLevels | ReadMask::kSleep | ReadMask::kRunMode;
-        for (int m = 0; m < ReadMask::kModeCount; ++m)
+        for (int m = 0; m < kModeCount; ++m)
             bits |= ReadMask::modeParam(m) | ReadMask::modeMask(m);
         return bits;
     }

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint8_t kWrite = 1;
-constexpr int kMaxRunMode = 5;
+constexpr int kMaxRunMode = kModeCount - 1;
 constexpr int kModeParamPayload = 2 + 2 * kGlobalParamCount;   // 52
 constexpr int kModeMaskPayload = 2 + kGlobalParamCount;        // 27
 

@@ -8,11 +8,17 @@
 #include <QDebug>
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
-// How a read-all reply is accepted before anything of it is stored.
+// How a read-all reply is accepted before anything of it is stored, and
+// what a refused one logs.
+enum class FailureLog {
+    Named,            // "<name> ERROR"
+    NamedWithIndex,   // "<name> ERROR :" and the step's index
+    Silent,           // nothing, not even a length error
+};
+
 struct ReadRule
 {
     const char *name;
@@ -20,7 +26,27 @@ struct ReadRule
     bool exact;
     bool status;          // payload byte 0 must be 0 (a refusal is silent)
     const char *lengthError = nullptr;   // default: name + " rev_len ERROR:"
+    FailureLog failureLog = FailureLog::Named;
+    int otherLength = -1;   // a second exact length that is accepted
 };
+
+constexpr ReadRule kGlobalRule{"CMD_SYNC_GLOBAL_PARAM", 1 + 2 * kGlobalParamCount, false, true};
+constexpr ReadRule kBoundsRule{"CMD_SYNC_GLOBAL_PARAM_DEFAULT", 1 + 2 * kGlobalParamCount, false, true};
+constexpr ReadRule kModeRule{"CMD_SYNC_GBLOBAL_MODE_PARAM", 2 + 2 * kGlobalParamCount, false, true};
+constexpr ReadRule kMaskRule{"CMD_SYNC_GBLOBAL_PARAM_MASK", 2 + kGlobalParamCount, false, true};
+constexpr ReadRule kRunModeRule{"CMD_SYNC_RUN_MODE", 2, true, false, "CMD_SYNC_RUN_MODE rev_len ERROR :"};
+constexpr ReadRule kRunRoleRule{"CMD_SYNC_RUN_ROLE", 2, true, false};
+constexpr ReadRule kVersionRule{"CMD_SYNC_VERSION", 0, false, false};
+constexpr ReadRule kMainBoardRule{"CMD_SYNC_MAIN_BOARD_VERSION", 0, false, false};
+constexpr ReadRule kLevelRule{"CMD_SYC_TURNTABLE_LEVEL", 1 + kWeightLevelCount, true, false};
+constexpr ReadRule kLightBarRule{"CMD_SYNC_LIGHTBARCOLOR", 1 + kLightBarSlotCount * HsvColor::kWireSize, true, false};
+constexpr ReadRule kKeyMapRule{"CMD_SYNC_KEY_MAP", 1 + kKeyMapSize, false, true};
+constexpr ReadRule kRgbRule{"CMD_SET_RGB", 1 + kStyleColourCount * HsvColor::kWireSize, false, false, nullptr,
+                            FailureLog::NamedWithIndex};
+// Only a 1- or 3-byte reply is used; nothing is logged for this command.
+constexpr ReadRule kSleepRule{"CMD_SYNC_SLEEP", 1, true, false, nullptr, FailureLog::Silent, 3};
+
+constexpr uint8_t kMaxRunMode = kModeCount - 1;
 
 struct Reply
 {
@@ -28,23 +54,139 @@ struct Reply
     int32_t length = 0;
 };
 
+// The request's payload: the read flag 0 and what follows it.
+enum class Request {
+    Nothing,    // no payload at all
+    Flag,       // [0]
+    Index,      // [0, index]
+    One,        // [0, 1]
+};
+
+// One command of the read-all. It runs `count` times, for the index 0 to
+// count - 1 (a mode, a bound or a light style), on the kinds it runs on.
+struct ReadStep
+{
+    uint8_t command;
+    const ReadRule &rule;
+    Request request;
+    int count;
+    bool (*runsOn)(int deviceKind);   // nullptr: every kind
+    // Stores an accepted reply (under ioMutex). False: byte 1 holds a value
+    // the record cannot take; it is logged and nothing is stored.
+    bool (*store)(DeviceConfigRecord &record, const Reply &reply, int index);
+    uint32_t (*readBit)(int index);   // nullptr: the step marks no block
+    // The text field logged once stored, if any.
+    char (DeviceConfigRecord::*echo)[DeviceConfigRecord::kTextSize] = nullptr;
+};
+
+bool onLevelKinds(int kind) { return kind == DEV_DOUBLE || kind == DEV_SINGLE; }
+bool onLightBarKinds(int kind) { return kind == DEV_KESTRELVOX_PLUS; }
+
+const ReadStep kReadSteps[] = {
+    {CMD_SYNC_GLOBAL_PARAM, kGlobalRule, Request::Flag, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         LittleEndian::readU16Array(r.bytes + 1, d.globalParam, kGlobalParamCount);
+         return true;
+     },
+     [](int) { return ReadMask::kGlobal; }},
+    {CMD_SYNC_GLOBAL_PARAM_DEFAULT, kBoundsRule, Request::Index, 2, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int bound) {
+         LittleEndian::readU16Array(r.bytes + 1, bound == 0 ? d.globalParamMin : d.globalParamMax, kGlobalParamCount);
+         return true;
+     },
+     [](int bound) { return bound == 0 ? ReadMask::kLowerBounds : ReadMask::kUpperBounds; }},
+    {CMD_SYNC_GBLOBAL_MODE_PARAM, kModeRule, Request::Index, kModeCount, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int m) {
+         LittleEndian::readU16Array(r.bytes + 2, d.modeParam[m], kGlobalParamCount);   // byte 1 is skipped
+         return true;
+     },
+     ReadMask::modeParam},
+    {CMD_SYNC_GBLOBAL_PARAM_MASK, kMaskRule, Request::Index, kModeCount, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int m) {
+         std::memcpy(d.modeParamMask[m], r.bytes + 2, kGlobalParamCount);
+         return true;
+     },
+     ReadMask::modeMask},
+    {CMD_SYNC_RUN_MODE, kRunModeRule, Request::One, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         if (r.bytes[1] > kMaxRunMode)
+             return false;
+         d.run_mod = r.bytes[1];
+         return true;
+     },
+     [](int) { return ReadMask::kRunMode; }},
+    {CMD_SYNC_RUN_ROLE, kRunRoleRule, Request::One, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         d.runRole = r.bytes[1];
+         return true;
+     },
+     [](int) { return ReadMask::kRunRole; }},
+    {CMD_SYNC_VERSION, kVersionRule, Request::Nothing, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         DeviceConfigRecord::storeText(d.firmwareVersion, r.bytes, r.length);
+         return true;
+     },
+     nullptr, &DeviceConfigRecord::firmwareVersion},
+    {CMD_SYNC_MAIN_BOARD_VERSION, kMainBoardRule, Request::Nothing, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         DeviceConfigRecord::storeText(d.mainBoardVersion, r.bytes, r.length);
+         return true;
+     },
+     nullptr, &DeviceConfigRecord::mainBoardVersion},
+    {CMD_SYC_TURNTABLE_LEVEL, kLevelRule, Request::One, 1, onLevelKinds,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         std::memcpy(d.turnableWeightLevel, r.bytes + 1, kWeightLevelCount);
+         return true;
+     },
+     [](int) { return ReadMask::kLevels; }},
+    {CMD_SYNC_LIGHTBARCOLOR, kLightBarRule, Request::One, 1, onLightBarKinds,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         HsvColor::pairFromWire(r.bytes + 1, d.lightBarColor);
+         return true;
+     },
+     [](int) { return ReadMask::kLightBar; }},
+    {CMD_SYNC_KEY_MAP, kKeyMapRule, Request::Index, kModeCount, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int m) {
+         std::memcpy(d.modeKeyMap[m], r.bytes + 1, kKeyMapSize);
+         return true;
+     },
+     ReadMask::keyMap},
+    {CMD_SET_RGB, kRgbRule, Request::Index, kLightStyleCount, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int s) {
+         HsvColor::pairFromWire(r.bytes + 1, d.turntableColor[s]);
+         return true;
+     },
+     ReadMask::colourStyle},
+    {CMD_SYNC_SLEEP, kSleepRule, Request::Flag, 1, nullptr,
+     [](DeviceConfigRecord &d, const Reply &r, int) {
+         d.SleepUint = r.bytes[0];
+         if (r.length == 3) {
+             d.turntableLightPower = r.bytes[1];
+             d.buttonLightPower = r.bytes[2];
+         }
+         return true;
+     },
+     [](int) { return ReadMask::kSleep; }},
+};
+
 enum class ReadOutcome { Accepted, Failed, Refused };
 
-ReadOutcome readBlock(UsbHandleThread &worker, uint8_t command, std::initializer_list<uint8_t> request,
-                      const ReadRule &rule, Reply *reply)
+ReadOutcome readBlock(UsbHandleThread &worker, const ReadStep &step, int index, Reply *reply)
 {
-    uint8_t payload[4] = {};
-    int n = 0;
-    for (uint8_t byte : request)
-        payload[n++] = byte;
-    if (!worker.SendCommand(command, payload, uint8_t(n), &reply->length, reply->bytes))
+    const uint8_t payload[2] = {0, uint8_t(step.request == Request::One ? 1 : index)};
+    const uint8_t length = step.request == Request::Nothing ? 0 : step.request == Request::Flag ? 1 : 2;
+    if (!worker.SendCommand(step.command, payload, length, &reply->length, reply->bytes))
         return ReadOutcome::Failed;
-    const bool lengthOk = rule.exact ? reply->length == rule.length : reply->length >= rule.length;
+    const ReadRule &rule = step.rule;
+    const bool lengthOk = rule.exact ? reply->length == rule.length || reply->length == rule.otherLength
+                                     : reply->length >= rule.length;
     if (!lengthOk) {
-        if (rule.lengthError)
-            qDebug() << rule.lengthError << reply->length;
-        else
-            qDebug() << (QByteArray(rule.name) + " rev_len ERROR:").constData() << reply->length;
+        if (rule.failureLog != FailureLog::Silent) {
+            if (rule.lengthError)
+                qDebug() << rule.lengthError << reply->length;
+            else
+                qDebug() << (QByteArray(rule.name) + " rev_len ERROR:").constData() << reply->length;
+        }
         return ReadOutcome::Refused;
     }
     if (rule.status && reply->bytes[0] != 0)
@@ -52,28 +194,39 @@ ReadOutcome readBlock(UsbHandleThread &worker, uint8_t command, std::initializer
     return ReadOutcome::Accepted;
 }
 
-// A failed command logs "<name> ERROR" and the sequence goes on.
-bool accepted(ReadOutcome outcome, const char *name)
+void logFailure(const ReadRule &rule, int index)
 {
-    if (outcome == ReadOutcome::Failed)
-        qDebug() << (QByteArray(name) + " ERROR").constData();
-    return outcome == ReadOutcome::Accepted;
+    if (rule.failureLog == FailureLog::Named)
+        qDebug() << (QByteArray(rule.name) + " ERROR").constData();
+    else if (rule.failureLog == FailureLog::NamedWithIndex)
+        qDebug() << (QByteArray(rule.name) + " ERROR :").constData() << index;
 }
 
-constexpr ReadRule kGlobalRule{"CMD_SYNC_GLOBAL_PARAM", 51, false, true};
-constexpr ReadRule kBoundsRule{"CMD_SYNC_GLOBAL_PARAM_DEFAULT", 51, false, true};
-constexpr ReadRule kModeRule{"CMD_SYNC_GBLOBAL_MODE_PARAM", 52, false, true};
-constexpr ReadRule kMaskRule{"CMD_SYNC_GBLOBAL_PARAM_MASK", 27, false, true};
-constexpr ReadRule kRunModeRule{"CMD_SYNC_RUN_MODE", 2, true, false, "CMD_SYNC_RUN_MODE rev_len ERROR :"};
-constexpr ReadRule kRunRoleRule{"CMD_SYNC_RUN_ROLE", 2, true, false};
-constexpr ReadRule kVersionRule{"CMD_SYNC_VERSION", 0, false, false};
-constexpr ReadRule kMainBoardRule{"CMD_SYNC_MAIN_BOARD_VERSION", 0, false, false};
-constexpr ReadRule kLevelRule{"CMD_SYC_TURNTABLE_LEVEL", 11, true, false};
-constexpr ReadRule kLightBarRule{"CMD_SYNC_LIGHTBARCOLOR", 25, true, false};
-constexpr ReadRule kKeyMapRule{"CMD_SYNC_KEY_MAP", 51, false, true};
-constexpr ReadRule kRgbRule{"CMD_SET_RGB", 25, false, false};
-
-constexpr uint8_t kMaxRunMode = 5;
+// One run of a step: the command, its acceptance, then the record stored in
+// one short locked step and the block marked read. True when stored.
+bool runReadStep(UsbHandleThread &worker, const ReadStep &step, int index)
+{
+    Reply reply;
+    const ReadOutcome outcome = readBlock(worker, step, index, &reply);
+    if (outcome == ReadOutcome::Failed)
+        logFailure(step.rule, index);
+    if (outcome != ReadOutcome::Accepted)
+        return false;
+    bool stored;
+    {
+        QMutexLocker lock(&worker.ioMutex);
+        stored = step.store(worker, reply, index);
+    }
+    if (!stored) {
+        qDebug() << (QByteArray(step.rule.name) + " ERROR").constData() << int(reply.bytes[1]);
+        return false;
+    }
+    if (step.readBit)
+        worker.readMask.fetch_or(step.readBit(index), std::memory_order_acq_rel);
+    if (step.echo)
+        qDebug() << worker.*step.echo;
+    return true;
+}
 
 } // namespace
 
@@ -82,145 +235,16 @@ bool UsbHandleThread::ThreadGetAllParam()
     readMask.store(0, std::memory_order_release);
     readAllComplete.store(false, std::memory_order_release);
     bool complete = true;
-    Reply r;
-    // Each accepted block is stored in one short locked step, then marked read.
-    const auto stored = [this](uint32_t bit, auto &&store) {
-        withRecordLocked(store);
-        readMask.fetch_or(bit, std::memory_order_acq_rel);
-    };
-
-    if (stopping())
-        return false;
-    if (accepted(readBlock(*this, CMD_SYNC_GLOBAL_PARAM, {0}, kGlobalRule, &r), kGlobalRule.name))
-        stored(ReadMask::kGlobal, [&] { LittleEndian::readU16Array(r.bytes + 1, globalParam, kGlobalParamCount); });
-    else
-        complete = false;
-
-    for (uint8_t bound = 0; bound < 2; ++bound) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYNC_GLOBAL_PARAM_DEFAULT, {0, bound}, kBoundsRule, &r), kBoundsRule.name)) {
-            uint16_t *target = bound == 0 ? globalParamMin : globalParamMax;
-            stored(bound == 0 ? ReadMask::kLowerBounds : ReadMask::kUpperBounds,
-                   [&] { LittleEndian::readU16Array(r.bytes + 1, target, kGlobalParamCount); });
-        } else {
-            complete = false;
+    for (const ReadStep &step : kReadSteps) {
+        if (step.runsOn && !step.runsOn(deviceKind))
+            continue;
+        for (int index = 0; index < step.count; ++index) {
+            if (stopping())
+                return false;
+            if (!runReadStep(*this, step, index))
+                complete = false;
         }
     }
-
-    for (uint8_t m = 0; m < kModeCount; ++m) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYNC_GBLOBAL_MODE_PARAM, {0, m}, kModeRule, &r), kModeRule.name))
-            stored(ReadMask::modeParam(m), [&] { LittleEndian::readU16Array(r.bytes + 2, modeParam[m], kGlobalParamCount); });
-        else
-            complete = false;
-    }
-
-    for (uint8_t m = 0; m < kModeCount; ++m) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYNC_GBLOBAL_PARAM_MASK, {0, m}, kMaskRule, &r), kMaskRule.name))
-            stored(ReadMask::modeMask(m), [&] { std::memcpy(modeParamMask[m], r.bytes + 2, kGlobalParamCount); });
-        else
-            complete = false;
-    }
-
-    if (stopping())
-        return false;
-    if (accepted(readBlock(*this, CMD_SYNC_RUN_MODE, {0, 1}, kRunModeRule, &r), kRunModeRule.name)) {
-        if (r.bytes[1] <= kMaxRunMode) {
-            stored(ReadMask::kRunMode, [&] { run_mod = r.bytes[1]; });
-        } else {
-            qDebug() << "CMD_SYNC_RUN_MODE ERROR" << int(r.bytes[1]);
-            complete = false;
-        }
-    } else {
-        complete = false;
-    }
-
-    if (stopping())
-        return false;
-    if (accepted(readBlock(*this, CMD_SYNC_RUN_ROLE, {0, 1}, kRunRoleRule, &r), kRunRoleRule.name))
-        stored(ReadMask::kRunRole, [&] { runRole = r.bytes[1]; });
-    else
-        complete = false;
-
-    if (stopping())
-        return false;
-    if (accepted(readBlock(*this, CMD_SYNC_VERSION, {}, kVersionRule, &r), kVersionRule.name)) {
-        withRecordLocked([&] { storeText(firmwareVersion, r.bytes, r.length); });
-        qDebug() << firmwareVersion;
-    } else {
-        complete = false;
-    }
-
-    if (stopping())
-        return false;
-    if (accepted(readBlock(*this, CMD_SYNC_MAIN_BOARD_VERSION, {}, kMainBoardRule, &r), kMainBoardRule.name)) {
-        withRecordLocked([&] { storeText(mainBoardVersion, r.bytes, r.length); });
-        qDebug() << mainBoardVersion;
-    } else {
-        complete = false;
-    }
-
-    if (deviceKind == DEV_DOUBLE || deviceKind == DEV_SINGLE) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYC_TURNTABLE_LEVEL, {0, 1}, kLevelRule, &r), kLevelRule.name))
-            stored(ReadMask::kLevels, [&] { std::memcpy(turnableWeightLevel, r.bytes + 1, kWeightLevelCount); });
-        else
-            complete = false;
-    }
-
-    if (deviceKind == DEV_KESTRELVOX_PLUS) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYNC_LIGHTBARCOLOR, {0, 1}, kLightBarRule, &r), kLightBarRule.name))
-            stored(ReadMask::kLightBar, [&] { HsvColor::pairFromWire(r.bytes + 1, lightBarColor); });
-        else
-            complete = false;
-    }
-
-    for (uint8_t m = 0; m < kModeCount; ++m) {
-        if (stopping())
-            return false;
-        if (accepted(readBlock(*this, CMD_SYNC_KEY_MAP, {0, m}, kKeyMapRule, &r), kKeyMapRule.name))
-            stored(ReadMask::keyMap(m), [&] { std::memcpy(modeKeyMap[m], r.bytes + 1, kKeyMapSize); });
-        else
-            complete = false;
-    }
-
-    for (uint8_t s = 0; s < kLightStyleCount; ++s) {
-        if (stopping())
-            return false;
-        const ReadOutcome outcome = readBlock(*this, CMD_SET_RGB, {0, s}, kRgbRule, &r);
-        if (outcome == ReadOutcome::Accepted) {
-            stored(ReadMask::colourStyle(s), [&] { HsvColor::pairFromWire(r.bytes + 1, turntableColor[s]); });
-        } else {
-            if (outcome == ReadOutcome::Failed)
-                qDebug() << "CMD_SET_RGB ERROR :" << int(s);
-            complete = false;
-        }
-    }
-
-    if (stopping())
-        return false;
-    // Only a 1- or 3-byte reply is used; nothing is logged for this command.
-    const uint8_t sleepRead[1] = {0};
-    if (SendCommand(CMD_SYNC_SLEEP, sleepRead, 1, &r.length, r.bytes)
-        && (r.length == 1 || r.length == 3)) {
-        stored(ReadMask::kSleep, [&] {
-            SleepUint = r.bytes[0];
-            if (r.length == 3) {
-                turntableLightPower = r.bytes[1];
-                buttonLightPower = r.bytes[2];
-            }
-        });
-    } else {
-        complete = false;
-    }
-
     readAllComplete.store(complete, std::memory_order_release);
     return true;
 }

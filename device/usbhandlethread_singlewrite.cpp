@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint8_t kWrite = 1;
-constexpr int kMaxRunMode = 5;
+constexpr int kMaxRunMode = kModeCount - 1;
 constexpr int kMaxLightStyle = 4;
 constexpr unsigned long kColourSettleMs = 10;
 

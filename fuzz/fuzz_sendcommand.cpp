@@ -87,9 +87,9 @@ uint32_t knownMaskBits()
 {
     uint32_t bits = ReadMask::kGlobal | ReadMask::kLowerBounds | ReadMask::kUpperBounds | ReadMask::kLightBar
         | ReadMask::kLevels | ReadMask::kSleep | ReadMask::kRunMode | ReadMask::kRunRole;
-    for (int m = 0; m < ReadMask::kModeCount; ++m)
+    for (int m = 0; m < kModeCount; ++m)
         bits |= ReadMask::modeParam(m) | ReadMask::modeMask(m) | ReadMask::keyMap(m);
-    for (int s = 0; s < ReadMask::kColourStyleCount; ++s)
+    for (int s = 0; s < kLightStyleCount; ++s)
         bits |= ReadMask::colourStyle(s);
     return bits;
 }

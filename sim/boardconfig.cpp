@@ -13,7 +13,7 @@ struct ParamDefault
 
 // Lower bound, upper bound and factory value per global parameter index.
 // List parameters hold list position + lower bound.
-const ParamDefault kParams[25] = {
+const ParamDefault kParams[kGlobalParamCount] = {
     {0, 50, 5},       // 0 release debounce, ms
     {0, 50, 3},       // 1 press debounce, ms
     {0, 500, 100},    // 2 turntable reverse interval, ms
@@ -36,19 +36,9 @@ const ParamDefault kParams[25] = {
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
 };
 
-void putFloat(uint8_t *out, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
 void putColour(uint8_t *out, float hue, float saturation, float value)
 {
-    putFloat(out, hue);
-    putFloat(out + 4, saturation);
-    putFloat(out + 8, value);
+    HsvColor{hue, saturation, value}.toWire(out);
 }
 
 } // namespace
@@ -56,12 +46,12 @@ void putColour(uint8_t *out, float hue, float saturation, float value)
 BoardConfig BoardConfig::defaults(DeviceKind kind, uint8_t role)
 {
     BoardConfig c;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < kGlobalParamCount; ++i) {
         c.globalParamMin[i] = kParams[i].min;
         c.globalParamMax[i] = kParams[i].max;
         c.globalParam[i] = kParams[i].value;
     }
-    for (int m = 0; m < 6; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         c.modeParam[m] = c.globalParam;
         c.modeParamMask[m].fill(1);
     }
@@ -80,15 +70,16 @@ BoardConfig BoardConfig::defaults(DeviceKind kind, uint8_t role)
     c.modeKeyMap[5][21] = 0;
     c.modeKeyMap[5][24] = 1;
 
-    for (int s = 0; s < 5; ++s) {
+    for (int s = 0; s < kLightStyleCount; ++s) {
         const float hue = static_cast<float>(72 * s);
         putColour(c.turntableColor[s].data(), hue, 1.0f, 1.0f);
-        putColour(c.turntableColor[s].data() + 12, static_cast<float>((72 * s + 180) % 360), 1.0f, 0.5f);
+        putColour(c.turntableColor[s].data() + HsvColor::kWireSize, static_cast<float>((72 * s + 180) % 360), 1.0f,
+                  0.5f);
     }
     putColour(c.lightBarColor.data(), 0.0f, 1.0f, 1.0f);
-    putColour(c.lightBarColor.data() + 12, 240.0f, 1.0f, 1.0f);
+    putColour(c.lightBarColor.data() + HsvColor::kWireSize, 240.0f, 1.0f, 1.0f);
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kWeightLevelCount; ++i)
         c.weightLevels[i] = static_cast<uint8_t>(10 * (i + 1));
     c.sleep = 2;
     c.turntableLightPower = 1;

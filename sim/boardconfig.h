@@ -1,25 +1,30 @@
 #pragma once
 
 #include "devicekind.h"
+#include "hsvcolor.h"
+#include "protocolsizes.h"
 
 #include <array>
 #include <cstdint>
 
 // The persistent configuration of one simulated board, as the firmware keeps
 // it. Multi-byte values are host order here; the board puts them on the wire
-// little-endian. A colour pair is the 24 wire bytes (two HSV float triples).
+// little-endian. Colours are kept as their wire bytes (HSV float triples).
 struct BoardConfig
 {
-    std::array<uint16_t, 25> globalParam{};
-    std::array<std::array<uint16_t, 25>, 6> modeParam{};
-    std::array<std::array<uint8_t, 25>, 6> modeParamMask{};
-    std::array<uint16_t, 25> globalParamMin{};
-    std::array<uint16_t, 25> globalParamMax{};
-    std::array<std::array<uint8_t, 50>, 6> modeKeyMap{};
-    std::array<std::array<uint8_t, 24>, 5> turntableColor{};
-    std::array<uint8_t, 24> lightBarColor{};
-    std::array<uint8_t, 10> weightLevels{};
-    std::array<uint8_t, 16> extParam{};
+    using Params = std::array<uint16_t, kGlobalParamCount>;
+    using StyleColours = std::array<uint8_t, kStyleColourCount * HsvColor::kWireSize>;
+
+    Params globalParam{};
+    std::array<Params, kModeCount> modeParam{};
+    std::array<std::array<uint8_t, kGlobalParamCount>, kModeCount> modeParamMask{};
+    Params globalParamMin{};
+    Params globalParamMax{};
+    std::array<std::array<uint8_t, kKeyMapSize>, kModeCount> modeKeyMap{};
+    std::array<StyleColours, kLightStyleCount> turntableColor{};
+    std::array<uint8_t, kLightBarSlotCount * HsvColor::kWireSize> lightBarColor{};
+    std::array<uint8_t, kWeightLevelCount> weightLevels{};
+    std::array<uint8_t, kExtParamSize> extParam{};
     uint8_t sleep = 0;
     uint8_t turntableLightPower = 1;
     uint8_t buttonLightPower = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmwarefile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -12,8 +14,9 @@
 class FirmwareFileBuilder
 {
 public:
-    static constexpr int kFileSize = 307200;
-    static constexpr int kImageOffset = 102400;
+    // The layout the loader reads.
+    static constexpr int kFileSize = FirmwareFile::kFileSize;
+    static constexpr int kImageOffset = FirmwareFile::kImageOffset;
 
     // A header the loader accepts: Num 1, bin_len as a string, the change logs.
     static QJsonObject standardHeader(const QString &version, int imageLength);

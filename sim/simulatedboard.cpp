@@ -16,7 +16,7 @@ QByteArray LoggedFrame::payload() const
 
 SimulatedBoard::SimulatedBoard(DeviceKind kind, uint8_t role, const QByteArray &identity)
     : m_kind(kind)
-    , m_identity(identity.left(12).leftJustified(12, '\0'))
+    , m_identity(identity.left(kDeviceUidSize).leftJustified(kDeviceUidSize, '\0'))
     , m_config(BoardConfig::defaults(kind, role))
     , m_defaults(m_config)
 {
@@ -46,7 +46,7 @@ QByteArray SimulatedBoard::identity() const
 void SimulatedBoard::setIdentity(const QByteArray &identity)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_identity = identity.left(12).leftJustified(12, '\0');
+    m_identity = identity.left(kDeviceUidSize).leftJustified(kDeviceUidSize, '\0');
 }
 
 QString SimulatedBoard::version() const
@@ -76,7 +76,7 @@ void SimulatedBoard::setMainBoardVersion(const QString &version)
 void SimulatedBoard::setDeviceInfoTail(const QByteArray &tail)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_deviceInfoTail = tail.left(kMaxReplyPayload - 12);
+    m_deviceInfoTail = tail.left(kMaxReplyPayload - kDeviceUidSize);
 }
 
 BoardConfig SimulatedBoard::config() const
@@ -115,15 +115,15 @@ uint8_t SimulatedBoard::lastDefaultSelector() const
     return m_lastDefaultSelector;
 }
 
-std::array<uint8_t, 61> SimulatedBoard::liveInput() const
+std::array<uint8_t, kMaxReplyPayload> SimulatedBoard::liveInput() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return liveInputLocked();
 }
 
-std::array<uint8_t, 61> SimulatedBoard::liveInputLocked() const
+std::array<uint8_t, kMaxReplyPayload> SimulatedBoard::liveInputLocked() const
 {
-    std::array<uint8_t, 61> block = m_liveInput;
+    std::array<uint8_t, kMaxReplyPayload> block = m_liveInput;
     if (m_kind == DEV_KESTRELVOX_PLUS || m_kind == DEV_KESTRELVOX_ENTRY) {
         block[39] = m_config.turntableLightPower;
         block[40] = m_config.buttonLightPower;
@@ -153,6 +153,8 @@ void SimulatedBoard::setTurntable(uint8_t motion, uint8_t position)
     m_liveInput[22] = position;
 }
 
+// The counter and the supply reading go high byte first, so they are packed
+// here by hand: device/littleendian.h packs only the little-endian blocks.
 void SimulatedBoard::setCounter(uint16_t value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -71,7 +71,7 @@ public:
     uint8_t lastDefaultSelector() const;             // payload of the last CMD_SET_DEFAULT
 
     // --- live input (CMD_POLL_INPUT) -----------------------------------------
-    std::array<uint8_t, 61> liveInput() const;
+    std::array<uint8_t, kMaxReplyPayload> liveInput() const;
     // Index 0..60; on kinds 1 and 2 bytes 39 and 40 always show the light power.
     void setLiveInputByte(int index, uint8_t value);
     void setKey(int byteIndex, bool pressed);        // bytes 0..11
@@ -129,13 +129,41 @@ private:
     bool commandSupported(uint8_t command) const;
     bool isPlainRequest(const std::array<uint8_t, kFrameSize> &frame) const;
     ReplyFault replyFaultLocked(uint8_t command) const;
-    std::array<uint8_t, 61> liveInputLocked() const;
+    std::array<uint8_t, kMaxReplyPayload> liveInputLocked() const;
     uint8_t nextRandom();
     int putText(uint8_t *reply, const QString &text) const;
-    // Fills payload and returns its length, or -1 for no reply.
+    // A request's payload (p holds at least 60 bytes, n of them sent); byte
+    // 0 is 0 for a read and 1 for a write.
+    struct Request
+    {
+        const uint8_t *p;
+        int n;
+        bool read() const { return n >= 1 && p[0] == 0; }
+        bool write() const { return n >= 1 && p[0] == 1; }
+    };
+    // Fills payload and returns its length, or -1 for no reply. One answer
+    // per command (simulatedboard_commands.cpp), called with m_mutex held.
     int answer(uint8_t command, const uint8_t *payload, int payloadLength, uint8_t *reply,
                FrameOutcome *outcome);
+    int answerHandshake(const Request &r) const;
+    int answerVersion(uint8_t *reply);
     int answerUpdate(const uint8_t *payload, int payloadLength, FrameOutcome *outcome);
+    int answerGlobalParam(const Request &r, uint8_t *reply);
+    int answerModeParam(const Request &r, uint8_t *reply);
+    int answerModeMask(const Request &r, uint8_t *reply);
+    int answerSave();
+    int answerRunMode(const Request &r, uint8_t *reply, FrameOutcome *outcome);
+    int answerRunRole(const Request &r, uint8_t *reply);
+    int answerPoll(const Request &r, uint8_t *reply) const;
+    int answerBounds(const Request &r, uint8_t *reply) const;
+    int answerLevels(const Request &r, uint8_t *reply);
+    int answerKeyMap(const Request &r, uint8_t *reply);
+    int answerRgb(const Request &r, uint8_t *reply);
+    int answerSetDefault(const Request &r);
+    int answerSleep(const Request &r, uint8_t *reply);
+    int answerExtParam(const Request &r);
+    int answerLightBar(const Request &r, uint8_t *reply);
+    int answerDeviceInfo(uint8_t *reply) const;
     bool restoreDefaults(uint8_t selector);
 
     const DeviceKind m_kind;
@@ -147,7 +175,7 @@ private:
     QString m_versionAfterUpdate;
     BoardConfig m_config;
     BoardConfig m_defaults;
-    std::array<uint8_t, 61> m_liveInput{};
+    std::array<uint8_t, kMaxReplyPayload> m_liveInput{};
     ProtocolKeySet m_keys;
     std::array<uint8_t, 16> m_sessionKey{};
     Receiver m_receiver;

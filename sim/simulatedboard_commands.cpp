@@ -3,28 +3,40 @@
 
 #include "checksum.h"
 #include "firmwarefilebuilder.h"
+#include "firmwareimage.h"
+#include "firmwaretransferplan.h"
+#include "globalparamindex.h"
+#include "hsvcolor.h"
+#include "littleendian.h"
+#include "protocolsizes.h"
+#include "restoreselector.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int kMaxImageLength = 102400;
-constexpr int kMaxChunk = 52;
+constexpr int kMaxImageLength = FirmwareImage::kCapacity;
+constexpr int kMaxChunk = FirmwareTransferPlan::kChunkSize;
+constexpr int kLiveInputReply = kMaxReplyPayload;   // the whole live input
+
+// Reply lengths: status, then the block (a mode block also echoes its mode).
+constexpr int kParamsReply = 1 + 2 * kGlobalParamCount;       // 51
+constexpr int kModeParamReply = 2 + 2 * kGlobalParamCount;    // 52
+constexpr int kModeMaskReply = 2 + kGlobalParamCount;         // 27
+constexpr int kKeyMapReply = 1 + kKeyMapSize;                  // 51
+constexpr int kColourReply = 1 + kStyleColourCount * HsvColor::kWireSize;   // 25
+constexpr int kLevelsReply = 1 + kWeightLevelCount;            // 11
 
 template <size_t N>
 void put16(uint8_t *out, const std::array<uint16_t, N> &values)
 {
-    for (size_t i = 0; i < N; ++i) {
-        out[2 * i] = static_cast<uint8_t>(values[i]);
-        out[2 * i + 1] = static_cast<uint8_t>(values[i] >> 8);
-    }
+    LittleEndian::writeU16Array(out, values.data(), int(N));
 }
 
 template <size_t N>
 void get16(std::array<uint16_t, N> *values, const uint8_t *in)
 {
-    for (size_t i = 0; i < N; ++i)
-        (*values)[i] = static_cast<uint16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    LittleEndian::readU16Array(in, values->data(), int(N));
 }
 
 template <size_t N>
@@ -39,15 +51,15 @@ void getBytes(std::array<uint8_t, N> *values, const uint8_t *in)
     std::memcpy(values->data(), in, N);
 }
 
-uint32_t get32(const uint8_t *in)
-{
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8)
-        | (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
 bool hasThreeByteSleep(DeviceKind kind)
 {
     return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY;
+}
+
+// Status byte of a read by index: 0 when the board has the block.
+uint8_t statusOf(bool known)
+{
+    return known ? 0 : 1;
 }
 
 } // namespace
@@ -97,177 +109,270 @@ int SimulatedBoard::putText(uint8_t *reply, const QString &text) const
 int SimulatedBoard::answer(uint8_t command, const uint8_t *p, int n, uint8_t *reply,
                            FrameOutcome *outcome)
 {
-    const bool read = n >= 1 && p[0] == 0;
-    const bool write = n >= 1 && p[0] == 1;
-    BoardConfig &c = m_config;
-
+    const Request r{p, n};
     switch (command) {
-    case CMD_HANDSHAKE:
-        if (n != 40 || std::memcmp(p, m_keys.kHandshakeBlock.data(), 40) != 0)
-            return -1;
+    case CMD_HANDSHAKE: return answerHandshake(r);
+    case CMD_SYNC_VERSION: return answerVersion(reply);
+    case CMD_SYNC_MAIN_BOARD_VERSION: return putText(reply, m_mainBoardVersion);
+    case CMD_UPDATE: return answerUpdate(p, n, outcome);
+    case CMD_SYNC_GLOBAL_PARAM: return answerGlobalParam(r, reply);
+    case CMD_SYNC_GBLOBAL_MODE_PARAM: return answerModeParam(r, reply);
+    case CMD_SYNC_GBLOBAL_PARAM_MASK: return answerModeMask(r, reply);
+    case CMD_SAVE_PARAM: return answerSave();
+    case CMD_SYNC_RUN_MODE: return answerRunMode(r, reply, outcome);
+    case CMD_SYNC_RUN_ROLE: return answerRunRole(r, reply);
+    case CMD_POLL_INPUT: return answerPoll(r, reply);
+    case CMD_SYNC_GLOBAL_PARAM_DEFAULT: return answerBounds(r, reply);
+    case CMD_SYC_TURNTABLE_LEVEL: return answerLevels(r, reply);
+    case CMD_SYNC_KEY_MAP: return answerKeyMap(r, reply);
+    case CMD_SET_RGB: return answerRgb(r, reply);
+    case CMD_SET_DEFAULT: return answerSetDefault(r);
+    case CMD_SYNC_SLEEP: return answerSleep(r, reply);
+    case CMD_SYNC_EXT_PARAM: return answerExtParam(r);
+    case CMD_SYNC_LIGHTBARCOLOR: return answerLightBar(r, reply);
+    case CMD_SYNC_DEVICE_INFO: return answerDeviceInfo(reply);
+    default: return -1;
+    }
+}
+
+int SimulatedBoard::answerHandshake(const Request &r) const
+{
+    const auto &block = m_keys.kHandshakeBlock;
+    if (r.n != int(block.size()) || std::memcmp(r.p, block.data(), block.size()) != 0)
+        return -1;
+    return 0;
+}
+
+int SimulatedBoard::answerVersion(uint8_t *reply)
+{
+    ++m_versionReads;
+    const bool changed = m_faults.versionChangeFrom > 0 && m_versionReads >= m_faults.versionChangeFrom;
+    return putText(reply, changed ? m_faults.changedVersion : m_version);
+}
+
+int SimulatedBoard::answerGlobalParam(const Request &r, uint8_t *reply)
+{
+    if (r.read()) {
+        put16(reply + 1, m_config.globalParam);
+        return kParamsReply;
+    }
+    if (r.write() && r.n >= kParamsReply) {
+        get16(&m_config.globalParam, r.p + 1);
         return 0;
-    case CMD_SYNC_VERSION: {
-        ++m_versionReads;
-        const bool changed = m_faults.versionChangeFrom > 0 && m_versionReads >= m_faults.versionChangeFrom;
-        return putText(reply, changed ? m_faults.changedVersion : m_version);
     }
-    case CMD_SYNC_MAIN_BOARD_VERSION:
-        return putText(reply, m_mainBoardVersion);
-    case CMD_UPDATE:
-        return answerUpdate(p, n, outcome);
-    case CMD_SYNC_GLOBAL_PARAM:
-        if (read) {
-            put16(reply + 1, c.globalParam);
-            return 51;
-        }
-        if (write && n >= 51) {
-            get16(&c.globalParam, p + 1);
-            return 0;
-        }
+    return -1;
+}
+
+// Read [0, m]: status, m and the block. Write [1, m, block].
+int SimulatedBoard::answerModeParam(const Request &r, uint8_t *reply)
+{
+    if (r.n < 2)
         return -1;
-    case CMD_SYNC_GBLOBAL_MODE_PARAM:
-    case CMD_SYNC_GBLOBAL_PARAM_MASK: {
-        const bool mask = command == CMD_SYNC_GBLOBAL_PARAM_MASK;
-        const int size = mask ? 27 : 52;
-        if (n < 2)
-            return -1;
-        const uint8_t m = p[1];
-        if (read) {
-            reply[0] = m < 6 ? 0 : 1;
-            reply[1] = m;
-            if (m < 6) {
-                if (mask)
-                    putBytes(reply + 2, c.modeParamMask[m]);
-                else
-                    put16(reply + 2, c.modeParam[m]);
-            }
-            return size;
-        }
-        if (write && m < 6 && n >= size) {
-            if (mask)
-                getBytes(&c.modeParamMask[m], p + 2);
-            else
-                get16(&c.modeParam[m], p + 2);
-            return 0;
-        }
-        return -1;
+    const uint8_t m = r.p[1];
+    if (r.read()) {
+        reply[0] = statusOf(m < kModeCount);
+        reply[1] = m;
+        if (m < kModeCount)
+            put16(reply + 2, m_config.modeParam[m]);
+        return kModeParamReply;
     }
-    case CMD_SAVE_PARAM:
-        ++m_saveCount;
+    if (r.write() && m < kModeCount && r.n >= kModeParamReply) {
+        get16(&m_config.modeParam[m], r.p + 2);
         return 0;
-    case CMD_SYNC_RUN_MODE:
-    case CMD_SYNC_RUN_ROLE: {
-        const bool mode = command == CMD_SYNC_RUN_MODE;
-        uint8_t &value = mode ? c.runMode : c.runRole;
-        if (read) {
-            reply[0] = 0;
-            reply[1] = value;
-            return 2;
-        }
-        if (write && n >= 2 && p[1] < (mode ? 6 : 2)) {
-            if (mode && p[1] != value)
-                outcome->restart = true;
-            value = p[1];
-            return 0;
-        }
-        return -1;
     }
-    case CMD_POLL_INPUT:
-        if (n < 7 || std::memcmp(p, m_keys.kPollToken.data(), 7) != 0)
-            return -1;
-        putBytes(reply, liveInputLocked());
-        return 61;
-    case CMD_SYNC_GLOBAL_PARAM_DEFAULT:
-        if (!read || n < 2)
-            return -1;
-        reply[0] = p[1] < 2 ? 0 : 1;
-        if (p[1] < 2)
-            put16(reply + 1, p[1] == 0 ? c.globalParamMin : c.globalParamMax);
-        return 51;
-    case CMD_SYC_TURNTABLE_LEVEL:
-        if (read) {
-            putBytes(reply + 1, c.weightLevels);
-            return 11;
-        }
-        if (write && n >= 11) {
-            getBytes(&c.weightLevels, p + 1);
-            return 0;
-        }
+    return -1;
+}
+
+int SimulatedBoard::answerModeMask(const Request &r, uint8_t *reply)
+{
+    if (r.n < 2)
         return -1;
-    case CMD_SYNC_KEY_MAP:
-        if (n < 2)
-            return -1;
-        if (read) {
-            reply[0] = p[1] < 6 ? 0 : 1;
-            if (p[1] < 6)
-                putBytes(reply + 1, c.modeKeyMap[p[1]]);
-            return 51;
-        }
-        if (write && p[1] < 6 && n >= 52) {
-            getBytes(&c.modeKeyMap[p[1]], p + 2);
-            return 0;
-        }
-        return -1;
-    case CMD_SET_RGB:
-        if (n < 2)
-            return -1;
-        if (read) {
-            reply[0] = p[1] < 5 ? 0 : 1;
-            if (p[1] < 5)
-                putBytes(reply + 1, c.turntableColor[p[1]]);
-            return 25;
-        }
-        if (write && p[1] < 5 && n >= 26) {
-            getBytes(&c.turntableColor[p[1]], p + 2);
-            return 0;
-        }
-        return -1;
-    case CMD_SET_DEFAULT:
-        if (n < 1)
-            return -1;
-        m_lastDefaultSelector = p[0];
-        return restoreDefaults(p[0]) ? 0 : -1;
-    case CMD_SYNC_SLEEP:
-        if (read) {
-            reply[0] = c.sleep;
-            if (!hasThreeByteSleep(m_kind))
-                return 1;
-            reply[1] = c.turntableLightPower;
-            reply[2] = c.buttonLightPower;
-            return 3;
-        }
-        if (write && n >= 2 && p[1] <= 3) {
-            c.sleep = p[1];
-            if (n >= 4 && hasThreeByteSleep(m_kind)) {
-                c.turntableLightPower = p[2];
-                c.buttonLightPower = p[3];
-            }
-            return 0;
-        }
-        return -1;
-    case CMD_SYNC_EXT_PARAM:
-        if (write && n >= 17) {
-            getBytes(&c.extParam, p + 1);
-            return 0;
-        }
-        return -1;
-    case CMD_SYNC_LIGHTBARCOLOR:
-        if (read) {
-            putBytes(reply + 1, c.lightBarColor);
-            return 25;
-        }
-        if (write && n >= 25) {
-            getBytes(&c.lightBarColor, p + 1);
-            return 0;
-        }
-        return -1;
-    case CMD_SYNC_DEVICE_INFO:
-        std::memcpy(reply, m_identity.constData(), 12);
-        std::memcpy(reply + 12, m_deviceInfoTail.constData(), static_cast<size_t>(m_deviceInfoTail.size()));
-        return 12 + m_deviceInfoTail.size();
-    default:
-        return -1;
+    const uint8_t m = r.p[1];
+    if (r.read()) {
+        reply[0] = statusOf(m < kModeCount);
+        reply[1] = m;
+        if (m < kModeCount)
+            putBytes(reply + 2, m_config.modeParamMask[m]);
+        return kModeMaskReply;
     }
+    if (r.write() && m < kModeCount && r.n >= kModeMaskReply) {
+        getBytes(&m_config.modeParamMask[m], r.p + 2);
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerSave()
+{
+    ++m_saveCount;
+    return 0;
+}
+
+// A new run mode restarts the board; the same one is only stored.
+int SimulatedBoard::answerRunMode(const Request &r, uint8_t *reply, FrameOutcome *outcome)
+{
+    uint8_t &mode = m_config.runMode;
+    if (r.read()) {
+        reply[0] = 0;
+        reply[1] = mode;
+        return 2;
+    }
+    if (r.write() && r.n >= 2 && r.p[1] < kModeCount) {
+        if (r.p[1] != mode)
+            outcome->restart = true;
+        mode = r.p[1];
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerRunRole(const Request &r, uint8_t *reply)
+{
+    uint8_t &role = m_config.runRole;
+    if (r.read()) {
+        reply[0] = 0;
+        reply[1] = role;
+        return 2;
+    }
+    if (r.write() && r.n >= 2 && r.p[1] < kSideCount) {
+        role = r.p[1];
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerPoll(const Request &r, uint8_t *reply) const
+{
+    const auto &token = m_keys.kPollToken;
+    if (r.n < int(token.size()) || std::memcmp(r.p, token.data(), token.size()) != 0)
+        return -1;
+    putBytes(reply, liveInputLocked());
+    return kLiveInputReply;
+}
+
+// Read only: [0, 0] the lower bounds, [0, 1] the upper ones.
+int SimulatedBoard::answerBounds(const Request &r, uint8_t *reply) const
+{
+    if (!r.read() || r.n < 2)
+        return -1;
+    const uint8_t bound = r.p[1];
+    reply[0] = statusOf(bound < 2);
+    if (bound < 2)
+        put16(reply + 1, bound == 0 ? m_config.globalParamMin : m_config.globalParamMax);
+    return kParamsReply;
+}
+
+int SimulatedBoard::answerLevels(const Request &r, uint8_t *reply)
+{
+    if (r.read()) {
+        putBytes(reply + 1, m_config.weightLevels);
+        return kLevelsReply;
+    }
+    if (r.write() && r.n >= kLevelsReply) {
+        getBytes(&m_config.weightLevels, r.p + 1);
+        return 0;
+    }
+    return -1;
+}
+
+// Read [0, m]: status and the map. Write [1, m, map].
+int SimulatedBoard::answerKeyMap(const Request &r, uint8_t *reply)
+{
+    if (r.n < 2)
+        return -1;
+    const uint8_t m = r.p[1];
+    if (r.read()) {
+        reply[0] = statusOf(m < kModeCount);
+        if (m < kModeCount)
+            putBytes(reply + 1, m_config.modeKeyMap[m]);
+        return kKeyMapReply;
+    }
+    if (r.write() && m < kModeCount && r.n >= 2 + kKeyMapSize) {
+        getBytes(&m_config.modeKeyMap[m], r.p + 2);
+        return 0;
+    }
+    return -1;
+}
+
+// Read [0, s]: status and the style's colour pair. Write [1, s, pair].
+int SimulatedBoard::answerRgb(const Request &r, uint8_t *reply)
+{
+    if (r.n < 2)
+        return -1;
+    const uint8_t s = r.p[1];
+    if (r.read()) {
+        reply[0] = statusOf(s < kLightStyleCount);
+        if (s < kLightStyleCount)
+            putBytes(reply + 1, m_config.turntableColor[s]);
+        return kColourReply;
+    }
+    if (r.write() && s < kLightStyleCount && r.n >= 1 + kColourReply) {
+        getBytes(&m_config.turntableColor[s], r.p + 2);
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerSetDefault(const Request &r)
+{
+    if (r.n < 1)
+        return -1;
+    m_lastDefaultSelector = r.p[0];
+    return restoreDefaults(r.p[0]) ? 0 : -1;
+}
+
+// Kinds 1 and 2 keep the two light-power bytes beside the sleep unit.
+int SimulatedBoard::answerSleep(const Request &r, uint8_t *reply)
+{
+    BoardConfig &c = m_config;
+    if (r.read()) {
+        reply[0] = c.sleep;
+        if (!hasThreeByteSleep(m_kind))
+            return 1;
+        reply[1] = c.turntableLightPower;
+        reply[2] = c.buttonLightPower;
+        return 3;
+    }
+    if (r.write() && r.n >= 2 && r.p[1] <= 3) {
+        c.sleep = r.p[1];
+        if (r.n >= 4 && hasThreeByteSleep(m_kind)) {
+            c.turntableLightPower = r.p[2];
+            c.buttonLightPower = r.p[3];
+        }
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerExtParam(const Request &r)
+{
+    if (r.write() && r.n >= 1 + kExtParamSize) {
+        getBytes(&m_config.extParam, r.p + 1);
+        return 0;
+    }
+    return -1;
+}
+
+int SimulatedBoard::answerLightBar(const Request &r, uint8_t *reply)
+{
+    const int size = 1 + int(m_config.lightBarColor.size());
+    if (r.read()) {
+        putBytes(reply + 1, m_config.lightBarColor);
+        return size;
+    }
+    if (r.write() && r.n >= size) {
+        getBytes(&m_config.lightBarColor, r.p + 1);
+        return 0;
+    }
+    return -1;
+}
+
+// The identity, then whatever tail a test set.
+int SimulatedBoard::answerDeviceInfo(uint8_t *reply) const
+{
+    std::memcpy(reply, m_identity.constData(), kDeviceUidSize);
+    std::memcpy(reply + kDeviceUidSize, m_deviceInfoTail.constData(), static_cast<size_t>(m_deviceInfoTail.size()));
+    return kDeviceUidSize + m_deviceInfoTail.size();
 }
 
 // Start [1, length], chunk [2, offset, bytes], checksum [3, sum], finish [4].
@@ -281,7 +386,7 @@ int SimulatedBoard::answerUpdate(const uint8_t *p, int n, FrameOutcome *outcome)
     case 1: {
         if (n < 5)
             return -1;
-        const uint32_t length = get32(p + 1);
+        const uint32_t length = LittleEndian::readU32(p + 1);
         if (length > static_cast<uint32_t>(kMaxImageLength))
             return -1;
         r = Receiver();
@@ -293,7 +398,7 @@ int SimulatedBoard::answerUpdate(const uint8_t *p, int n, FrameOutcome *outcome)
         const int chunk = n - 5;
         if (!r.active || chunk < 1 || chunk > kMaxChunk)
             return -1;
-        const uint32_t offset = get32(p + 1);
+        const uint32_t offset = LittleEndian::readU32(p + 1);
         if (offset != static_cast<uint32_t>(r.image.size())
             || offset + static_cast<uint32_t>(chunk) > r.length)
             return -1;
@@ -340,7 +445,7 @@ bool SimulatedBoard::restoreDefaults(uint8_t selector)
         for (int i : indices)
             c.globalParam[static_cast<size_t>(i)] = d.globalParam[static_cast<size_t>(i)];
     };
-    if (selector == 255) {
+    if (selector == RestoreSelector::kEverything) {
         // Run mode and role are the board's state, not settings.
         const uint8_t mode = c.runMode;
         const uint8_t role = c.runRole;
@@ -349,25 +454,29 @@ bool SimulatedBoard::restoreDefaults(uint8_t selector)
         c.runRole = role;
         return true;
     }
-    if (selector >= 1 && selector <= 6) {
-        const size_t m = selector - 1u;
+    if (selector >= RestoreSelector::mode(0) && selector <= RestoreSelector::mode(kModeCount - 1)) {
+        const size_t m = selector - RestoreSelector::mode(0);
         c.modeParam[m] = d.modeParam[m];
         c.modeParamMask[m] = d.modeParamMask[m];
         c.modeKeyMap[m] = d.modeKeyMap[m];
         return true;
     }
     switch (selector) {
-    case 7:
+    case RestoreSelector::kWeightLevels:
         c.weightLevels = d.weightLevels;
         return true;
-    case 8:
-        restoreGlobal({0, 1});
+    case RestoreSelector::kGlobalButtons:
+        restoreGlobal({e_ReleaseTime, e_PressTime});
         return true;
-    case 9:
-        restoreGlobal({2, 3, 4, 9, 10, 11, 12, 15, 16, 17, 18});
+    case RestoreSelector::kGlobalTurntable:
+        restoreGlobal({e_TurntablReverseTimeInterval, e_TurntableHoldTime, e_TurntableResistanceHoldTime,
+                       e_TurntableResolution, e_TurntableDeadZone, e_TurntableResDeadZone, e_TurnTableRotation,
+                       e_TurntableReserveDeadZone, e_PWMReserveStopTime, e_PWMReserveStartTime,
+                       e_PWMReserveStopNormalTime});
         return true;
-    case 10:
-        restoreGlobal({5, 6, 7, 13, 14});
+    case RestoreSelector::kGlobalLights:
+        restoreGlobal({e_ButtonBulbsEffect, e_ButtonBrightness, e_TurntableBrightness, e_TurntableLightStyle,
+                       e_LightBarStyle});
         c.turntableColor = d.turntableColor;
         c.lightBarColor = d.lightBarColor;
         c.turntableLightPower = d.turntableLightPower;

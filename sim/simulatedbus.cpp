@@ -1,6 +1,7 @@
 #include "simulatedbus.h"
 
 #include "devicemodels.h"
+#include "protocolsizes.h"
 #include "supporteddevices.h"
 
 #include <QPair>
@@ -25,9 +26,6 @@ const Preset kPresets[] = {
     {"factory", DEV_FACTORY, 7, "QM410_Z7FACTORY_V100_20250519"},
     {"single", DEV_SINGLE, 4, "QM410_VJS_V213_20250519"},
 };
-
-// The board's game modes (run mode 0 to 5).
-constexpr uint kSimulatedModeCount = 6;
 
 const Preset *presetOf(DeviceKind kind)
 {
@@ -125,7 +123,7 @@ bool SimulatedBus::addBoardsFromText(const QString &text)
         if (colon >= 0) {
             bool ok = false;
             const uint mode = item.mid(colon + 1).trimmed().toUInt(&ok, 10);
-            if (!ok || mode >= kSimulatedModeCount)
+            if (!ok || mode >= uint(kModeCount))
                 return false;
             runMode = static_cast<uint8_t>(mode);
         }

@@ -18,15 +18,15 @@ void fillAlike(DeviceConfigRecord &r, uint8_t role)
 {
     for (int i = 0; i < kGlobalParamCount; ++i)
         r.globalParam[i] = uint16_t(100 + i);
-    for (int m = 0; m < DeviceConfigRecord::kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         for (int i = 0; i < kGlobalParamCount; ++i) {
             r.modeParam[m][i] = uint16_t(1000 + 100 * m + i);
             r.modeParamMask[m][i] = uint8_t((m + i) % 2);
         }
-        for (int k = 0; k < DeviceConfigRecord::kKeyMapSize; ++k)
+        for (int k = 0; k < kKeyMapSize; ++k)
             r.modeKeyMap[m][k] = uint8_t(m + k);
     }
-    for (int i = 0; i < DeviceConfigRecord::kWeightLevelCount; ++i)
+    for (int i = 0; i < kWeightLevelCount; ++i)
         r.turnableWeightLevel[i] = uint8_t(10 + i);
     r.SleepUint = 2;
     r.run_mod = 3;
@@ -233,12 +233,12 @@ void TestBoardSync::copyChangesExactlyTheSet()
     // Every field of the source differs from the destination's.
     for (int i = 0; i < kGlobalParamCount; ++i)
         source.globalParam[i] += 1;
-    for (int m = 0; m < DeviceConfigRecord::kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         for (int i = 0; i < kGlobalParamCount; ++i) {
             source.modeParam[m][i] += 1;
             source.modeParamMask[m][i] ^= 1;
         }
-        for (int k = 0; k < DeviceConfigRecord::kKeyMapSize; ++k)
+        for (int k = 0; k < kKeyMapSize; ++k)
             source.modeKeyMap[m][k] += 1;
     }
     for (auto &level : source.turnableWeightLevel)
@@ -255,17 +255,17 @@ void TestBoardSync::copyChangesExactlyTheSet()
     fillAlike(untouched, 1);
     for (int i = 0; i < kGlobalParamCount; ++i)
         QCOMPARE(destination.globalParam[i], i <= 12 ? source.globalParam[i] : untouched.globalParam[i]);
-    for (int m = 0; m < DeviceConfigRecord::kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         for (int i = 0; i < kGlobalParamCount; ++i) {
             const bool shared = i >= 2 && i <= 4;
             QCOMPARE(destination.modeParam[m][i], shared ? source.modeParam[m][i] : untouched.modeParam[m][i]);
             QCOMPARE(destination.modeParamMask[m][i],
                      shared ? source.modeParamMask[m][i] : untouched.modeParamMask[m][i]);
         }
-        for (int k = 0; k < DeviceConfigRecord::kKeyMapSize; ++k)
+        for (int k = 0; k < kKeyMapSize; ++k)
             QCOMPARE(destination.modeKeyMap[m][k], untouched.modeKeyMap[m][k]);
     }
-    for (int i = 0; i < DeviceConfigRecord::kWeightLevelCount; ++i)
+    for (int i = 0; i < kWeightLevelCount; ++i)
         QCOMPARE(destination.turnableWeightLevel[i], source.turnableWeightLevel[i]);
     QCOMPARE(destination.SleepUint, source.SleepUint);
     QCOMPARE(destination.run_mod, source.run_mod);

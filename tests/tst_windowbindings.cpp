@@ -37,7 +37,7 @@ QByteArray keyMapOf(const BoardPtr &board, int mode)
 QByteArray recordKeyMap(const UsbHandleThread *worker, int mode)
 {
     QMutexLocker lock(&worker->ioMutex);
-    return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), DeviceConfigRecord::kKeyMapSize);
+    return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), kKeyMapSize);
 }
 
 // Every frame the board received but the idle poll's.
@@ -114,7 +114,7 @@ void TestWindowBindings::fnKeyReachesFirstRoleZeroBoard()
     for (const BoardPtr &board : boards) {
         const QList<QByteArray> writes = keyMapWrites(*board);
         QCOMPARE(writes.size(), 1);
-        QCOMPARE(writes[0].size(), 2 + DeviceConfigRecord::kKeyMapSize);
+        QCOMPARE(writes[0].size(), 2 + kKeyMapSize);
         QCOMPARE(int(writes[0].at(1)), kHidMode);
     }
     QCOMPARE(int(boards[0]->config().modeKeyMap[kHidMode][0]), kUsageA);

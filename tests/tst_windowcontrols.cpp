@@ -44,7 +44,7 @@ QByteArray colourBytes(const HsvColor &colour)
 int styleOf(const UsbHandleThread &worker)
 {
     const int style = worker.globalParam[e_TurntableLightStyle];
-    return style >= 0 && style < DeviceConfigRecord::kLightStyleCount ? style : 0;
+    return style >= 0 && style < kLightStyleCount ? style : 0;
 }
 
 // One editing control: what it changes in a record, how the test works

@@ -5,7 +5,7 @@ namespace BoardSets {
 quint8 sidesOf(Set set, const Sides &sides)
 {
     quint8 mask = 0;
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         const Side &s = sides[side];
         if (!s.connected)
             continue;
@@ -35,7 +35,7 @@ quint8 sidesOf(Set set, const Sides &sides)
 quint8 runningMode(quint8 mask, int mode, const Sides &sides)
 {
     quint8 kept = 0;
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         const Side &s = sides[side];
         if ((mask & (1u << side)) && s.runModeRead && s.runMode == mode)
             kept |= quint8(1u << side);

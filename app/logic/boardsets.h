@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -16,7 +18,7 @@ struct Side
     bool runModeRead = false;
     quint8 runMode = 0;
 };
-using Sides = std::array<Side, 2>;
+using Sides = std::array<Side, kSideCount>;
 
 enum class Set {
     Role0,        // every connected board with role 0

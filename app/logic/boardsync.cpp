@@ -64,7 +64,7 @@ bool compareMode(const DeviceConfigRecord &r, const DeviceConfigRecord &o, int m
 
 bool compareModes(const DeviceConfigRecord &r, const DeviceConfigRecord &o, QStringList *lines)
 {
-    for (int m = 0; m < DeviceConfigRecord::kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         if (compareMode(r, o, m, lines))
             return true;
     }
@@ -99,7 +99,7 @@ bool compare(const DeviceConfigRecord &reporting, const DeviceConfigRecord &othe
     bool differs = compareGlobal(reporting, other, lines);
     differs |= compareModes(reporting, other, lines);
     const bool levelsDiffer = !std::equal(reporting.turnableWeightLevel,
-                                          reporting.turnableWeightLevel + DeviceConfigRecord::kWeightLevelCount,
+                                          reporting.turnableWeightLevel + kWeightLevelCount,
                                           other.turnableWeightLevel);
     if (levelsDiffer)
         *lines << QStringLiteral(" turnableWeightLevel  diff");
@@ -121,13 +121,13 @@ int sourceSide(uint8_t role, uint8_t side0Role, uint8_t side1Role)
 void copyShared(const DeviceConfigRecord &source, DeviceConfigRecord *destination)
 {
     std::copy(source.globalParam, source.globalParam + kSharedGlobalCount, destination->globalParam);
-    for (int m = 0; m < DeviceConfigRecord::kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         for (int index : kSharedModeIndices) {
             destination->modeParamMask[m][index] = source.modeParamMask[m][index];
             destination->modeParam[m][index] = source.modeParam[m][index];
         }
     }
-    std::copy(source.turnableWeightLevel, source.turnableWeightLevel + DeviceConfigRecord::kWeightLevelCount,
+    std::copy(source.turnableWeightLevel, source.turnableWeightLevel + kWeightLevelCount,
               destination->turnableWeightLevel);
     destination->run_mod = source.run_mod;
     destination->SleepUint = source.SleepUint;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceentry.h"
+#include "protocolsizes.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,7 @@
 // The device selector's decisions, without the widget.
 namespace DeviceSelection {
 
-using DeviceUid = std::array<quint8, 12>;
+using DeviceUid = std::array<quint8, kDeviceUidSize>;
 
 // An entry's item text: a double controller by its display name alone,
 // any other board with its role first ("1P :" or "2P :").

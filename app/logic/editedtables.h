@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,6 @@
 // ten turntable weight levels and the debug parameters.
 namespace EditedTables {
 
-constexpr int kWeightLevelCount = 10;
 constexpr uint kMaxWeightLevel = 100;
 constexpr int kDebugParamCount = 8;
 

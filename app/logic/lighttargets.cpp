@@ -6,7 +6,7 @@ namespace LightTargets {
 
 int boardSide(const Boards &boards, int role)
 {
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < kSideCount; ++side) {
         const BoardState &board = boards[side];
         if (!board.connected)
             continue;

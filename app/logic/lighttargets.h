@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -18,7 +20,7 @@ struct BoardState
     quint16 session = 0;    // the worker's current session
     int storedIndex = -1;   // the board's stored style or slot the control uses
 };
-using Boards = std::array<BoardState, 2>;
+using Boards = std::array<BoardState, kSideCount>;
 
 // 1P (role 0): the first connected side whose runRole is 0 or whose own kind
 // is a single board's (1, 2 or 4); 2P (role 1): the first connected side

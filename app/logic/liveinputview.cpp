@@ -119,12 +119,12 @@ WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t
     WeightTakeOver take;
     // A mode that was not read, or a level no combo holds, would be sent
     // back to the board by the next mode write: nothing is taken over.
-    if (changed == shownChanged || changed == 0 || !runModeRead || runMode < 0 || runMode > 5
+    if (changed == shownChanged || changed == 0 || !runModeRead || runMode < 0 || runMode >= kModeCount
         || level >= kWeightLevelCount)
         return take;
     take.apply = true;
     take.mode = runMode;
-    take.widget = runRole == 0 ? runMode : runMode + 6;
+    take.widget = runRole == 0 ? runMode : runMode + kModeCount;
     take.level = level;
     return take;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QString>
 #include <QVector>
 
@@ -27,8 +29,6 @@ constexpr uint8_t kTurnCode3 = 3;
 constexpr uint8_t kTurnCode2 = 2;
 // A motion is sustained from this many polls in a row on.
 constexpr uint32_t kSustainedHold = 2;
-// The rotation-weight combos hold levels 0 to 9.
-constexpr int kWeightLevelCount = 10;
 // A debug trace keeps at most this many characters before its next "+".
 constexpr int kTraceLimit = 150;
 
@@ -54,7 +54,7 @@ enum ModeLabel : int {
     kControllerLabel = 3,
     kKeyboardLabel = 4,
     kDS4Label = 5,
-    kModeLabelCount = 6,
+    kModeLabelCount = kModeCount,
 };
 
 enum class Column { P1, P2 };

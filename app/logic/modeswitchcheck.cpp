@@ -11,7 +11,7 @@ bool shows(const Side &side, uint8_t mode)
 
 } // namespace
 
-Outcome confirmAt(const Side sides[2], uint8_t requestedMode, int reportingSide)
+Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int reportingSide)
 {
     if (sides[0].expected && sides[1].expected) {
         const bool both = sides[0].connected && sides[1].connected && shows(sides[0], requestedMode)

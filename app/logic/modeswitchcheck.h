@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <cstdint>
 
 // Whether a read-back confirms an awaited run-mode change.
@@ -21,6 +23,6 @@ enum class Outcome {
 
 // A side counts only when its mode was read: the window wrote the wanted
 // mode into the record itself, so an unread one would look switched.
-Outcome confirmAt(const Side sides[2], uint8_t requestedMode, int reportingSide);
+Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int reportingSide);
 
 } // namespace ModeSwitchCheck

@@ -13,10 +13,6 @@ class UsbHandleThread;
 // and the record itself cannot be copied.
 struct RecordSnapshot
 {
-    static constexpr int kModeCount = DeviceConfigRecord::kModeCount;
-    static constexpr int kLightStyleCount = DeviceConfigRecord::kLightStyleCount;
-    static constexpr int kKeyMapSize = DeviceConfigRecord::kKeyMapSize;
-
     bool isConnected = false;
     int deviceKind = 0;
     quint8 runMode = 0;
@@ -29,15 +25,15 @@ struct RecordSnapshot
     quint16 modeParam[kModeCount][kGlobalParamCount] = {};
     quint8 modeParamMask[kModeCount][kGlobalParamCount] = {};
     quint8 modeKeyMap[kModeCount][kKeyMapSize] = {};
-    quint8 turnableWeightLevel[DeviceConfigRecord::kWeightLevelCount] = {};
-    quint8 extParam[16] = {};
+    quint8 turnableWeightLevel[kWeightLevelCount] = {};
+    quint8 extParam[kExtParamSize] = {};
     quint8 sleepUnit = 0;
     quint8 turntableLightPower = 0;
     quint8 buttonLightPower = 0;
     QString firmwareVersion;
     QString mainBoardVersion;
-    HsvColor turntableColor[kLightStyleCount][2] = {};
-    HsvColor lightBarColor[2] = {};
+    HsvColor turntableColor[kLightStyleCount][kStyleColourCount] = {};
+    HsvColor lightBarColor[kLightBarSlotCount] = {};
 
     // Takes ioMutex itself.
     static RecordSnapshot take(const UsbHandleThread &worker);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +16,6 @@ namespace RefreshRules {
 int refreshedSide(int runRole, int windowKind);
 
 // A turntable light style or light-bar slot the record's colour blocks hold.
-constexpr int kLightStyleCount = 5;
-constexpr int kLightBarSlotCount = 2;
 bool isTurntableStyle(int style);
 bool isLightBarSlot(int slot);
 

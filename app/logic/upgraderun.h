@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocolsizes.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,7 +11,7 @@
 // One board a firmware transfer was started on, as it was at Start.
 struct UpgradedBoard
 {
-    using Uid = std::array<uint8_t, 12>;
+    using Uid = std::array<uint8_t, kDeviceUidSize>;
 
     quint8 side = 0;
     QString path;          // the path its worker served
@@ -24,7 +26,7 @@ struct UpgradedBoard
     template <size_t N>
     static Uid uidOf(const std::array<uint8_t, N> &identity)
     {
-        static_assert(N >= 12, "an identity has at least 12 bytes");
+        static_assert(N >= kDeviceUidSize, "the block is shorter than a board's identity");
         Uid uid{};
         for (size_t i = 0; i < uid.size(); ++i)
             uid[i] = identity[i];

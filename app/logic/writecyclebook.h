@@ -23,7 +23,6 @@ class WriteCycleBook
 {
 public:
     using Job = UsbHandleThread::StateFunction;
-    static constexpr int kSideCount = 2;
 
     struct Selection
     {
