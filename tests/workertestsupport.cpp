@@ -1,4 +1,5 @@
 #include "workertestsupport.h"
+#include "protocolsizes.h"
 
 void ResultRecorder::watch(UsbHandleThread *worker)
 {
@@ -87,26 +88,26 @@ void resetBus()
 BoardConfig distinctiveConfig(DeviceKind kind, uint8_t role)
 {
     BoardConfig c = BoardConfig::defaults(kind, role);
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < kGlobalParamCount; ++i) {
         c.globalParam[i] = uint16_t(0x1200 + i);
         c.globalParamMin[i] = uint16_t(i);
         c.globalParamMax[i] = uint16_t(0x8000 + i);
-        for (int m = 0; m < 6; ++m) {
+        for (int m = 0; m < kModeCount; ++m) {
             c.modeParam[m][i] = uint16_t(1000 * (m + 1) + i);
             c.modeParamMask[m][i] = uint8_t((m + i) % 2);
         }
     }
-    for (int m = 0; m < 6; ++m) {
-        for (int b = 0; b < 50; ++b)
-            c.modeKeyMap[m][b] = uint8_t(m * 50 + b + 1);
+    for (int m = 0; m < kModeCount; ++m) {
+        for (int b = 0; b < kKeyMapSize; ++b)
+            c.modeKeyMap[m][b] = uint8_t(m * kKeyMapSize + b + 1);
     }
-    for (int s = 0; s < 5; ++s) {
+    for (int s = 0; s < kLightStyleCount; ++s) {
         const HsvColor pair[2] = {{float(10 + s), 0.5f, 0.25f}, {float(200 + s), 0.75f, 1.0f}};
         HsvColor::pairToWire(pair, c.turntableColor[s].data());
     }
     const HsvColor bar[2] = {{33.0f, 0.125f, 0.5f}, {300.0f, 1.0f, 0.0625f}};
     HsvColor::pairToWire(bar, c.lightBarColor.data());
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kWeightLevelCount; ++i)
         c.weightLevels[i] = uint8_t(91 - i);
     c.sleep = 3;
     c.turntableLightPower = 0;
