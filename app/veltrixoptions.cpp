@@ -34,6 +34,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
 {
     // The overlay exists before any form widget; the language pack has been
     // read (or created) by now, before setupUi.
+    loadingForm->setObjectName(QStringLiteral("loadingForm"));
     ui->setupUi(this);
 
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
@@ -127,6 +128,7 @@ void VELTRIXoptions::createDpiSwitch()
     // the window never asks for a restart. It sits outside the central
     // widget, so the flow lock-out disables it on its own.
     dpiSwitch = new ElaToggleSwitch(this);
+    dpiSwitch->setObjectName(QStringLiteral("dpiSwitch"));
     dpiSwitch->setGeometry(ui->labelTestForDpi->geometry());
     dpiSwitch->setToggled(useDpi == QLatin1String("1"));
     ui->labelTestForDpi->hide();
@@ -136,9 +138,11 @@ void VELTRIXoptions::createDpiSwitch()
 void VELTRIXoptions::createLightPowerSwitches()
 {
     buttonLightPowerSwitch = new ElaToggleSwitch(ui->tab_2);
+    buttonLightPowerSwitch->setObjectName(QStringLiteral("buttonLightPowerSwitch"));
     buttonLightPowerSwitch->setGeometry(ui->labelPowerLightBar->geometry());
     buttonLightPowerSwitch->show();
     turntableLightPowerSwitch = new ElaToggleSwitch(ui->tab_2);
+    turntableLightPowerSwitch->setObjectName(QStringLiteral("turntableLightPowerSwitch"));
     turntableLightPowerSwitch->setGeometry(ui->labelPowerLightBtn->geometry());
     turntableLightPowerSwitch->show();
     connect(buttonLightPowerSwitch, &ElaToggleSwitch::toggled, this, &VELTRIXoptions::onResatrt);
@@ -155,6 +159,7 @@ void VELTRIXoptions::createDebugParamEditors()
     };
     for (int i = 0; i < 8; ++i) {
         auto *edit = new ElaLineEdit(ui->tabPS2BLE_2);
+        edit->setObjectName(QStringLiteral("lineEditDebugpara%1").arg(i));
         edit->setFixedSize(175, 18);
         edit->move(debugLabels[i]->x() + ui->labelDebugpara0->width() + 10, debugLabels[i]->y());
         connect(edit, &QLineEdit::returnPressed, this, [this] { OnDebugParamEnter(); });

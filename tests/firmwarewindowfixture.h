@@ -177,7 +177,7 @@ protected:
     void choose(const QString &path)
     {
         chooser.answer = path;
-        window()->ui->BtnSelectFile->click();
+        byName<QPushButton>(window(), "BtnSelectFile")->click();
     }
     void clickStart()
     {

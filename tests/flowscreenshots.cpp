@@ -31,6 +31,8 @@
 
 #include <functional>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using Screenshots::over;
@@ -113,15 +115,15 @@ private:
 bool roleProcedure(TestWindow &window, Shooter &shooter, PicturedTips &tips)
 {
     PromptShots prompts(&window, &shooter);
-    window.ui->BtnSet1p2P->click();
+    byName<QPushButton>(&window, "BtnSet1p2P")->click();
     return prompts.taken == 2 && tips.keys.contains(QLatin1String(TipKey::SetBoardRole_hint3));
 }
 
 bool modeSwitch(TestWindow &window, Shooter &shooter, PicturedTips &tips)
 {
-    window.ui->comboBox->setCurrentIndex(4);
-    window.ui->BtnChangeModeBtn->click();
-    if (!window.loadingForm->isVisible() || !shooter.save(over(&window, nullptr), QStringLiteral("switch-overlay")))
+    byName<QComboBox>(&window, "comboBox")->setCurrentIndex(4);
+    byName<QPushButton>(&window, "BtnChangeModeBtn")->click();
+    if (!loadingForm(&window)->isVisible() || !shooter.save(over(&window, nullptr), QStringLiteral("switch-overlay")))
         return false;
     if (!waitFor([&] { return tips.keys.contains(QLatin1String(TipKey::SwitchModeSuccess_hint)) && connected(window); }))
         return false;

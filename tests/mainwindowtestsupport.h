@@ -7,6 +7,7 @@
 #include "restarter.h"
 #include "usbmonitorthread.h"
 #include "veltrixoptions.h"
+#include "windowwidgets.h"
 
 #include <functional>
 
@@ -23,53 +24,12 @@ public:
             usbMonitor->timing().setDivisor(100);
     }
 
-    using VELTRIXoptions::btnMapCombos1P;
-    using VELTRIXoptions::btnMapCombos2P;
-    using VELTRIXoptions::bindButtons1P;
-    using VELTRIXoptions::bindButtons2P;
-    using VELTRIXoptions::buttonLightPowerSwitch;
-    using VELTRIXoptions::clearButtons1P;
-    using VELTRIXoptions::clearButtons2P;
-    using VELTRIXoptions::deadZoneChecks;
-    using VELTRIXoptions::deadZoneCombos;
-    using VELTRIXoptions::debugLabel1P;
-    using VELTRIXoptions::debugLabel2P;
-    using VELTRIXoptions::debugParamEdits;
-    using VELTRIXoptions::defaultButtons;
     using VELTRIXoptions::deviceKind;
-    using VELTRIXoptions::fnKeyWidgets;
-    using VELTRIXoptions::holdTimeChecks;
-    using VELTRIXoptions::holdTimeLabels;
-    using VELTRIXoptions::holdTimeSliders;
-    using VELTRIXoptions::keyEdits1P;
-    using VELTRIXoptions::keyEdits2P;
-    using VELTRIXoptions::keyLabelPos;
-    using VELTRIXoptions::keyLabels;
-    using VELTRIXoptions::loadingForm;
     using VELTRIXoptions::paramTimer;
-    using VELTRIXoptions::resDeadZoneChecks;
-    using VELTRIXoptions::resDeadZoneCombos;
-    using VELTRIXoptions::reserveDeadZoneChecks;
-    using VELTRIXoptions::reserveDeadZoneCombos;
-    using VELTRIXoptions::resisHoldTimeChecks;
-    using VELTRIXoptions::resisHoldTimeLabels;
-    using VELTRIXoptions::resisHoldTimeSliders;
-    using VELTRIXoptions::resolutionChecks;
-    using VELTRIXoptions::resolutionCombos;
-    using VELTRIXoptions::reverseTimeChecks;
-    using VELTRIXoptions::reverseTimeLabels;
-    using VELTRIXoptions::reverseTimeSliders;
-    using VELTRIXoptions::rotationChecks;
-    using VELTRIXoptions::rotationCombos;
-    using VELTRIXoptions::sideLabel1P;
-    using VELTRIXoptions::sideLabel2P;
-    using VELTRIXoptions::turntableLightPowerSwitch;
-    using VELTRIXoptions::ui;
     using VELTRIXoptions::usbMonitor;
     using VELTRIXoptions::usbThreads;
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
-    using VELTRIXoptions::weightLevelEdits;
 
     // Refresh and layout.
     using VELTRIXoptions::AdjustSingleBoardCaptions;
@@ -115,7 +75,6 @@ public:
     // The two-board flows and the lock-out.
     using VELTRIXoptions::DetectRoleKey;
     using VELTRIXoptions::applyFlowLock;
-    using VELTRIXoptions::dpiSwitch;
     using VELTRIXoptions::flowBusy;
     using VELTRIXoptions::requestedMode;
     using VELTRIXoptions::role1PSide;

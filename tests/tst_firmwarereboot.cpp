@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+using namespace WindowWidgets;
+
 using namespace FirmwareTest;
 
 class TestFirmwareReboot : public FirmwareWindowTest
@@ -38,7 +40,7 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     QObject context;
     connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK) {
-            overlayAtOk = w->loadingForm->isVisible();
+            overlayAtOk = loadingForm(w)->isVisible();
             pendingAtOk = w->upgradeRebootPending;
         }
     });
@@ -53,8 +55,8 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
     QVERIFY(!w->upgradeRebootPending);
     QVERIFY(!w->deadlines.isRunning(AwaitedOperation::UpgradeReboot));
-    QVERIFY(!w->loadingForm->isVisible());
-    QCOMPARE(w->ui->labelMapA_3->text(), kPlusVersion);
+    QVERIFY(!loadingForm(w)->isVisible());
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
 }
 
 void TestFirmwareReboot::rebootingBoardSlowToOpen()
@@ -106,7 +108,7 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     QVERIFY(waitPassesListed(1));
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
     choose(writeFile(QStringLiteral("plus.fenlark"), kPlusVersion));
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
@@ -116,10 +118,10 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     QCOMPARE(tips.shown.size(), 0);
 
     // Back on the bus, chosen in the selector: now it is told.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->comboBox_3->count() == 2 && !w->usbMonitor->isRunning(), kWaitMs);
-    const int index = w->ui->comboBox_3->findData(pathOf(board));
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->usbMonitor->isRunning(), kWaitMs);
+    const int index = byName<QComboBox>(w, "comboBox_3")->findData(pathOf(board));
     QVERIFY(index >= 0);
-    w->ui->comboBox_3->setCurrentIndex(index);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(index);
     QVERIFY(waitConnected());
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
@@ -139,12 +141,12 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!w->upgradeRebootPending, kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.first().message, failureText("1P"));
     QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
-    QVERIFY(!w->loadingForm->isVisible());
+    QVERIFY(!loadingForm(w)->isVisible());
     // Nothing else follows, not even the scan's own deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!w->deadlines.isRunning(AwaitedOperation::ScanConnect), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
@@ -175,7 +177,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     PicturedTips pictured(w);
     TipPresenter::install(&pictured);
     clickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() >= 45, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() >= 45, kWaitMs);
     QApplication::processEvents();
     save(w->grab(), "firmware-transfer");
     QVERIFY(waitTransferEnded());
@@ -207,7 +209,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     // the board is still away.
     QTRY_VERIFY_WITH_TIMEOUT(sinceOk.isValid() && sinceOk.elapsed() > 300, kWaitMs);
     QVERIFY(w->upgradeRebootPending);
-    QVERIFY(w->loadingForm->isVisible());
+    QVERIFY(loadingForm(w)->isVisible());
     save(w->grab(), "firmware-reboot-overlay");
 }
 

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 
 namespace {
 
@@ -175,7 +177,7 @@ void TestWindowConnection::boardSetConnects()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
-    QComboBox *selector = w->ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
     QCOMPARE(selector->count(), 1);
     QCOMPARE(selector->itemText(0), item);
     QCOMPARE(selector->itemData(0, Qt::UserRole).toString(), pathOf(boards.first()));
@@ -192,20 +194,20 @@ void TestWindowConnection::boardSetConnects()
     QCOMPARE(connectionCodes(recorder(0), 0), kOneConnection);
     QCOMPARE(connectionCodes(recorder(1), 1), isDouble ? kOneConnection : QList<int>());
     QCOMPARE(w->deviceKind, kind);
-    QCOMPARE(w->ui->BtnSet1p2P->isEnabled(), isDouble);
+    QCOMPARE(byName<QPushButton>(w, "BtnSet1p2P")->isEnabled(), isDouble);
 
     // Connecting wrote nothing, showed nothing and ended its deadline.
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
     QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 
     // The connected look.
-    QVERIFY(!w->ui->tabWidget->isHidden());
-    QVERIFY(!w->ui->tabWidgetGlobal->isHidden());
-    QVERIFY(w->ui->tabWidgetGlobal->isEnabled());
-    QCOMPARE(w->ui->label_97->styleSheet(), DeviceLayout::bannerSheet(true));
+    QVERIFY(!byName<QTabWidget>(w, "tabWidget")->isHidden());
+    QVERIFY(!byName<QTabWidget>(w, "tabWidgetGlobal")->isHidden());
+    QVERIFY(byName<QTabWidget>(w, "tabWidgetGlobal")->isEnabled());
+    QCOMPARE(byName<QLabel>(w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(true));
 
     // Every control shows what its board sent; a factory board sends no
     // configuration, so only its connection is checked.
@@ -236,17 +238,17 @@ void TestWindowConnection::emptyBus()
 {
     TestWindow *w = openWindow(kScanDivisor, 50);
     QVERIFY(waitPassesListed(1));
-    QComboBox *selector = w->ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
     QCOMPARE(selector->count(), 0);
     QVERIFY(!selector->signalsBlocked());
     QVERIFY(w->deviceEntries.isEmpty());
     QVERIFY(!w->usbThreads[0]->isRunning());
     QVERIFY(!w->usbThreads[1]->isRunning());
-    QVERIFY(!w->ui->BtnSet1p2P->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
     QCOMPARE(w->deviceKind, int(DEV_NONE));
     // The scan's deadline runs out: no board was started, so no tip.
     QTRY_VERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 }
 
@@ -261,14 +263,14 @@ void TestWindowConnection::failingBoardGetsOneTip()
     board->setFaults(faults);
 
     TestWindow *w = openWindow(kScanDivisor, 20);
-    ShowCounter overlay(w->loadingForm);
+    ShowCounter overlay(loadingForm(w));
     int showsAtTip = -1;
     tips.holdNextUntil([&] {
         showsAtTip = overlay.shows;
         return true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
-    QVERIFY(w->loadingForm->isHidden() || overlay.shows > showsAtTip);
+    QVERIFY(loadingForm(w)->isHidden() || overlay.shows > showsAtTip);
     const int tries = recorder(0).count(EXEC_RECONNECT_BEGIN);
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_RECONNECT_BEGIN) >= tries + 2, kWaitMs);
     QCOMPARE(recorder(0).count(EXEC_CONNECTED), 0);
@@ -290,7 +292,7 @@ void TestWindowConnection::userChoice()
 
     const int stops0 = recorder(0).count(EXEC_DISCONNECTED);
     const int stops1 = recorder(1).count(EXEC_DISCONNECTED);
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     // Both workers stopped at once, inside the choice.
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops0 + 1);
     QCOMPARE(recorder(1).count(EXEC_DISCONNECTED), stops1 + 1);
@@ -298,7 +300,7 @@ void TestWindowConnection::userChoice()
     QCOMPARE(w->usbThreads[0]->deviceKind, int(DEV_KESTRELVOX_ENTRY));
     QVERIFY(w->usbThreads[0]->isRunning());
     QVERIFY(!w->usbThreads[1]->isRunning());
-    QVERIFY(w->loadingForm->isVisible());
+    QVERIFY(loadingForm(w)->isVisible());
     QVERIFY(waitConnected());
     QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_ENTRY));
     QCOMPARE(tips.keys(), QStringList());
@@ -310,7 +312,7 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QVERIFY(waitConnected());
     const QString served = pathOf(second);
 
@@ -319,23 +321,23 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     SimulatedBus::instance().unplug(first);
     QVERIFY(waitPassesListed(listed + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 1);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
     QCOMPARE(w->usbThreads[0]->devicePath, served);
 
     // Back (with a new path, in its old place): the served board is item 1 again.
     SimulatedBus::instance().plug(first);
     QVERIFY(waitPassesListed(listed + 2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 2);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
     QCOMPARE(w->usbThreads[0]->devicePath, served);
 
     // The served board leaves: item 0 is current and connected.
     SimulatedBus::instance().unplug(second);
     QVERIFY(waitPassesListed(listed + 3));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
     QCOMPARE(tips.keys(), QStringList());
 }
@@ -353,7 +355,7 @@ void TestWindowConnection::choiceDuringPassKept()
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
     // The user picks the other board while the pass waits to enumerate.
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QVERIFY(w->usbThreads[0]->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
     const int begins = recorder(0).count(EXEC_RECONNECT_BEGIN);
@@ -361,7 +363,7 @@ void TestWindowConnection::choiceDuringPassKept()
     QVERIFY(waitPassesListed(started + 1));
     QVERIFY(waitConnected());
     // The list leaves the running connection alone.
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(second));
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QCOMPARE(recorder(0).count(EXEC_RECONNECT_BEGIN), begins + 1);
@@ -382,13 +384,13 @@ void TestWindowConnection::choiceDuringPassPathGone()
     SimulatedBus::instance().unplug(second);
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QCOMPARE(w->usbThreads[0]->devicePath, gone);
 
     QVERIFY(waitPassesListed(started + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 1);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
 }
 
@@ -399,7 +401,7 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     const BoardPtr c = addBoard(DEV_SINGLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->comboBox_3->setCurrentIndex(2);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(2);
     QVERIFY(waitConnected());
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(c));
 
@@ -413,9 +415,9 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     QVERIFY(waitPassesListed(listed + 1));
     QVERIFY(waitConnected());
     QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(b));
-    QVERIFY(!w->ui->comboBox_3->signalsBlocked());
+    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
 }
 
 void TestWindowConnection::switchedBoardNotListed()
@@ -432,12 +434,12 @@ void TestWindowConnection::switchedBoardNotListed()
     QVERIFY(waitPassesListed(listed + 1));
     // Listed, nothing connected, the selector's signals free but a choice
     // does nothing while the switch is pending.
-    QCOMPARE(w->ui->comboBox_3->count(), 2);
-    QVERIFY(!w->ui->comboBox_3->signalsBlocked());
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
+    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
     QCOMPARE(w->modeSwitchPending, 1);
     QVERIFY(!w->usbThreads[0]->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QVERIFY(!w->usbThreads[0]->isRunning());
     QVERIFY(!w->usbThreads[1]->isRunning());
@@ -449,7 +451,7 @@ void TestWindowConnection::injectedResults()
     TestWindow *w = window();
     UsbHandleThread *first = w->usbThreads[0];
     UsbHandleThread *second = w->usbThreads[1];
-    QPushButton *roleButton = w->ui->BtnSet1p2P;
+    QPushButton *roleButton = byName<QPushButton>(w, "BtnSet1p2P");
     QVERIFY(!roleButton->isEnabled());
 
     // Side 2: nothing at all, not even the prologue.

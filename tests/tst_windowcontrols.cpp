@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using namespace WindowWidgets;
+
 using namespace ControlsTest;
 
 namespace {
@@ -64,54 +66,54 @@ QList<Control> controls()
         {"global slider",
          [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
          [](TestWindow *w) {
-             QSlider *s = w->ui->horizontalSliderButtonBrightness;
+             QSlider *s = byName<QSlider>(w, "horizontalSliderButtonBrightness");
              s->setValue(s->value() == 61 ? 62 : 61);
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"global combo",
          [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->ComboBoxTurntableDeadZone;
+             QComboBox *c = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
              c->setCurrentIndex((c->currentIndex() + 3) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"sleep",
          [](UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->comboBoxSleep;
+             QComboBox *c = byName<QComboBox>(w, "comboBoxSleep");
              c->setCurrentIndex((c->currentIndex() + 1) % c->count());
          },
          CMD_SYNC_SLEEP, false},
         {"1P per-mode combo",
          [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
-         [](TestWindow *w) { w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 2) % 10); },
+         [](TestWindow *w) { deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 2) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"2P per-mode combo",
          [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
-         [](TestWindow *w) { w->deadZoneCombos[6]->setCurrentIndex((w->deadZoneCombos[6]->currentIndex() + 4) % 10); },
+         [](TestWindow *w) { deadZoneCombo(w, 6)->setCurrentIndex((deadZoneCombo(w, 6)->currentIndex() + 4) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"per-mode resolution",
          [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
-         [](TestWindow *w) { w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4); },
+         [](TestWindow *w) { resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"1P colour",
          [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
-         [](TestWindow *w) { Q_EMIT w->ui->Btn1pLeftColor->clicked(); },
+         [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked(); },
          CMD_SET_RGB, true},
         {"2P colour",
          [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
-         [](TestWindow *w) { Q_EMIT w->ui->Btn2pRightColor->clicked(); },
+         [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn2pRightColor")->clicked(); },
          CMD_SET_RGB, true},
         {"1P light style",
          [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->ComboBox1PTurntableLightStyle;
+             QComboBox *c = byName<QComboBox>(w, "ComboBox1PTurntableLightStyle");
              c->setCurrentIndex((c->currentIndex() + 2) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"light power",
          [](UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
-         [](TestWindow *w) { w->buttonLightPowerSwitch->setToggled(!w->buttonLightPowerSwitch->isToggled()); },
+         [](TestWindow *w) { buttonLightPowerSwitch(w)->setToggled(!buttonLightPowerSwitch(w)->isToggled()); },
          CMD_SYNC_SLEEP, false},
     };
 }
@@ -253,21 +255,21 @@ void TestWindowControls::globalSliderDrag()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const int mode = w->usbThreads[0]->run_mod;
-    QVERIFY(w->holdTimeChecks[mode]->isChecked());  // the factory boards use the global value
+    QVERIFY(holdTimeCheck(w, mode)->isChecked());  // the factory boards use the global value
     const quint16 modeValue[2] = {w->usbThreads[0]->modeParam[mode][e_TurntableHoldTime],
                                   w->usbThreads[1]->modeParam[mode][e_TurntableHoldTime]};
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
 
-    QSlider *slider = w->ui->horizontalSliderTurntableHoldTime;
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
     const quint16 cycle = w->writeBook.currentCycle();
     slider->setSliderDown(true);
     for (int value = 100; value <= 120; value += 5) {
         slider->setValue(value);
-        QCOMPARE(w->ui->labelTurntableHoldTime->text(), QStringLiteral("%1ms").arg(value));
-        QCOMPARE(w->holdTimeSliders[mode]->value(), value);
-        QCOMPARE(w->holdTimeLabels[mode]->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(holdTimeSlider(w, mode)->value(), value);
+        QCOMPARE(holdTimeLabel(w, mode)->text(), QStringLiteral("%1ms").arg(value));
         for (UsbHandleThread *worker : w->usbThreads)
             QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
     }
@@ -336,7 +338,7 @@ void TestWindowControls::normalStopReleaseLogs()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QSlider *slider = w->ui->horizontalSliderTurntablePWMStopNormalTime;
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntablePWMStopNormalTime");
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
@@ -344,7 +346,7 @@ void TestWindowControls::normalStopReleaseLogs()
 
     slider->setSliderDown(true);
     slider->setValue(value);
-    QCOMPARE(w->ui->labelTurntablePWMStopNormalTime->text(), QStringLiteral("%1ms").arg(value));
+    QCOMPARE(byName<QLabel>(w, "labelTurntablePWMStopNormalTime")->text(), QStringLiteral("%1ms").arg(value));
     QVERIFY(!w->writeBook.isOpen());
     QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 0);
     slider->setSliderDown(false);
@@ -375,7 +377,7 @@ void TestWindowControls::screenshotsWhenAsked()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(1);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(1);
     save(w, QStringLiteral("mode-page-boxes-checked"));
 
     int shownTips = 0;
@@ -383,21 +385,21 @@ void TestWindowControls::screenshotsWhenAsked()
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
     };
-    w->deadZoneChecks[1]->setChecked(false);
+    deadZoneCheck(w, 1)->setChecked(false);
     waitTip();
-    w->deadZoneCombos[1]->setCurrentIndex(6);
+    deadZoneCombo(w, 1)->setCurrentIndex(6);
     waitTip();
-    w->rotationChecks[7]->setChecked(false);
+    rotationCheck(w, 7)->setChecked(false);
     waitTip();
-    w->reserveDeadZoneChecks[7]->setChecked(false);
+    reserveDeadZoneCheck(w, 7)->setChecked(false);
     waitTip();
-    w->reverseTimeChecks[1]->setChecked(false);
+    reverseTimeCheck(w, 1)->setChecked(false);
     waitTip();
-    w->reverseTimeSliders[1]->setValue(40);
+    reverseTimeSlider(w, 1)->setValue(40);
     waitTip();
-    w->resolutionChecks[1]->setChecked(false);
+    resolutionCheck(w, 1)->setChecked(false);
     waitTip();
-    w->ui->horizontalSliderTurntableHoldTime->setValue(260);
+    byName<QSlider>(w, "horizontalSliderTurntableHoldTime")->setValue(260);
     waitTip();
     save(w, QStringLiteral("mode-page-boxes-mixed"));
 }

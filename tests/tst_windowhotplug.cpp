@@ -60,7 +60,7 @@ void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
     QTRY_VERIFY(w->scanFollowUpPending);
     QVERIFY(waitPassesListed(3));
     QCOMPARE(passes->started, 3);
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     QVERIFY(!w->usbThreads[0]->isRunning());
     QVERIFY(!w->scanFollowUpPending);
     QCOMPARE(passes->started, 3);
@@ -107,11 +107,11 @@ void TestWindowHotPlug::arrivalConnects()
 {
     TestWindow *w = openWindow();
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
     QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_PLUS));
 }
@@ -189,7 +189,7 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
     QCOMPARE(w->refreshedSides, quint8(0));
     QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
 }
 
 QTEST_MAIN(TestWindowHotPlug)

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QThread>
 
+using namespace WindowWidgets;
+
 using namespace ControlsTest;
 
 namespace {
@@ -95,9 +97,9 @@ void TestWindowLights::buttonsPerStyle()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QComboBox *combo = role == 0 ? w->ui->ComboBox1PTurntableLightStyle : w->ui->ComboBox2PTurntableLightStyle;
-    QPushButton *leftButton = role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor;
-    QPushButton *rightButton = role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor;
+    QComboBox *combo = role == 0 ? byName<QComboBox>(w, "ComboBox1PTurntableLightStyle") : byName<QComboBox>(w, "ComboBox2PTurntableLightStyle");
+    QPushButton *leftButton = role == 0 ? byName<QPushButton>(w, "Btn1pLeftColor") : byName<QPushButton>(w, "Btn2pLeftColor");
+    QPushButton *rightButton = role == 0 ? byName<QPushButton>(w, "Btn1pRightColor") : byName<QPushButton>(w, "Btn2pRightColor");
     const BoardPtr board = boards[role];
     const int side = sideOf(w, board);
     QList<int> before;
@@ -107,8 +109,8 @@ void TestWindowLights::buttonsPerStyle()
     combo->setCurrentIndex(style);
     QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableLightStyle], uint16_t(style));
     QCOMPARE(w->usbThreads[1 - side]->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
-    QCOMPARE(leftButton->isVisibleTo(w->ui->tab_2), left);
-    QCOMPARE(rightButton->isVisibleTo(w->ui->tab_2), right);
+    QCOMPARE(leftButton->isVisibleTo(byName<QWidget>(w, "tab_2")), left);
+    QCOMPARE(rightButton->isVisibleTo(byName<QWidget>(w, "tab_2")), right);
     // Painted with the pair of the style just chosen.
     const BoardConfig config = board->config();
     QCOMPARE(leftButton->styleSheet(), sheetOf(colourAt(config.turntableColor[style], 0)));
@@ -143,13 +145,13 @@ void TestWindowLights::lightBarPerStyle()
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(w->ui->ComboBoxLightBar->isVisibleTo(w->ui->tab_2));
+    QVERIFY(byName<QComboBox>(w, "ComboBoxLightBar")->isVisibleTo(byName<QWidget>(w, "tab_2")));
 
-    w->ui->ComboBoxLightBar->setCurrentIndex(style);
+    byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(style);
     QCOMPARE(w->usbThreads[0]->globalParam[e_LightBarStyle], uint16_t(style));
-    QCOMPARE(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2), shown);
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->isVisibleTo(byName<QWidget>(w, "tab_2")), shown);
     if (shown)
-        QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
+        QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(board->config().globalParam[e_LightBarStyle], uint16_t(style));
 }
@@ -179,7 +181,7 @@ void TestWindowLights::colourBlockOutOfRange()
     scripted.pick(Qt::green);
     auto *colourButton = w->findChild<QPushButton *>(button);
     QVERIFY(colourButton);
-    QVERIFY(!colourButton->isVisibleTo(w->ui->tab_2));
+    QVERIFY(!colourButton->isVisibleTo(byName<QWidget>(w, "tab_2")));
     const quint16 cycle = w->writeBook.currentCycle();
     const int framesBefore = board->frameLog().size();
 
@@ -197,10 +199,10 @@ void TestWindowLights::colourBlockOutOfRange()
             QMutexLocker lock(&w->usbThreads[0]->ioMutex);
             w->usbThreads[0]->globalParamMin[e_TurntableLightStyle] = 5;
         }
-        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(2);
+        byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(2);
         QCOMPARE(w->usbThreads[0]->globalParam[e_TurntableLightStyle], uint16_t(7));
-        QVERIFY(!w->ui->Btn1pLeftColor->isVisibleTo(w->ui->tab_2));
-        QVERIFY(!w->ui->Btn1pRightColor->isVisibleTo(w->ui->tab_2));
+        QVERIFY(!byName<QPushButton>(w, "Btn1pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+        QVERIFY(!byName<QPushButton>(w, "Btn1pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     }
 }
 
@@ -215,14 +217,14 @@ void TestWindowLights::styleWithoutBoard()
     QTRY_VERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
     QTRY_VERIFY(!w->writeBook.isOpen());
-    const QString sheet = w->ui->Btn2pLeftColor->styleSheet();
-    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(3);
-    QVERIFY(!w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
+    const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
+    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(3);
+    QVERIFY(!byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(4);
-    QVERIFY(w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
-    QVERIFY(w->ui->Btn2pRightColor->isVisibleTo(w->ui->tab_2));
-    QCOMPARE(w->ui->Btn2pLeftColor->styleSheet(), sheet);
+    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(4);
+    QVERIFY(byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+    QVERIFY(byName<QPushButton>(w, "Btn2pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+    QCOMPARE(byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet(), sheet);
     for (UsbHandleThread *worker : w->usbThreads)
         QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
     // The cycle still sends both boards' blocks.
@@ -236,14 +238,14 @@ void TestWindowLights::cancelChangesNothing()
     QVERIFY(waitConnected());
     ScriptedColourPicker scripted;
     scripted.cancel();
-    const QString sheet = w->ui->Btn1pLeftColor->styleSheet();
+    const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
     const HsvColor before = w->usbThreads[side]->turntableColor[0][0];
     const quint16 cycle = w->writeBook.currentCycle();
-    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
-    QCOMPARE(w->ui->Btn1pLeftColor->styleSheet(), sheet);
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
     QVERIFY(sameColour(w->usbThreads[side]->turntableColor[0][0], before));
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QCOMPARE(tips.shown.size(), 0);
@@ -277,8 +279,8 @@ void TestWindowLights::pickedColourOnItsBoard()
     const int side = sideOf(w, board);
     ScriptedColourPicker scripted;
     scripted.pick(QColor(255, 0, 128));
-    QPushButton *button = right ? (role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor)
-                                : (role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor);
+    QPushButton *button = right ? (role == 0 ? byName<QPushButton>(w, "Btn1pRightColor") : byName<QPushButton>(w, "Btn2pRightColor"))
+                                : (role == 0 ? byName<QPushButton>(w, "Btn1pLeftColor") : byName<QPushButton>(w, "Btn2pLeftColor"));
 
     Q_EMIT button->clicked();
     QCOMPARE(scripted.asked().size(), 1);
@@ -308,14 +310,14 @@ void TestWindowLights::pickedLightBarColour()
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2));
+    QVERIFY(byName<QPushButton>(w, "Btn1pLeftColor_2")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     ScriptedColourPicker scripted;
     scripted.pick(QColor(0, 128, 255));
 
-    Q_EMIT w->ui->Btn1pLeftColor_2->clicked();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor_2")->clicked();
     // The dialog starts from slot 1's colour (hue 240).
     QCOMPARE(scripted.asked(), QList<QColor>{QColor(0, 0, 255)});
-    QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), colourButtonStyleSheet(0, 128, 255));
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), colourButtonStyleSheet(0, 128, 255));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     const quint8 rgb[3] = {0, 128, 255};
     HsvColor expected;
@@ -345,7 +347,7 @@ void TestWindowLights::rescanInsidePicker()
                        return rescanned;
                    }});
     QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
-    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QVERIFY(rescanned);
     QVERIFY(waitConnected());
@@ -358,7 +360,7 @@ void TestWindowLights::rescanInsidePicker()
         QCOMPARE(writesOf(board, CMD_SET_RGB).size(), 0);
         QVERIFY(!sameColour(colourAt(board->config().turntableColor[0], 0), picked));
     }
-    QVERIFY(w->ui->Btn1pLeftColor->styleSheet() != colourButtonStyleSheet(1, 2, 3));
+    QVERIFY(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet() != colourButtonStyleSheet(1, 2, 3));
 }
 
 void TestWindowLights::lightPower_data()
@@ -374,9 +376,9 @@ void TestWindowLights::lightPower()
     const BoardPtr board = addBoard(DeviceKind(kind));
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *button = w->buttonLightPowerSwitch;
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
-    QVERIFY(button->isVisibleTo(w->ui->tab_2) && turntable->isVisibleTo(w->ui->tab_2));
+    ElaToggleSwitch *button = buttonLightPowerSwitch(w);
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
+    QVERIFY(button->isVisibleTo(byName<QWidget>(w, "tab_2")) && turntable->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QVERIFY(button->isToggled() && turntable->isToggled());
 
     // The switch: CMD_SYNC_SLEEP [1, sleep, turntable, button].
@@ -412,7 +414,7 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
     QVERIFY(turntable->isToggled());
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
 
@@ -432,7 +434,7 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
     QVERIFY(turntable->isToggled());
 
     // The board answers a global write slowly; the switch is flipped
@@ -482,14 +484,14 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     int shownTips = 0;
     // Each step changes both combos (they start at style 0).
     for (int style : {4, 3, 2, 1, 0}) {
-        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(style);
+        byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(style);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
-        w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex((style + 2) % 5);
+        byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex((style + 2) % 5);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
         save(w, QStringLiteral("light-double-style%1").arg(style));
@@ -500,10 +502,10 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoard(DEV_KESTRELVOX_PLUS);
     w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     shownTips = tips.count(TipKey::SetParam_hint);
     for (int style : {1, 2, 0}) {
-        w->ui->ComboBoxLightBar->setCurrentIndex(style);
+        byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(style);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
         save(w, QStringLiteral("light-plus-bar%1").arg(style));
@@ -514,9 +516,9 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoard(DEV_KESTRELVOX_ENTRY);
     w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     shownTips = tips.count(TipKey::SetParam_hint);
-    QTest::mouseClick(w->buttonLightPowerSwitch, Qt::LeftButton);
+    QTest::mouseClick(buttonLightPowerSwitch(w), Qt::LeftButton);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips + 1);
     save(w, QStringLiteral("light-entry-button-light-off"));
 }

@@ -14,6 +14,8 @@
 
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 namespace {
 
 constexpr int kOldMode = 2;
@@ -80,21 +82,21 @@ QList<BoardPtr> TestWindowModeSwitch::connectInOldMode(DeviceKind kind, int timi
 void TestWindowModeSwitch::clickSwitch()
 {
     TestWindow *w = window();
-    w->ui->comboBox->setCurrentIndex(kNewMode);
-    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->BtnChangeModeBtn->click();
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
+    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
 }
 
 void TestWindowModeSwitch::buttonFollowsTheBoardsMode()
 {
     connectInOldMode(DEV_SINGLE);
     TestWindow *w = window();
-    QCOMPARE(w->ui->comboBox->currentIndex(), kOldMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->comboBox->setCurrentIndex(kNewMode);
-    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->comboBox->setCurrentIndex(kOldMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kOldMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
+    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kOldMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
 }
 
 void TestWindowModeSwitch::doubleNeedsBothReadBacks()
@@ -117,10 +119,10 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     QCOMPARE(w->modeSwitchExpected[0], quint8(1));
     QCOMPARE(w->modeSwitchExpected[1], quint8(1));
     QVERIFY(w->flowBusy());
-    QVERIFY(!w->ui->centralwidget->isEnabled());
-    QVERIFY(!w->dpiSwitch->isEnabled());
+    QVERIFY(!byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(!dpiSwitch(w)->isEnabled());
     QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
-    QVERIFY(w->loadingForm->isVisible());
+    QVERIFY(loadingForm(w)->isVisible());
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 0")), 1);
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 1")), 1);
 
@@ -139,13 +141,13 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
     }
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
     // The new mode's page, and the button waits for another choice.
-    QCOMPARE(w->ui->tabWidget->currentIndex(), kNewMode);
-    QCOMPARE(w->ui->comboBox->currentIndex(), kNewMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+    QCOMPARE(byName<QTabWidget>(w, "tabWidget")->currentIndex(), kNewMode);
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kNewMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
 }
 
 void TestWindowModeSwitch::singleBoard()
@@ -261,7 +263,7 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     QCOMPARE(w->modeSwitchExpected[0], quint8(0));
     QCOMPARE(w->modeSwitchExpected[1], quint8(0));
     QVERIFY(!w->flowBusy());
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
     QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other.at(0)));
     QCOMPARE(w->usbThreads[1]->devicePath, pathOf(other.at(1)));
     QVERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 namespace {
 
 // Runs each step's action once its condition holds, in order, from a timer
@@ -72,7 +74,7 @@ QString promptText(TestWindow *w)
 // The lock-out as the user meets it: nothing to edit, no DPI restart.
 bool locked(TestWindow *w)
 {
-    return w->flowBusy() && !w->ui->centralwidget->isEnabled() && !w->dpiSwitch->isEnabled();
+    return w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled() && !dpiSwitch(w)->isEnabled();
 }
 
 void press(const BoardPtr &board, int byte)
@@ -141,8 +143,8 @@ void TestWindowRole::happyPath()
         lockedInStep = locked(w);
         press(m_boards.at(0), 3);
     });
-    QVERIFY(w->ui->BtnSet1p2P->isEnabled());
-    w->ui->BtnSet1p2P->click();
+    QVERIFY(byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(firstPrompt, tipText(texts, TipKey::SetBoardRole_hint1));
@@ -162,9 +164,9 @@ void TestWindowRole::happyPath()
     QCOMPARE(w->role2PState, int(RoleIdle));
     QVERIFY(!w->rolePrompt);
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->ui->centralwidget->isEnabled());
-    QVERIFY(w->dpiSwitch->isEnabled());
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(dpiSwitch(w)->isEnabled());
+    QVERIFY(loadingForm(w)->isHidden());
     QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
 }
 
@@ -199,7 +201,7 @@ void TestWindowRole::inputTheStepsIgnore()
         QVERIFY(locked(w));
         press(m_boards.at(0), 1);
     });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint3});
@@ -217,11 +219,11 @@ void TestWindowRole::escapeThenAKey()
     driver.then([&] { return prompting(&w->role1PState); },
                 [&] { QTest::keyClick(w->rolePrompt, Qt::Key_Escape); });
     driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] {
-        waitingAfterEscape = w->role1PState == RoleWaitKey && w->loadingForm->isVisible();
+        waitingAfterEscape = w->role1PState == RoleWaitKey && loadingForm(w)->isVisible();
         press(m_boards.at(0), 2);
     });
     driver.then([&] { return prompting(&w->role2PState); }, [&] { press(m_boards.at(1), 2); });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(waitingAfterEscape);
@@ -255,7 +257,7 @@ void TestWindowRole::unconfirmedStepsFail()
         else
             QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
@@ -266,7 +268,7 @@ void TestWindowRole::unconfirmedStepsFail()
     QCOMPARE(roleWrites(m_boards.at(1)), refusedReadBack ? QList<int>{0} : QList<int>());
     QCOMPARE(w->role1PState, int(RoleIdle));
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
 }
 
 void TestWindowRole::failedWriteRestoresTheRole()
@@ -279,7 +281,7 @@ void TestWindowRole::failedWriteRestoresTheRole()
     m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
     StepDriver driver;
     driver.then([&] { return prompting(&w->role1PState); }, [&] { press(m_boards.at(1), 0); });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
@@ -310,7 +312,7 @@ void TestWindowRole::boardsGoneDuringThePrompt()
             w->requestScanPass(false);
     });
     driver.then([&] { return !w->rolePrompt || !w->rolePrompt->isVisible(); }, [&] { promptClosed = true; });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(promptClosed);
@@ -346,7 +348,7 @@ void TestWindowRole::closeEndsTheProcedure()
     });
     if (!inPrompt)
         driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(!w->isVisible());
@@ -385,19 +387,19 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
     bool dpiBack = false;
     StepDriver driver;
     driver.then([&] { return prompting(&w->role1PState); }, [&] {
-        w->ui->comboBox->setCurrentIndex(5);
+        byName<QComboBox>(w, "comboBox")->setCurrentIndex(5);
         QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
         QMetaObject::invokeMethod(w, "on_BtnChangeModeBtn_clicked");
         QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked");
         QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked");
-        const bool before = w->dpiSwitch->isToggled();
-        w->dpiSwitch->setToggled(!before);
-        dpiBack = w->dpiSwitch->isToggled() == before;
+        const bool before = dpiSwitch(w)->isToggled();
+        dpiSwitch(w)->setToggled(!before);
+        dpiBack = dpiSwitch(w)->isToggled() == before;
         connectedThroughout = w->connectedSides == 3 && w->usbThreads[0]->isRunning() && w->usbThreads[1]->isRunning();
         QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
     driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(connectedThroughout);
@@ -461,10 +463,10 @@ void TestWindowRole::singleBoardButtons()
     const BoardPtr board = addBoard(DEV_SINGLE, 0);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
 
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
-    QTRY_COMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QTRY_COMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(w->deviceEntries.at(0).runRole, 1);
     QCOMPARE(board->config().runRole, uint8_t(1));
     QCOMPARE(roleWrites(board), QList<int>{1});
@@ -477,7 +479,7 @@ void TestWindowRole::singleBoardButtons()
     QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
     QVERIFY(tips.shown.last().popup);
     QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
 
     // Refused while a flow runs: the record is not even touched.

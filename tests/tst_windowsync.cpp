@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QSlider>
 
+using namespace WindowWidgets;
+
 namespace {
 
 constexpr int kMode = 4;
@@ -317,7 +319,7 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
         QCOMPARE(board->config().runMode, uint8_t(2));
     QCOMPARE(boards.at(0)->restartCount(), 0);
     QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->ui->comboBox->currentIndex(), 2);
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);
 }
 
 void TestWindowSync::controlsAfterASync()
@@ -338,12 +340,12 @@ void TestWindowSync::controlsAfterASync()
     TestWindow *w = openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint) == 1, kWaitMs);
 
-    QCOMPARE(w->ui->horizontalSliderReleaseTime->value(), int(onePBoard.globalParam[e_ReleaseTime]));
-    QCOMPARE(w->deadZoneCombos[kMode + 6]->currentIndex(),
+    QCOMPARE(byName<QSlider>(w, "horizontalSliderReleaseTime")->value(), int(onePBoard.globalParam[e_ReleaseTime]));
+    QCOMPARE(deadZoneCombo(w, kMode + 6)->currentIndex(),
              int(twoPBoard.modeParam[kMode][e_TurntableDeadZone] - twoPBoard.globalParamMin[e_TurntableDeadZone]));
-    QCOMPARE(w->deadZoneCombos[kMode]->currentIndex(),
+    QCOMPARE(deadZoneCombo(w, kMode)->currentIndex(),
              int(onePBoard.modeParam[kMode][e_TurntableDeadZone] - onePBoard.globalParamMin[e_TurntableDeadZone]));
-    QCOMPARE(w->ui->comboBox->currentIndex(), kMode);
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kMode);
 }
 
 QTEST_MAIN(TestWindowSync)

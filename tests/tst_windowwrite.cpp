@@ -20,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using ControlsTest::writesOf;
@@ -87,9 +89,9 @@ void TestWindowWrite::boxDragRelease()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
-    QCheckBox *box = w->reverseTimeChecks[kMode];
-    QSlider *slider = w->reverseTimeSliders[kMode];
-    QLabel *label = w->reverseTimeLabels[kMode];
+    QCheckBox *box = reverseTimeCheck(w, kMode);
+    QSlider *slider = reverseTimeSlider(w, kMode);
+    QLabel *label = reverseTimeLabel(w, kMode);
     {
         // What the refresh of the read shows.
         const QSignalBlocker boxBlocker(box);
@@ -234,7 +236,7 @@ void TestWindowWrite::cycleEndings()
                              kWaitMs);
     QTRY_COMPARE(tips.keys(), tipsShown);
     QVERIFY(!w->paramTimer.isActive());
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
     QVERIFY(!w->writeBook.isBusy(0));
     QVERIFY(!w->writeBook.isBusy(1));
 }
@@ -334,9 +336,9 @@ void TestWindowWrite::unreadRunModeStoresNothing()
     uint8_t masksBefore[6][25];
     std::memcpy(before, worker->modeParam, sizeof before);
     std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
-    QSlider *slider = w->holdTimeSliders[0];
+    QSlider *slider = holdTimeSlider(w, 0);
     slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
-    w->holdTimeChecks[0]->toggle();
+    holdTimeCheck(w, 0)->toggle();
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
     // The cycles still run.

@@ -78,7 +78,7 @@ inline void showEntry(TestWindow &window, int model, int runRole)
     entry.displayName = DeviceDisplayNames.value(model);
     entry.displayName2 = DeviceDisplayNames2.value(model);
     window.deviceEntries = {entry};
-    QComboBox *selector = window.ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(&window, "comboBox_3");
     const QSignalBlocker blocker(selector);
     selector->clear();
     selector->addItem(entry.displayName, entry.path);

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using Screenshots::over;
@@ -101,8 +103,8 @@ bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0)
 bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
 {
     bool ok = true;
-    QTabWidget *modes = window.ui->tabWidget;
-    QTabWidget *globals = window.ui->tabWidgetGlobal;
+    QTabWidget *modes = byName<QTabWidget>(&window, "tabWidget");
+    QTabWidget *globals = byName<QTabWidget>(&window, "tabWidgetGlobal");
     const int mode = modes->currentIndex();
     const int global = globals->currentIndex();
     for (int i = 0; i < modes->count(); ++i) {
@@ -122,8 +124,8 @@ bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
 bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
 {
     const int mode = window.usbThreads[0]->run_mod;
-    QCheckBox *box = window.reverseTimeChecks[mode];
-    QSlider *slider = window.reverseTimeSliders[mode];
+    QCheckBox *box = reverseTimeCheck(&window, mode);
+    QSlider *slider = reverseTimeSlider(&window, mode);
     if (!box->isChecked()) {
         const int unchecked = tips.count;
         box->setChecked(true);
@@ -156,7 +158,7 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
         typeKey(dialog, Qt::Key_A, kNativeKeyA);
     });
     const int before = tips.count;
-    window.bindButtons1P[0]->click();
+    bindButton(&window, 0, 0)->click();
     if (!answer.answered || !shot || !waitFor([&tips, before] { return tips.count > before; }))
         return false;
     const QPixmap bound = tips.last;
@@ -164,7 +166,7 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
         return false;
 
     const int asked = tips.count;
-    window.defaultButtons[5]->click();
+    defaultButton(&window, 5)->click();
     return tips.count > asked && shooter.save(tips.last, QStringLiteral("keyboard-restore-question"))
         && waitFor([&tips, asked] { return tips.count > asked + 1; });
 }
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
 
     ok = ok && putOnBus(window, DEV_KESTRELVOX_PLUS);
     ok = ok && shooter.save(&window, QStringLiteral("plus"));
-    window.ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(&window, "tabWidgetGlobal")->setCurrentIndex(2);
     ok = ok && shooter.save(&window, QStringLiteral("plus-lights"));
 
     ok = ok && putOnBus(window, DEV_SINGLE);
