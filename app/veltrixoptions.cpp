@@ -122,6 +122,11 @@ VELTRIXoptions::~VELTRIXoptions()
     releaseOwned();
 }
 
+ScanTiming &VELTRIXoptions::scanTiming()
+{
+    return usbMonitor->timing();
+}
+
 void VELTRIXoptions::createDpiSwitch()
 {
     // The DPI switch: its state is set before it is connected, so building

@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class ScanTiming;
 class Ui_VELTRIXoptions;
 class UsbHandleThread;
 class UsbHotPlugDelete;
@@ -61,6 +62,16 @@ public:
     // failed"); nothing it allocated is left behind.
     VELTRIXoptions(QWidget *parent, QString useDpi);
     ~VELTRIXoptions() override;
+
+    // Tests watch a worker's results and read its record (under ioMutex)
+    // to see what the window stored before a board received it.
+    const UsbHandleThread *workerOf(quint8 side) const { return usbThreads[side & 1]; }
+    // Tests wait for the scan thread's pass to end and count its lists.
+    const UsbmonitorThread *scanThread() const { return usbMonitor; }
+    // The deadlines' and the write time-out's divisor, and the scan passes'
+    // timing, which tests change (both 1 in the product).
+    WindowTiming &timing() { return windowTiming; }
+    ScanTiming &scanTiming();
 
 public slots:
     void UsbPlugOut(QString devid);

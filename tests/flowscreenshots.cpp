@@ -78,7 +78,7 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.connectStartedSides == 3 && window.refreshedSides == 3 && !window.usbMonitor->isRunning()
+    return window.connectStartedSides == 3 && window.refreshedSides == 3 && !window.scanThread()->isRunning()
         && !window.flowBusy();
 }
 
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     player.start();
 
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(4);
+    window.timing().setDivisor(4);
     Shooter shooter(dir);
     PicturedTips tips(&window, &shooter);
     window.show();

@@ -51,7 +51,7 @@ public:
 };
 
 // The board's input has been shown by the window.
-bool shows(UsbHandleThread *worker, const BoardPtr &board)
+bool shows(const UsbHandleThread *worker, const BoardPtr &board)
 {
     const auto input = board->liveInput();
     QMutexLocker lock(&worker->ioMutex);
@@ -59,7 +59,7 @@ bool shows(UsbHandleThread *worker, const BoardPtr &board)
 }
 
 // Two reports of one turn, the second one sustained.
-void turn(const BoardPtr &board, uint8_t code, uint8_t position, UsbHandleThread *worker)
+void turn(const BoardPtr &board, uint8_t code, uint8_t position, const UsbHandleThread *worker)
 {
     board->setTurntable(code, position);
     waitFor([&] { return shows(worker, board); });
@@ -78,7 +78,7 @@ bool readOuts(TestWindow &window, uint16_t left, uint16_t right)
 
 bool liveInput(TestWindow &window, const QList<BoardPtr> &boards, Shooter &shooter)
 {
-    UsbHandleThread *const *workers = window.usbThreads;
+    const UsbHandleThread *const workers[2] = {window.workerOf(0), window.workerOf(1)};
     for (int key : {2, 4, 9})
         boards[0]->setKey(key, true);
     for (int key : {3, 6, 10})
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
 
     SilentTips tips;
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(20);
+    window.timing().setDivisor(20);
     window.show();
     Shooter shooter(dir);
     bool ok = waitFor([&window] {

@@ -5,29 +5,39 @@
 
 #include "messageboxcloser.h"
 #include "restarter.h"
+#include "scantiming.h"
 #include "usbmonitorthread.h"
 #include "veltrixoptions.h"
 #include "windowwidgets.h"
 
 #include <functional>
 
-// The window with its members public. Its first scan pass is shortened
-// when asked, as soon as the constructor has returned (a pass already in
-// its first wait keeps the full length, which only makes a test slower).
+// The window as tests build it. Its scan passes are shortened when asked,
+// from the first one on (ScanTiming's initial divisor, taken when the scan
+// thread is created).
 class TestWindow : public VELTRIXoptions
 {
 public:
     explicit TestWindow(const QString &useDpi = QStringLiteral("1"), bool shortScan = true)
-        : VELTRIXoptions(nullptr, useDpi)
+        : VELTRIXoptions(nullptr, withShortScan(useDpi, shortScan))
     {
         if (shortScan)
-            usbMonitor->timing().setDivisor(100);
+            ScanTiming::setInitialDivisor(1);
     }
 
+private:
+    static QString withShortScan(const QString &useDpi, bool shortScan)
+    {
+        if (shortScan)
+            ScanTiming::setInitialDivisor(100);
+        return useDpi;
+    }
+
+public:
     using VELTRIXoptions::deviceKind;
-    using VELTRIXoptions::paramTimer;
-    using VELTRIXoptions::usbMonitor;
+    // Tests that forge a record or drive a worker behind the window.
     using VELTRIXoptions::usbThreads;
+    using VELTRIXoptions::paramTimer;
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
 
@@ -64,7 +74,6 @@ public:
     using VELTRIXoptions::scanFollowUpPending;
     using VELTRIXoptions::selectWorkerJob;
     using VELTRIXoptions::stopWorker;
-    using VELTRIXoptions::windowTiming;
     using VELTRIXoptions::writeBook;
 
     // The key-test view and the supply read-outs.

@@ -38,7 +38,7 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     bool overlayAtOk = false;
     bool pendingAtOk = false;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK) {
             overlayAtOk = loadingForm(w)->isVisible();
             pendingAtOk = w->upgradeRebootPending;
@@ -67,14 +67,14 @@ void TestFirmwareReboot::rebootingBoardSlowToOpen()
     TestWindow *w = window();
     std::unique_ptr<HeldDeviceOpen> held;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             held = std::make_unique<HeldDeviceOpen>();
     });
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(held);
-    const int rebootMs = w->windowTiming.ms(WindowTiming::kUpgradeRebootMs);
+    const int rebootMs = w->timing().ms(WindowTiming::kUpgradeRebootMs);
     QElapsedTimer sinceOk;
     sinceOk.start();
 
@@ -106,24 +106,24 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     choose(writeFile(QStringLiteral("plus.fenlark"), kPlusVersion));
     QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(other));
     QVERIFY(w->upgradeRebootPending);
     QCOMPARE(tips.shown.size(), 0);
 
     // Back on the bus, chosen in the selector: now it is told.
-    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->usbMonitor->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->scanThread()->isRunning(), kWaitMs);
     const int index = byName<QComboBox>(w, "comboBox_3")->findData(pathOf(board));
     QVERIFY(index >= 0);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(index);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
     QVERIFY(!w->upgradeRebootPending);
 }
@@ -134,7 +134,7 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     QVERIFY(board);
     TestWindow *w = window();
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             SimulatedBus::instance().unplug(board);   // its return is cancelled
     });
@@ -199,7 +199,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     choose(writeFile(QStringLiteral("simulated-plus.fenlark"), kPlusVersion));
     QElapsedTimer sinceOk;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             sinceOk.start();
     });

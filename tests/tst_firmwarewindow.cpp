@@ -94,9 +94,9 @@ void TestFirmwareWindow::choiceChangesNothing()
     QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
     QCOMPARE(byName<QLabel>(w, "label_53")->text(), label);
     QCOMPARE(w->upgradeAcceptedSession[0], session);
-    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), 1);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.first().version, kSingleVersion);
+    QMutexLocker lock(&w->workerOf(0)->ioMutex);
+    QCOMPARE(w->workerOf(0)->firmwareImages.size(), 1);
+    QCOMPARE(w->workerOf(0)->firmwareImages.first().version, kSingleVersion);
 }
 
 void TestFirmwareWindow::choiceRejected_data()
@@ -137,8 +137,8 @@ void TestFirmwareWindow::choiceRejected()
     QVERIFY(tips.shown.first().popup);
     QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QCOMPARE(w->upgradeAcceptedSession[0], -1);
-    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), imagesLeft);
+    QMutexLocker lock(&w->workerOf(0)->ioMutex);
+    QCOMPARE(w->workerOf(0)->firmwareImages.size(), imagesLeft);
 }
 
 void TestFirmwareWindow::factoryBoardTakesAnyModel()
@@ -221,8 +221,8 @@ void TestFirmwareWindow::doubleControllerSideBySide()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     const int length = 60 * 52;
     choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
     QCOMPARE(tips.shown.size(), 0);
@@ -237,14 +237,14 @@ void TestFirmwareWindow::doubleControllerSideBySide()
     int passesAtFirstOk = -1;
     int progressAfterFirstOk = 0;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code != EXEC_UPGRADE_OK || firstOkSeen)
             return;
         firstOkSeen = true;
         selectEnabledAtFirstOk = byName<QPushButton>(w, "BtnSelectFile")->isEnabled();
         passesAtFirstOk = passes->started;
     });
-    connect(w->usbThreads[1], &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) {
+    connect(w->workerOf(1), &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) {
         progressAfterFirstOk += firstOkSeen ? 1 : 0;
     });
 
@@ -266,8 +266,8 @@ void TestFirmwareWindow::doubleControllerSideBySide()
         QCOMPARE(board->receivedImage(), image);
         QCOMPARE(board->version(), kDoubleVersion);
     }
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards[0]));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards[0]));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
     QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kDoubleVersion);
     QCOMPARE(byName<QLabel>(w, "labelMapA_5")->text(), kDoubleVersion);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), 0);
@@ -286,8 +286,8 @@ void TestFirmwareWindow::refusedChunkNamesTheRole()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(int(w->usbThreads[0]->runRole), 1);
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    QCOMPARE(int(w->workerOf(0)->runRole), 1);
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     const int length = 40 * 52;
     choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
     QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
@@ -311,7 +311,7 @@ void TestFirmwareWindow::refusedChunkNamesTheRole()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QCOMPARE(afterUpgrade.count.load(), 1);
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
     QCOMPARE(boards[0]->restartCount(), 0);
     QCOMPARE(boards[1]->restartCount(), 1);
     QCOMPARE(tips.shown.size(), 1);
@@ -326,7 +326,7 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     TestWindow *w = window();
     quickRestart({board});
     slowUpdates(board, 10);
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     clickStart();
     QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() > 0, kWaitMs);
 
@@ -372,7 +372,7 @@ void TestFirmwareWindow::closeDuringTransferWaits()
     QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, 40 * 52));
     // No pass for a window that is gone.
     QCOMPARE(passes->started, 1);
-    QVERIFY(!w->usbMonitor->isRunning());
+    QVERIFY(!w->scanThread()->isRunning());
 }
 
 void TestFirmwareWindow::switchesLockedDuringTransfer()
@@ -425,13 +425,13 @@ void TestFirmwareWindow::reconnectBeforeClickRefuses()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
-    const quint16 acceptedIn = w->usbThreads[0]->currentSession();
+    const quint16 acceptedIn = w->workerOf(0)->currentSession();
     QCOMPARE(w->upgradeAcceptedSession[0], int(acceptedIn));
 
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QVERIFY(w->usbThreads[0]->currentSession() != acceptedIn);
+    QVERIFY(w->workerOf(0)->currentSession() != acceptedIn);
     const int framesBefore = board->frameLog().size();
     clickStart();
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
@@ -440,7 +440,7 @@ void TestFirmwareWindow::reconnectBeforeClickRefuses()
     QVERIFY(!w->transferRunning());
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QCOMPARE(int(w->upgradeRun.upgradeStarted), 0);
-    QVERIFY(w->usbThreads[0]->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
+    QVERIFY(w->workerOf(0)->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
     QVERIFY(!board->receivedCommands().mid(framesBefore).contains(uint8_t(CMD_UPDATE)));
 }
 
@@ -452,7 +452,7 @@ void TestFirmwareWindow::noBoardSendsNothing()
     SimulatedBus::instance().unplug(board);
     QVERIFY(waitPassesListed(2));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
-    QVERIFY(!w->usbThreads[0]->isConnected);
+    QVERIFY(!w->workerOf(0)->isConnected);
 
     byName<QPushButton>(w, "BtnStartUpdate")->setEnabled(true);
     clickStart();

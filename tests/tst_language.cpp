@@ -40,6 +40,7 @@ public:
     using VELTRIXoptions::ApplyLanguage;
     using VELTRIXoptions::RefreshE1E4Caption;
     using VELTRIXoptions::languagePack;
+    using VELTRIXoptions::usbThreads;
 
     // Picks a language in the selector as a user does.
     void pick(const QString &language)

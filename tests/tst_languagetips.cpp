@@ -42,7 +42,7 @@ void TestLanguageTips::tipAfterASwitchComesFromTheNewRecord()
     QCOMPARE(byName<QGroupBox>(w, "groupBox_6")->title(), QStringLiteral("按键预览"));
 
     // A per-mode box unchecked: one write to both boards, one tip.
-    QCheckBox *box = reverseTimeCheck(w, w->usbThreads[0]->run_mod);
+    QCheckBox *box = reverseTimeCheck(w, w->workerOf(0)->run_mod);
     QVERIFY(box->isChecked());
     box->setChecked(false);
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);

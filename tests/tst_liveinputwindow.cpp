@@ -48,20 +48,20 @@ QString modeStyle(TurnStyle style)
 }
 
 // The window's copy of what it showed last, under the worker's lock.
-QByteArray shownOf(UsbHandleThread *worker)
+QByteArray shownOf(const UsbHandleThread *worker)
 {
     QMutexLocker lock(&worker->ioMutex);
     return QByteArray(reinterpret_cast<const char *>(worker->liveInputShown), 64);
 }
 
-uint16_t supplyOf(UsbHandleThread *worker)
+uint16_t supplyOf(const UsbHandleThread *worker)
 {
     QMutexLocker lock(&worker->ioMutex);
     return worker->supplyReading;
 }
 
 // The record's rotation weight of mode m and its global-setting mask.
-QPair<int, int> weightOf(UsbHandleThread *worker, int mode)
+QPair<int, int> weightOf(const UsbHandleThread *worker, int mode)
 {
     QMutexLocker lock(&worker->ioMutex);
     return {worker->modeParam[mode][e_TurnTableRotation], worker->modeParamMask[mode][e_TurnTableRotation]};
@@ -69,7 +69,7 @@ QPair<int, int> weightOf(UsbHandleThread *worker, int mode)
 
 // The board's live input the window has shown: the report of this input
 // has been handled.
-bool shows(UsbHandleThread *worker, const BoardPtr &board)
+bool shows(const UsbHandleThread *worker, const BoardPtr &board)
 {
     const auto input = board->liveInput();
     return shownOf(worker).left(32) == QByteArray(reinterpret_cast<const char *>(input.data()), 32);
@@ -122,7 +122,7 @@ void TestLiveInputWindow::firstReportRestylesAndNumbers()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]) && shows(w->workerOf(1), boards[1]));
 
     for (QLabel *label : keyColumn(w, 0))
         QCOMPARE(label->styleSheet(), released());
@@ -154,7 +154,7 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
     QLabel *b8 = byName<QLabel>(w, "labelB8");
     QLabel *b1 = byName<QLabel>(w, "labelB1");
     QCOMPARE(b8->styleSheet(), released());
@@ -162,7 +162,7 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     boards[1]->setLiveInputByte(2, 1);
     QTRY_COMPARE(b8->styleSheet(), pressed());
     boards[1]->setLiveInputByte(2, 2);
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
     QCOMPARE(b8->styleSheet(), pressed());
     boards[1]->setLiveInputByte(2, 0);
     QTRY_COMPARE(b8->styleSheet(), released());
@@ -173,7 +173,7 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     boards[1]->setKey(11, true);
     boards[1]->setKey(10, true);
     QTRY_COMPARE(byName<QLabel>(w, "labelFN2")->styleSheet(), pressed());
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
     QCOMPARE(byName<QLabel>(w, "labelE1")->styleSheet(), released());
     QCOMPARE(byName<QLabel>(w, "labelE2")->styleSheet(), released());
     QCOMPARE(byName<QLabel>(w, "labelFN1")->styleSheet(), released());
@@ -191,12 +191,12 @@ void TestLiveInputWindow::kestrelvoxInRole1()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    QTRY_VERIFY(shows(w->usbThreads[0], board));
+    QTRY_VERIFY(shows(w->workerOf(0), board));
 
     board->setKey(2, true);
     board->setTurntable(0, 150);
     QTRY_COMPARE(byName<QLabel>(form, "labelB1")->styleSheet(), pressed());
-    QTRY_VERIFY(shows(w->usbThreads[0], board));
+    QTRY_VERIFY(shows(w->workerOf(0), board));
     QVERIFY(byName<QLabel>(form, "labelB8")->styleSheet() != pressed());
     // Keys and positions in the 1P column; bars and the gated texts by role.
     QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("150"));
@@ -212,7 +212,7 @@ void TestLiveInputWindow::kestrelvoxInRole1()
     board->setBoardWeightChange(true, 6);
     QTRY_COMPARE(rotationCombo(w, 3 + 6)->currentIndex(), 6);
     QVERIFY(!rotationCheck(w, 3 + 6)->isChecked());
-    QCOMPARE(weightOf(w->usbThreads[0], 3), qMakePair(6, 0));
+    QCOMPARE(weightOf(w->workerOf(0), 3), qMakePair(6, 0));
 }
 
 void TestLiveInputWindow::code3LightsInTwoSteps()
@@ -222,7 +222,7 @@ void TestLiveInputWindow::code3LightsInTwoSteps()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
 
     // The first report of the turn: hold count 1.
     boards[0]->setTurntable(3, 10);
@@ -256,7 +256,7 @@ void TestLiveInputWindow::code2TracesOncePerTurn()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]) && shows(w->workerOf(1), boards[1]));
 
     // 2P: PS2 and EAC2x light at the first poll of a code-2 turn.
     boards[1]->setTurntable(2, 50);
@@ -271,7 +271,7 @@ void TestLiveInputWindow::code2TracesOncePerTurn()
     QCOMPARE(debugLabel(w, 0, 0)->text(), QString());
     for (uint8_t position = 49; position > 45; --position) {
         boards[0]->setTurntable(2, position);
-        QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+        QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
     }
     QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code2));
     for (int entry = 0; entry < 3; ++entry)
@@ -279,7 +279,7 @@ void TestLiveInputWindow::code2TracesOncePerTurn()
     boards[0]->setTurntable(0, 45);
     QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
     boards[0]->setTurntable(2, 44);
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
     boards[0]->setTurntable(2, 43);
     QTRY_COMPARE(debugLabel(w, 0, 0)->text(), QStringLiteral("++"));
     QCOMPARE(debugLabel(w, 0, 2)->text(), QStringLiteral("++"));
@@ -414,7 +414,7 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, boards[0]));
     const QString position = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
     const QString counter = byName<QLabel>(form, "label1PTurntable")->text();
@@ -467,8 +467,8 @@ void TestLiveInputWindow::voltageBothBoardsRole0()
     QTRY_COMPARE_WITH_TIMEOUT(window()->connectedSides, quint8(3), kWaitMs);
     QTRY_COMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
     QWidget *const form = window();
-    QTRY_COMPARE(int(supplyOf(window()->usbThreads[0])), 1400);
-    QTRY_COMPARE(int(supplyOf(window()->usbThreads[1])), 2300);
+    QTRY_COMPARE(int(supplyOf(window()->workerOf(0))), 1400);
+    QTRY_COMPARE(int(supplyOf(window()->workerOf(1))), 2300);
     // Worker 1 writes the left read-out last; nothing feeds the right one.
     QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::text(2300), kWaitMs);
     QCOMPARE(byName<QLabel>(form, "lineEdit_3")->text(), SupplyVoltage::unfedText());
@@ -481,7 +481,7 @@ void TestLiveInputWindow::shortReplyKeepsTheReading()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    QTRY_COMPARE(int(supplyOf(w->usbThreads[0])), 1800);
+    QTRY_COMPARE(int(supplyOf(w->workerOf(0))), 1800);
 
     ReplyFault shortReply;
     shortReply.payloadLength = 40;
@@ -489,7 +489,7 @@ void TestLiveInputWindow::shortReplyKeepsTheReading()
     boards[0]->setSupplyReading(2300);
     boards[0]->setKey(4, true);   // a reply of 40 bytes still carries the key
     QTRY_COMPARE(byName<QLabel>(w, "labelB3")->styleSheet(), pressed());
-    QCOMPARE(int(supplyOf(w->usbThreads[0])), 1800);
+    QCOMPARE(int(supplyOf(w->workerOf(0))), 1800);
     QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(w, "lineEdit_4")->text(), SupplyVoltage::text(1800), kWaitMs);
 }
 

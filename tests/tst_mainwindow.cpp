@@ -374,7 +374,7 @@ void TestMainWindow::workersReportToWindow()
 {
     TestWindow window;
     for (int side = 0; side < 2; ++side) {
-        UsbHandleThread *worker = window.usbThreads[side];
+        const UsbHandleThread *worker = window.workerOf(side);
         QVERIFY(worker);
         QCOMPARE(worker->role, uint32_t(side));
         QVERIFY(!worker->parent());
@@ -385,7 +385,7 @@ void TestMainWindow::workersReportToWindow()
         QVERIFY(!QObject::disconnect(worker, &UsbHandleThread::SendExecuteResult, &window,
                                      &VELTRIXoptions::FromThreadRefreshUi));
     }
-    QVERIFY(!window.usbMonitor->parent());
+    QVERIFY(!window.scanThread()->parent());
 }
 
 void TestMainWindow::familiesByName_data()
@@ -665,7 +665,7 @@ void TestMainWindow::dpiWriteFailureStillRestarts()
 void TestMainWindow::destroyDuringFirstScan()
 {
     auto window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
-    UsbmonitorThread *scan = window->usbMonitor;
+    const UsbmonitorThread *scan = window->scanThread();
     std::atomic<bool> ended{false};
     connect(scan, &QThread::finished, scan, [&ended] { ended = true; }, Qt::DirectConnection);
     QVERIFY(scan->isRunning());

@@ -107,8 +107,8 @@ void TestWindowBindings::fnKeyReachesFirstRoleZeroBoard()
     QVERIFY(answer.answered);
 
     QCOMPARE(byName<QLineEdit>(w, "LineEditEAC2dxHidModeFn1")->text(), QStringLiteral("A"));
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 0)), kUsageA);
-    QCOMPARE(recordKeyMap(w->usbThreads[1], kHidMode), secondBefore);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 0)), kUsageA);
+    QCOMPARE(recordKeyMap(w->workerOf(1), kHidMode), secondBefore);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     // The tip came with the second OK (the window handles it first).
     QCOMPARE(oksAtTip, 1);
@@ -178,7 +178,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     const QString editBefore = keyEdit->text();
     quint8 before[2];
     for (int side = 0; side < 2; ++side)
-        before[side] = recordByte(w->usbThreads[side], mode, byte);
+        before[side] = recordByte(w->workerOf(side), mode, byte);
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
     // Through the button's signal: a 2P button is disabled while no board
@@ -189,7 +189,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     QCOMPARE(keyEdit->text(), editShows ? QStringLiteral("A") : editBefore);
     for (int side = 0; side < 2; ++side) {
         const int expected = (sides & (1 << side)) ? kUsageA : before[side];
-        QCOMPARE(int(recordByte(w->usbThreads[side], mode, byte)), expected);
+        QCOMPARE(int(recordByte(w->workerOf(side), mode, byte)), expected);
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int side = 0; side < 2; ++side) {
@@ -208,7 +208,7 @@ void TestWindowBindings::singleBoardE3E4()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QCOMPARE(w->deviceKind, int(DEV_SINGLE));
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
     emit byName<QPushButton>(w, "btnKeyboardBindE3")->clicked();
@@ -254,7 +254,7 @@ void TestWindowBindings::clearShowsNoneThenNoValue()
 
     clearButton(w, 0, 0)->click();
     QCOMPARE(keyEdit(w, 0, 0)->text(), QStringLiteral("none"));
-    QCOMPARE(int(recordByte(w->usbThreads[0], kKeyboardMode, 0)), 0);
+    QCOMPARE(int(recordByte(w->workerOf(0), kKeyboardMode, 0)), 0);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(int(boards[0]->config().modeKeyMap[kKeyboardMode][0]), 0);
 
@@ -271,7 +271,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const QString editBefore = keyEdit(w, 0, 2)->text();
-    const QByteArray recordBefore = recordKeyMap(w->usbThreads[0], kKeyboardMode);
+    const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
     const quint16 cycle = w->writeBook.currentCycle();
 
@@ -280,7 +280,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     QVERIFY(answer.answered);
 
     QCOMPARE(keyEdit(w, 0, 2)->text(), editBefore);
-    QCOMPARE(recordKeyMap(w->usbThreads[0], kKeyboardMode), recordBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QVERIFY(!w->paramTimer.isActive());
     QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
@@ -293,7 +293,7 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const QString editBefore = keyEdit(w, 0, 0)->text();
-    const QByteArray recordBefore = recordKeyMap(w->usbThreads[0], kKeyboardMode);
+    const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const quint16 cycle = w->writeBook.currentCycle();
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_Print, kNativePrintScreen); });
@@ -307,7 +307,7 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QCOMPARE(tip.button, QStringLiteral("error"));
     QVERIFY(tip.popup);
     QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
-    QCOMPARE(recordKeyMap(w->usbThreads[0], kKeyboardMode), recordBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QVERIFY(!w->paramTimer.isActive());
     QCOMPARE(keyMapWrites(*boards[0]).size(), 0);
@@ -402,21 +402,21 @@ void TestWindowBindings::pageByteOnlyIntoItsMode()
         const int reads = recorder(1).count(EXEC_PARAMS_READ);
         w->selectWorkerJob(1, &UsbHandleThread::ThreadReadAllParam);
         QTRY_COMPARE(recorder(1).count(EXEC_PARAMS_READ), reads + 1);
-        QTRY_COMPARE(int(w->usbThreads[1]->run_mod), kKeyboardMode);
+        QTRY_COMPARE(int(w->workerOf(1)->run_mod), kKeyboardMode);
         byName<QTabWidget>(w, "tabWidget")->setCurrentIndex(kHidMode);
     }
     const QByteArray keyboardBefore = keyMapOf(boards[1], kKeyboardMode);
-    const QByteArray keyboardRecordBefore = recordKeyMap(w->usbThreads[1], kKeyboardMode);
+    const QByteArray keyboardRecordBefore = recordKeyMap(w->workerOf(1), kKeyboardMode);
     QCheckBox *box = byName<QCheckBox>(w, "checkBoxHIDturntableResistance");
     QVERIFY(!box->isChecked());
 
     box->click();
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 4)), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[1], kHidMode, 4)), secondSwitched ? 0 : 1);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 4)), 1);
+    QCOMPARE(int(recordByte(w->workerOf(1), kHidMode, 4)), secondSwitched ? 0 : 1);
     QCOMPARE(int(boards[0]->config().modeKeyMap[kHidMode][4]), 1);
     QCOMPARE(int(boards[1]->config().modeKeyMap[kHidMode][4]), secondSwitched ? 0 : 1);
-    QCOMPARE(recordKeyMap(w->usbThreads[1], kKeyboardMode), keyboardRecordBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(1), kKeyboardMode), keyboardRecordBefore);
     QCOMPARE(keyMapOf(boards[1], kKeyboardMode), keyboardBefore);
     // Every connected board still sends the key map of its own mode.
     const QList<QByteArray> writes = keyMapWrites(*boards[1]);
@@ -429,22 +429,22 @@ void TestWindowBindings::checkBoxStoresItsStateAndLogs()
     doubleController(kHidMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint8 secondAxis = recordByte(w->usbThreads[1], kHidMode, 2);
+    const quint8 secondAxis = recordByte(w->workerOf(1), kHidMode, 2);
 
     QCheckBox *reverse = byName<QCheckBox>(w, "checkBoxEAC2x1PXYReserve");
     QVERIFY(!reverse->isChecked());
     reverse->click();
     // The box's own 1, not the signal's 2 (Qt::Checked).
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 3)), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[1], kHidMode, 3)), 0);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 3)), 1);
+    QCOMPARE(int(recordByte(w->workerOf(1), kHidMode, 3)), 0);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     reverse->setEnabled(false);
     MessageLog::clear();
     QComboBox *axis = byName<QComboBox>(w, "comboBoxEAC2x1PXY");
     axis->setCurrentIndex(1 - axis->currentIndex());
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 2)), axis->currentIndex());
-    QCOMPARE(recordByte(w->usbThreads[1], kHidMode, 2), secondAxis);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 2)), axis->currentIndex());
+    QCOMPARE(recordByte(w->workerOf(1), kHidMode, 2), secondAxis);
     const QStringList lines = MessageLog::lines().filter(QStringLiteral("checkBoxEAC2x1PXYReserve:"));
     QCOMPARE(lines, QStringList({QStringLiteral("checkBoxEAC2x1PXYReserve: true"),
                                  QStringLiteral("checkBoxEAC2x1PXYReserve: false")}));
@@ -460,16 +460,16 @@ void TestWindowBindings::buttonMapStoresItsRule()
     // The axis list continues the button list: its items are 31 to 37.
     QComboBox *axis = btnMapCombo(w, 0, 10);
     axis->setCurrentIndex(6);
-    QCOMPARE(int(recordByte(w->usbThreads[0], 5, 21)), 37);
+    QCOMPARE(int(recordByte(w->workerOf(0), 5, 21)), 37);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     axis->setCurrentIndex(0);
-    QCOMPARE(int(recordByte(w->usbThreads[0], 5, 21)), 31);
-    QCOMPARE(int(recordByte(w->usbThreads[1], 5, 21)), int(boards[1]->defaults().modeKeyMap[5][21]));
+    QCOMPARE(int(recordByte(w->workerOf(0), 5, 21)), 31);
+    QCOMPARE(int(recordByte(w->workerOf(1), 5, 21)), int(boards[1]->defaults().modeKeyMap[5][21]));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     QCOMPARE(int(boards[0]->config().modeKeyMap[5][21]), 31);
 
     btnMapCombo(w, 1, 11)->setCurrentIndex(17);
-    QCOMPARE(int(recordByte(w->usbThreads[1], 5, 22)), 17);
+    QCOMPARE(int(recordByte(w->workerOf(1), 5, 22)), 17);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     QCOMPARE(int(boards[1]->config().modeKeyMap[5][22]), 17);
     QVERIFY(boards[0]->config().modeKeyMap[5][22] != 17);

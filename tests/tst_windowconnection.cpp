@@ -100,7 +100,7 @@ void shareWith(const RefreshExpectations::DistinctiveBoard &from, RefreshExpecta
     to.runMode = from.runMode;
 }
 
-quint32 ticketOf(UsbHandleThread *worker, quint16 cycle = 0)
+quint32 ticketOf(const UsbHandleThread *worker, quint16 cycle = 0)
 {
     return (quint32(worker->currentSession()) << 16) | cycle;
 }
@@ -182,13 +182,13 @@ void TestWindowConnection::boardSetConnects()
     QCOMPARE(selector->itemText(0), item);
     QCOMPARE(selector->itemData(0, Qt::UserRole).toString(), pathOf(boards.first()));
     QCOMPARE(w->deviceEntries.size(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards.first()));
-    QCOMPARE(w->usbThreads[0]->deviceKind, kind);
-    QCOMPARE(w->usbThreads[1]->deviceKind, int(DEV_DOUBLE));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.first()));
+    QCOMPARE(w->workerOf(0)->deviceKind, kind);
+    QCOMPARE(w->workerOf(1)->deviceKind, int(DEV_DOUBLE));
     QCOMPARE(w->connectStartedSides, quint8(isDouble ? 3 : 1));
     if (isDouble)
-        QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->usbThreads[1]->isRunning(), isDouble);
+        QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->workerOf(1)->isRunning(), isDouble);
 
     // Each started side: one try that opened, connected and read.
     QCOMPARE(connectionCodes(recorder(0), 0), kOneConnection);
@@ -242,8 +242,8 @@ void TestWindowConnection::emptyBus()
     QCOMPARE(selector->count(), 0);
     QVERIFY(!selector->signalsBlocked());
     QVERIFY(w->deviceEntries.isEmpty());
-    QVERIFY(!w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
     QVERIFY(!byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
     QCOMPARE(w->deviceKind, int(DEV_NONE));
     // The scan's deadline runs out: no board was started, so no tip.
@@ -288,7 +288,7 @@ void TestWindowConnection::userChoice()
     const BoardPtr second = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
 
     const int stops0 = recorder(0).count(EXEC_DISCONNECTED);
     const int stops1 = recorder(1).count(EXEC_DISCONNECTED);
@@ -296,10 +296,10 @@ void TestWindowConnection::userChoice()
     // Both workers stopped at once, inside the choice.
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops0 + 1);
     QCOMPARE(recorder(1).count(EXEC_DISCONNECTED), stops1 + 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(second));
-    QCOMPARE(w->usbThreads[0]->deviceKind, int(DEV_KESTRELVOX_ENTRY));
-    QVERIFY(w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(second));
+    QCOMPARE(w->workerOf(0)->deviceKind, int(DEV_KESTRELVOX_ENTRY));
+    QVERIFY(w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
     QVERIFY(loadingForm(w)->isVisible());
     QVERIFY(waitConnected());
     QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_ENTRY));
@@ -323,7 +323,7 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     QVERIFY(waitConnected());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, served);
+    QCOMPARE(w->workerOf(0)->devicePath, served);
 
     // Back (with a new path, in its old place): the served board is item 1 again.
     SimulatedBus::instance().plug(first);
@@ -331,14 +331,14 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     QVERIFY(waitConnected());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, served);
+    QCOMPARE(w->workerOf(0)->devicePath, served);
 
     // The served board leaves: item 0 is current and connected.
     SimulatedBus::instance().unplug(second);
     QVERIFY(waitPassesListed(listed + 3));
     QVERIFY(waitConnected());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
     QCOMPARE(tips.keys(), QStringList());
 }
 
@@ -348,7 +348,7 @@ void TestWindowConnection::choiceDuringPassKept()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->usbMonitor->timing().setDivisor(2);
+    w->scanTiming().setDivisor(2);
 
     const int started = passes->started;
     w->requestScanPass(false);
@@ -356,7 +356,7 @@ void TestWindowConnection::choiceDuringPassKept()
     QCOMPARE(passes->listed, started);
     // The user picks the other board while the pass waits to enumerate.
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
-    QVERIFY(w->usbThreads[0]->isRunning());
+    QVERIFY(w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
     const int begins = recorder(0).count(EXEC_RECONNECT_BEGIN);
 
@@ -364,7 +364,7 @@ void TestWindowConnection::choiceDuringPassKept()
     QVERIFY(waitConnected());
     // The list leaves the running connection alone.
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(second));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(second));
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QCOMPARE(recorder(0).count(EXEC_RECONNECT_BEGIN), begins + 1);
 }
@@ -375,7 +375,7 @@ void TestWindowConnection::choiceDuringPassPathGone()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->usbMonitor->timing().setDivisor(2);
+    w->scanTiming().setDivisor(2);
 
     // The second board leaves; during the pass that follows, the user
     // picks it from the list still shown.
@@ -385,13 +385,13 @@ void TestWindowConnection::choiceDuringPassPathGone()
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
-    QCOMPARE(w->usbThreads[0]->devicePath, gone);
+    QCOMPARE(w->workerOf(0)->devicePath, gone);
 
     QVERIFY(waitPassesListed(started + 1));
     QVERIFY(waitConnected());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
 }
 
 void TestWindowConnection::switchedBoardFoundByIdentity()
@@ -403,7 +403,7 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     QVERIFY(waitConnected());
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(2);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(c));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(c));
 
     // A mode switch waits for board b; worker 0 last served c, listed after it.
     const QByteArray identity = b->identity();
@@ -416,7 +416,7 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     QVERIFY(waitConnected());
     QCOMPARE(w->modeSwitchPending, 0);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(b));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(b));
     QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
 }
 
@@ -437,20 +437,20 @@ void TestWindowConnection::switchedBoardNotListed()
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
     QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
     QCOMPARE(w->modeSwitchPending, 1);
-    QVERIFY(!w->usbThreads[0]->isRunning());
+    QVERIFY(!w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
-    QVERIFY(!w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
 }
 
 void TestWindowConnection::injectedResults()
 {
     const BoardPtr board = connectSingle();
     TestWindow *w = window();
-    UsbHandleThread *first = w->usbThreads[0];
-    UsbHandleThread *second = w->usbThreads[1];
+    const UsbHandleThread *first = w->workerOf(0);
+    const UsbHandleThread *second = w->workerOf(1);
     QPushButton *roleButton = byName<QPushButton>(w, "BtnSet1p2P");
     QVERIFY(!roleButton->isEnabled());
 

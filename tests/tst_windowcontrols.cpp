@@ -29,7 +29,7 @@ using namespace ControlsTest;
 
 namespace {
 
-using Field = std::function<QByteArray(UsbHandleThread &worker)>;
+using Field = std::function<QByteArray(const UsbHandleThread &worker)>;
 
 QByteArray u16Bytes(quint16 value)
 {
@@ -64,55 +64,55 @@ QList<Control> controls()
 {
     return {
         {"global slider",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
          [](TestWindow *w) {
              QSlider *s = byName<QSlider>(w, "horizontalSliderButtonBrightness");
              s->setValue(s->value() == 61 ? 62 : 61);
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"global combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
          [](TestWindow *w) {
              QComboBox *c = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
              c->setCurrentIndex((c->currentIndex() + 3) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"sleep",
-         [](UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
          [](TestWindow *w) {
              QComboBox *c = byName<QComboBox>(w, "comboBoxSleep");
              c->setCurrentIndex((c->currentIndex() + 1) % c->count());
          },
          CMD_SYNC_SLEEP, false},
         {"1P per-mode combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
          [](TestWindow *w) { deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 2) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"2P per-mode combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
          [](TestWindow *w) { deadZoneCombo(w, 6)->setCurrentIndex((deadZoneCombo(w, 6)->currentIndex() + 4) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"per-mode resolution",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
          [](TestWindow *w) { resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"1P colour",
-         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
+         [](const UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
          [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked(); },
          CMD_SET_RGB, true},
         {"2P colour",
-         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
+         [](const UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
          [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn2pRightColor")->clicked(); },
          CMD_SET_RGB, true},
         {"1P light style",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
          [](TestWindow *w) {
              QComboBox *c = byName<QComboBox>(w, "ComboBox1PTurntableLightStyle");
              c->setCurrentIndex((c->currentIndex() + 2) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"light power",
-         [](UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
          [](TestWindow *w) { buttonLightPowerSwitch(w)->setToggled(!buttonLightPowerSwitch(w)->isToggled()); },
          CMD_SYNC_SLEEP, false},
     };
@@ -149,7 +149,7 @@ bool TestWindowControls::waitBoardsRead(quint8 sides)
             for (int side = 0; side < 2; ++side) {
                 if (!(sides & (1 << side)))
                     continue;
-                if (w->usbThreads[side]->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
+                if (w->workerOf(side)->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
                     return false;
             }
             return !w->writeBook.isOpen();
@@ -202,9 +202,9 @@ void TestWindowControls::recordRouting()
     QCOMPARE(bySide[0], boards.first());  // the masks are written for this order
     if (set == QLatin1String("side 0 only")) {
         w->stopWorker(1);
-        QVERIFY(w->usbThreads[0]->isConnected == 1 && w->usbThreads[1]->isConnected == 0);
+        QVERIFY(w->workerOf(0)->isConnected == 1 && w->workerOf(1)->isConnected == 0);
     }
-    const quint8 connected = quint8((w->usbThreads[0]->isConnected ? 1 : 0) | (w->usbThreads[1]->isConnected ? 2 : 0));
+    const quint8 connected = quint8((w->workerOf(0)->isConnected ? 1 : 0) | (w->workerOf(1)->isConnected ? 2 : 0));
 
     ScriptedColourPicker picker;
     const QList<Control> table = controls();
@@ -214,7 +214,7 @@ void TestWindowControls::recordRouting()
         QByteArray before[2];
         QList<int> writesBefore;
         for (int side = 0; side < 2; ++side) {
-            before[side] = underLock(w->usbThreads[side], control.field);
+            before[side] = underLock(w->workerOf(side), control.field);
             const bool takesPart = (connected & (1 << side)) && bySide[side];
             writesBefore << (takesPart ? writesOf(bySide[side], control.command).size() : -1);
         }
@@ -228,7 +228,7 @@ void TestWindowControls::recordRouting()
 
         int changed = 0;
         for (int side = 0; side < 2; ++side) {
-            if (underLock(w->usbThreads[side], control.field) != before[side])
+            if (underLock(w->workerOf(side), control.field) != before[side])
                 changed |= 1 << side;
         }
         QVERIFY2(changed == masks[c], qPrintable(QStringLiteral("%1: records %2, expected %3")
@@ -254,10 +254,10 @@ void TestWindowControls::globalSliderDrag()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
+    const int mode = w->workerOf(0)->run_mod;
     QVERIFY(holdTimeCheck(w, mode)->isChecked());  // the factory boards use the global value
-    const quint16 modeValue[2] = {w->usbThreads[0]->modeParam[mode][e_TurntableHoldTime],
-                                  w->usbThreads[1]->modeParam[mode][e_TurntableHoldTime]};
+    const quint16 modeValue[2] = {w->workerOf(0)->modeParam[mode][e_TurntableHoldTime],
+                                  w->workerOf(1)->modeParam[mode][e_TurntableHoldTime]};
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
@@ -270,7 +270,7 @@ void TestWindowControls::globalSliderDrag()
         QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("%1ms").arg(value));
         QCOMPARE(holdTimeSlider(w, mode)->value(), value);
         QCOMPARE(holdTimeLabel(w, mode)->text(), QStringLiteral("%1ms").arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
     }
     QCOMPARE(w->writeBook.currentCycle(), cycle);
@@ -286,7 +286,7 @@ void TestWindowControls::globalSliderDrag()
     }
     // Mirroring shows the global value; the mode's own value stays.
     for (int side = 0; side < 2; ++side)
-        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
+        QCOMPARE(w->workerOf(side)->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
 }
 
 void TestWindowControls::keyboardStepsSentAtOnce_data()
@@ -322,7 +322,7 @@ void TestWindowControls::keyboardStepsSentAtOnce()
         QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(slider->value(), value);
         QCOMPARE(label->text(), format.arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[index]), value);
         // Each step is its own cycle, sent at once.
         QVERIFY(w->writeBook.isOpen());

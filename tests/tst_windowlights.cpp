@@ -107,8 +107,8 @@ void TestWindowLights::buttonsPerStyle()
         before << writesOf(b, CMD_SYNC_GLOBAL_PARAM).size();
 
     combo->setCurrentIndex(style);
-    QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableLightStyle], uint16_t(style));
-    QCOMPARE(w->usbThreads[1 - side]->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
+    QCOMPARE(w->workerOf(side)->globalParam[e_TurntableLightStyle], uint16_t(style));
+    QCOMPARE(w->workerOf(1 - side)->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
     QCOMPARE(leftButton->isVisibleTo(byName<QWidget>(w, "tab_2")), left);
     QCOMPARE(rightButton->isVisibleTo(byName<QWidget>(w, "tab_2")), right);
     // Painted with the pair of the style just chosen.
@@ -148,7 +148,7 @@ void TestWindowLights::lightBarPerStyle()
     QVERIFY(byName<QComboBox>(w, "ComboBoxLightBar")->isVisibleTo(byName<QWidget>(w, "tab_2")));
 
     byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(style);
-    QCOMPARE(w->usbThreads[0]->globalParam[e_LightBarStyle], uint16_t(style));
+    QCOMPARE(w->workerOf(0)->globalParam[e_LightBarStyle], uint16_t(style));
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->isVisibleTo(byName<QWidget>(w, "tab_2")), shown);
     if (shown)
         QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
@@ -196,11 +196,11 @@ void TestWindowLights::colourBlockOutOfRange()
     // A style whose stored value lies outside the block shows no button.
     if (index == e_TurntableLightStyle) {
         {
-            QMutexLocker lock(&w->usbThreads[0]->ioMutex);
+            QMutexLocker lock(&w->workerOf(0)->ioMutex);
             w->usbThreads[0]->globalParamMin[e_TurntableLightStyle] = 5;
         }
         byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(2);
-        QCOMPARE(w->usbThreads[0]->globalParam[e_TurntableLightStyle], uint16_t(7));
+        QCOMPARE(w->workerOf(0)->globalParam[e_TurntableLightStyle], uint16_t(7));
         QVERIFY(!byName<QPushButton>(w, "Btn1pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
         QVERIFY(!byName<QPushButton>(w, "Btn1pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     }
@@ -214,7 +214,7 @@ void TestWindowLights::styleWithoutBoard()
     config.runRole = 0;
     boards[1]->setConfig(config);
     TestWindow *w = openWindow();
-    QTRY_VERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+    QTRY_VERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
     QTRY_VERIFY(!w->writeBook.isOpen());
     const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
@@ -225,7 +225,7 @@ void TestWindowLights::styleWithoutBoard()
     QVERIFY(byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QVERIFY(byName<QPushButton>(w, "Btn2pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QCOMPARE(byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet(), sheet);
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
     // The cycle still sends both boards' blocks.
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
@@ -240,13 +240,13 @@ void TestWindowLights::cancelChangesNothing()
     scripted.cancel();
     const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
-    const HsvColor before = w->usbThreads[side]->turntableColor[0][0];
+    const HsvColor before = w->workerOf(side)->turntableColor[0][0];
     const quint16 cycle = w->writeBook.currentCycle();
     Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
-    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[0][0], before));
+    QVERIFY(sameColour(w->workerOf(side)->turntableColor[0][0], before));
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QCOMPARE(tips.shown.size(), 0);
 }
@@ -288,7 +288,7 @@ void TestWindowLights::pickedColourOnItsBoard()
     const quint8 rgb[3] = {255, 0, 128};
     HsvColor expected;
     RgbToHsv(rgb, 1, &expected);
-    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[2][right ? 1 : 0], expected));
+    QVERIFY(sameColour(w->workerOf(side)->turntableColor[2][right ? 1 : 0], expected));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     // Both boards get CMD_SET_RGB; only this one's pair carries the colour.
@@ -335,15 +335,15 @@ void TestWindowLights::rescanInsidePicker()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint16 sessions[2] = {w->usbThreads[0]->currentSession(), w->usbThreads[1]->currentSession()};
+    const quint16 sessions[2] = {w->workerOf(0)->currentSession(), w->workerOf(1)->currentSession()};
     const int listed = passes->listed;
     ScriptedColourPicker scripted;
     // A rescan while the dialog is open: the same boards come back, in new
     // sessions; the colour picked meanwhile must not be stored.
     bool rescanned = false;
     scripted.push({QColor(1, 2, 3), [&] {
-                       rescanned = passes->listed > listed && w->usbThreads[0]->currentSession() != sessions[0]
-                           && w->usbThreads[1]->currentSession() != sessions[1] && w->connectedSides == 3;
+                       rescanned = passes->listed > listed && w->workerOf(0)->currentSession() != sessions[0]
+                           && w->workerOf(1)->currentSession() != sessions[1] && w->connectedSides == 3;
                        return rescanned;
                    }});
     QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
@@ -355,7 +355,7 @@ void TestWindowLights::rescanInsidePicker()
     HsvColor picked;
     RgbToHsv(rgb, 1, &picked);
     for (int side = 0; side < 2; ++side)
-        QVERIFY(!sameColour(w->usbThreads[side]->turntableColor[0][0], picked));
+        QVERIFY(!sameColour(w->workerOf(side)->turntableColor[0][0], picked));
     for (const BoardPtr &board : boards) {
         QCOMPARE(writesOf(board, CMD_SET_RGB).size(), 0);
         QVERIFY(!sameColour(colourAt(board->config().turntableColor[0], 0), picked));
@@ -384,7 +384,7 @@ void TestWindowLights::lightPower()
     // The switch: CMD_SYNC_SLEEP [1, sleep, turntable, button].
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(!button->isToggled());
-    QCOMPARE(w->usbThreads[0]->buttonLightPower, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->buttonLightPower, uint8_t(0));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
     QCOMPARE(writes.size(), 1);
@@ -426,7 +426,7 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     QTRY_VERIFY(board->receivedCommands().count(CMD_POLL_INPUT) > polls + 5);
     QVERIFY(!turntable->isToggled());
     QCOMPARE(recorder(0).count(EXEC_BOARD_FLAGS), flagsBefore);
-    QCOMPARE(w->usbThreads[0]->turntableLightPower, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->turntableLightPower, uint8_t(0));
 }
 
 void TestWindowLights::lightPowerHeldBehindAnotherWrite()

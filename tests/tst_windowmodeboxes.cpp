@@ -97,13 +97,13 @@ void TestWindowModeBoxes::globalComboFollowers()
     }
 
     byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex(3);
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableDeadZone], uint16_t(5));
     QCOMPARE(deadZoneCombo(w, 1)->currentIndex(), 3);
     QVERIFY(deadZoneCombo(w, 7)->currentIndex() != 3);
     // The copy goes into the block of the board's own mode, 1P column only.
-    QCOMPARE(w->usbThreads[side1P]->modeParam[2][e_TurntableDeadZone], uint16_t(5));
-    QVERIFY(w->usbThreads[side2P]->modeParam[2][e_TurntableDeadZone] != 5);
+    QCOMPARE(w->workerOf(side1P)->modeParam[2][e_TurntableDeadZone], uint16_t(5));
+    QVERIFY(w->workerOf(side2P)->modeParam[2][e_TurntableDeadZone] != 5);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     // Only the global block is sent.
     for (const BoardPtr &board : boards)
@@ -137,8 +137,8 @@ void TestWindowModeBoxes::oneSideBoxes()
     QVERIFY(waitConnected());
     const int sideOfRole = sideOf(w, boards[role == 0 ? 1 : 0]);
     const int otherSide = 1 - sideOfRole;
-    UsbHandleThread *worker = w->usbThreads[sideOfRole];
-    UsbHandleThread *other = w->usbThreads[otherSide];
+    const UsbHandleThread *worker = w->workerOf(sideOfRole);
+    const UsbHandleThread *other = w->workerOf(otherSide);
     const int mode = worker->run_mod;
     QCOMPARE(mode, modes[role == 0 ? 1 : 0]);
 
@@ -207,7 +207,7 @@ void TestWindowModeBoxes::resolutionBox()
     resolutionCheck(w, 3)->setChecked(true);
     QVERIFY(!resolutionCombo(w, 3)->isEnabled());
     QCOMPARE(resolutionCombo(w, 3)->currentIndex(), 2);
-    for (UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QCOMPARE(worker->modeParamMask[3][e_TurntableResolution], uint8_t(1));
         QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(1));  // the board uses the global value
     }
@@ -217,7 +217,7 @@ void TestWindowModeBoxes::resolutionBox()
     resolutionCheck(w, 3)->setChecked(false);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     resolutionCombo(w, 3)->setCurrentIndex(3);
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     for (const BoardPtr &board : boards)
@@ -229,20 +229,20 @@ void TestWindowModeBoxes::globalComboWithoutItem()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
+    const int mode = w->workerOf(0)->run_mod;
     QVERIFY(deadZoneCheck(w, mode)->isChecked());
     quint16 globalBefore[2];
     quint16 modeBefore[2];
     for (int side = 0; side < 2; ++side) {
-        globalBefore[side] = w->usbThreads[side]->globalParam[e_TurntableDeadZone];
-        modeBefore[side] = w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone];
+        globalBefore[side] = w->workerOf(side)->globalParam[e_TurntableDeadZone];
+        modeBefore[side] = w->workerOf(side)->modeParam[mode][e_TurntableDeadZone];
     }
     byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex(-1);
     // Nothing stored; the following per-mode combo shows the blank.
     QCOMPARE(deadZoneCombo(w, mode)->currentIndex(), -1);
     for (int side = 0; side < 2; ++side) {
-        QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableDeadZone], globalBefore[side]);
-        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone], modeBefore[side]);
+        QCOMPARE(w->workerOf(side)->globalParam[e_TurntableDeadZone], globalBefore[side]);
+        QCOMPARE(w->workerOf(side)->modeParam[mode][e_TurntableDeadZone], modeBefore[side]);
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
@@ -253,10 +253,10 @@ void TestWindowModeBoxes::globalComboWithoutItem()
     }
     byName<QComboBox>(w, "ComboBoxTurnTableRotation")->setCurrentIndex(-1);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
-    const quint16 rotationBefore = w->usbThreads[0]->modeParam[mode][e_TurnTableRotation];
+    const quint16 rotationBefore = w->workerOf(0)->modeParam[mode][e_TurnTableRotation];
     rotationCheck(w, mode)->setChecked(true);
     QCOMPARE(rotationCombo(w, mode)->currentIndex(), -1);
-    QCOMPARE(w->usbThreads[0]->modeParam[mode][e_TurnTableRotation], rotationBefore);
+    QCOMPARE(w->workerOf(0)->modeParam[mode][e_TurnTableRotation], rotationBefore);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     for (const BoardPtr &board : boards)
         QVERIFY(board->config().globalParam[e_TurntableDeadZone] != 0xFFFF);
@@ -267,15 +267,15 @@ void TestWindowModeBoxes::senderOutsideFamily()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
-    const quint16 before = w->usbThreads[0]->modeParam[mode][e_TurntableDeadZone];
+    const int mode = w->workerOf(0)->run_mod;
+    const quint16 before = w->workerOf(0)->modeParam[mode][e_TurntableDeadZone];
     // A 2P combo's change reaching the 1P slot: nothing stored, the cycle runs.
     QObject::disconnect(deadZoneCombo(w, 6 + mode), nullptr, w, nullptr);
     QObject::connect(deadZoneCombo(w, 6 + mode), SIGNAL(currentIndexChanged(int)), w,
                      SLOT(ComboBoxTurntableDeadZone1P_currentIndexChanged(int)));
     const quint16 cycle = w->writeBook.currentCycle();
     deadZoneCombo(w, 6 + mode)->setCurrentIndex(7);
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[mode][e_TurntableDeadZone], before);
     QVERIFY(w->writeBook.currentCycle() != cycle);
     QCOMPARE(w->writeBook.expectedMask(), quint8(3));
@@ -290,7 +290,7 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     uint16_t before[6][25];
     uint8_t masksBefore[6][25];

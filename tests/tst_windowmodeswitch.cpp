@@ -106,7 +106,7 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     // The tips shown when each read-back after the switch has been handled.
     bool clicked = false;
     QList<int> tipsAtReadBacks;
-    for (UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         connect(worker, &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
             if (clicked && code == EXEC_PARAMS_READ)
                 tipsAtReadBacks << tips.count(TipKey::SwitchModeSuccess_hint);
@@ -246,7 +246,7 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     }
     TestWindow *w = openWindow(kScanDivisor, 20);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(switched.at(0)));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(switched.at(0)));
     const int listener = SimulatedBus::instance().addListener([&switched](const QString &, bool arrived) {
         if (!arrived) {
             for (const BoardPtr &board : switched)
@@ -264,9 +264,9 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     QCOMPARE(w->modeSwitchExpected[1], quint8(0));
     QVERIFY(!w->flowBusy());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other.at(0)));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(other.at(1)));
-    QVERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(other.at(0)));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(other.at(1)));
+    QVERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
 }
 
 void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
@@ -275,17 +275,17 @@ void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
     // back; the scan start and the reconnect try give it a grace at least.
     const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE, 8);
     TestWindow *w = window();
-    const int switchMs = w->windowTiming.ms(WindowTiming::kModeSwitchMs);
+    const int switchMs = w->timing().ms(WindowTiming::kModeSwitchMs);
     boards.first()->setRestartDelayMs(switchMs - 500);
     int remainingAtTry = -1;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
         if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchPending == 0)
             remainingAtTry = w->deadlines.remainingMs(AwaitedOperation::ModeSwitch);
     });
     clickSwitch();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
-    QVERIFY2(remainingAtTry >= w->windowTiming.ms(WindowTiming::kReconnectGraceMs) - 100,
+    QVERIFY2(remainingAtTry >= w->timing().ms(WindowTiming::kReconnectGraceMs) - 100,
              qPrintable(QString::number(remainingAtTry)));
 }
 
@@ -301,8 +301,8 @@ void TestWindowModeSwitch::swappedReturnIsFoundByEitherInterface()
     clickSwitch();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(0)));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(0)));
     for (const BoardPtr &board : boards)
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
 }

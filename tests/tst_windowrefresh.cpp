@@ -175,7 +175,7 @@ void TestWindowRefresh::everyControl()
         reported << connectAndRefresh(side, kind);
     verify(expectations(reported, kind));
     // A refresh writes widgets only: no job, no timer.
-    for (UsbHandleThread *worker : m_window->usbThreads)
+    for (const UsbHandleThread *worker : {m_window->workerOf(0), m_window->workerOf(1)})
         QVERIFY(worker->currentJob() == &UsbHandleThread::ThreadConnectUsb);
     QVERIFY(!m_window->paramTimer.isActive());
 }
@@ -207,8 +207,8 @@ void TestWindowRefresh::followStepStores()
     connectAndRefresh({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 2);
     const DistinctiveBoard one = distinctiveBoard(0, 2, 0);
     const DistinctiveBoard two = distinctiveBoard(1, 2, 1);
-    UsbHandleThread *board1P = m_window->usbThreads[0];
-    UsbHandleThread *board2P = m_window->usbThreads[1];
+    const UsbHandleThread *board1P = m_window->workerOf(0);
+    const UsbHandleThread *board2P = m_window->workerOf(1);
     QMutexLocker lock1(&board1P->ioMutex);
     QMutexLocker lock2(&board2P->ioMutex);
     for (int index : {e_TurntableResDeadZone, e_TurntableReserveDeadZone}) {
@@ -244,7 +244,7 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
         deadZoneCheck(&w, 0)->setChecked(false);
     }
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->run_mod = 0;
         w.usbThreads[0]->modeParamMask[2][e_TurntableDeadZone] = 0;
     }
@@ -253,10 +253,10 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
     QCOMPARE(global, 5 - 2);
     QCOMPARE(deadZoneCombo(&w, 2)->currentIndex(), global);
     QCOMPARE(deadZoneCombo(&w, 0)->currentIndex(), global);
-    QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+    QMutexLocker lock(&w.workerOf(0)->ioMutex);
     // Mode 2's own value stays; mode 0, the run mode, takes the global one.
-    QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], quint16(8));
-    QCOMPARE(w.usbThreads[0]->modeParam[0][e_TurntableDeadZone], quint16(5));
+    QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], quint16(8));
+    QCOMPARE(w.workerOf(0)->modeParam[0][e_TurntableDeadZone], quint16(5));
 }
 
 void TestWindowRefresh::signalsBlocked()
@@ -335,7 +335,7 @@ void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
 
     // In the block, the same index shows the slot's colour.
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->globalParam[e_LightBarStyle] = 3 - 2;
         w.usbThreads[0]->globalParamMin[e_LightBarStyle] = 0;
     }
@@ -359,9 +359,9 @@ void TestWindowRefresh::globalBelowItsMinimum()
     QVERIFY(deadZoneCheck(&w, 2)->isChecked());
     QCOMPARE(deadZoneCombo(&w, 2)->currentIndex(), -1);
     QVERIFY(!deadZoneCombo(&w, 2)->isEnabled());
-    QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+    QMutexLocker lock(&w.workerOf(0)->ioMutex);
     // Nothing stored: not min - 1, not 65535.
-    QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], quint16(6));
+    QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], quint16(6));
 }
 
 void TestWindowRefresh::runModeNotRead()
@@ -391,8 +391,8 @@ void TestWindowRefresh::runModeNotRead()
     QCOMPARE(reserveDeadZoneCombo(&w, 2)->currentIndex(), byName<QComboBox>(&w, "ComboBoxTurntableReserveDeadZone")->currentIndex());
     const DistinctiveBoard board = distinctiveBoard(0, 2, 0);
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableReserveDeadZone], board.modeParam[2][e_TurntableReserveDeadZone]);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableReserveDeadZone], board.modeParam[2][e_TurntableReserveDeadZone]);
     }
     // What does not depend on the mode was refreshed.
     QCOMPARE(byName<QSlider>(&w, "horizontalSliderReleaseTime")->value(), 11);
@@ -462,7 +462,7 @@ void TestWindowRefresh::sliderRanges()
     w.SetSliderRanges();
     QCOMPARE(release->minimum(), 3);
     QCOMPARE(release->maximum(), 90);
-    for (UsbHandleThread *worker : w.usbThreads)
+    for (const UsbHandleThread *worker : {w.workerOf(0), w.workerOf(1)})
         QVERIFY(worker->currentJob() == &UsbHandleThread::ThreadConnectUsb);
 }
 
@@ -472,7 +472,7 @@ void TestWindowRefresh::setModeParam()
     fill({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2);
     fill({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 3);
     {
-        QMutexLocker lock(&w.usbThreads[1]->ioMutex);
+        QMutexLocker lock(&w.workerOf(1)->ioMutex);
         w.usbThreads[1]->globalParamMin[e_TurntableResolution] = 4;
     }
     w.SetModeParam(8, 30, 255);
@@ -482,29 +482,29 @@ void TestWindowRefresh::setModeParam()
     w.SetModeParam(25, 1, 255);
     w.SetModeParam(-1, 1, 255);
     {
-        QMutexLocker lock0(&w.usbThreads[0]->ioMutex);
-        QMutexLocker lock1(&w.usbThreads[1]->ioMutex);
-        QCOMPARE(w.usbThreads[0]->modeParam[2][8], quint16(30));
-        QCOMPARE(w.usbThreads[1]->modeParam[3][8], quint16(30));
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableResolution], quint16(2 + 1));
-        QCOMPARE(w.usbThreads[1]->modeParam[3][e_TurntableResolution], distinctiveBoard(1, 3, 1).modeParam[3][9]);
-        QCOMPARE(w.usbThreads[1]->modeParam[3][e_TurntableDeadZone], quint16(3 + 2));
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], distinctiveBoard(0, 2, 0).modeParam[2][10]);
+        QMutexLocker lock0(&w.workerOf(0)->ioMutex);
+        QMutexLocker lock1(&w.workerOf(1)->ioMutex);
+        QCOMPARE(w.workerOf(0)->modeParam[2][8], quint16(30));
+        QCOMPARE(w.workerOf(1)->modeParam[3][8], quint16(30));
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableResolution], quint16(2 + 1));
+        QCOMPARE(w.workerOf(1)->modeParam[3][e_TurntableResolution], distinctiveBoard(1, 3, 1).modeParam[3][9]);
+        QCOMPARE(w.workerOf(1)->modeParam[3][e_TurntableDeadZone], quint16(3 + 2));
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], distinctiveBoard(0, 2, 0).modeParam[2][10]);
         // The masks are not touched.
-        QCOMPARE(w.usbThreads[0]->modeParamMask[2][9], distinctiveBoard(0, 2, 0).modeParamMask[2][9]);
+        QCOMPARE(w.workerOf(0)->modeParamMask[2][9], distinctiveBoard(0, 2, 0).modeParamMask[2][9]);
     }
 
     // A board whose run mode was not read, or that is not connected, keeps its block.
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->readMask.store(kEverythingRead & ~ReadMask::kRunMode);
     }
     disconnectBoard(w, 1);
     w.SetModeParam(8, 41, 255);
-    QMutexLocker lock0(&w.usbThreads[0]->ioMutex);
-    QMutexLocker lock1(&w.usbThreads[1]->ioMutex);
-    QCOMPARE(w.usbThreads[0]->modeParam[2][8], quint16(30));
-    QCOMPARE(w.usbThreads[1]->modeParam[3][8], quint16(30));
+    QMutexLocker lock0(&w.workerOf(0)->ioMutex);
+    QMutexLocker lock1(&w.workerOf(1)->ioMutex);
+    QCOMPARE(w.workerOf(0)->modeParam[2][8], quint16(30));
+    QCOMPARE(w.workerOf(1)->modeParam[3][8], quint16(30));
 }
 
 void TestWindowRefresh::tailSwitchesAndEditors()

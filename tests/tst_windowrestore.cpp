@@ -135,7 +135,7 @@ void TestWindowRestore::restoreEverythingOnBothBoards()
     QCOMPARE(question.button, builtInTipText(QString::fromLatin1(TipKey::SetDefault_hint_btn1)));
     QCOMPARE(question.cancel, builtInTipText(QString::fromLatin1(TipKey::SetDefault_hint_btn2)));
     QVERIFY(!question.message.isEmpty() && !question.button.isEmpty() && !question.cancel.isEmpty());
-    for (const UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(int(recordSelector(worker)), 255);
 
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
@@ -193,7 +193,7 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const quint16 cycle = w->writeBook.currentCycle();
-    const Levels levels = recordLevels(w->usbThreads[0]);
+    const Levels levels = recordLevels(w->workerOf(0));
 
     if (realDialog) {
         TipPresenter::install(nullptr);
@@ -207,9 +207,9 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
         QCOMPARE(tips.questions, 1);
     }
 
-    for (const UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(int(recordSelector(worker)), 0);
-    QCOMPARE(recordLevels(w->usbThreads[0]), levels);
+    QCOMPARE(recordLevels(w->workerOf(0)), levels);
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QVERIFY(!w->paramTimer.isActive());
     for (const BoardPtr &board : boards)
@@ -226,7 +226,7 @@ void TestWindowRestore::lockedWindowAsksNothing()
     emit defaultButton(w, 0)->clicked();
     w->modeSwitchPending = 0;
     QCOMPARE(tips.questions, 0);
-    QCOMPARE(int(recordSelector(w->usbThreads[0])), 0);
+    QCOMPARE(int(recordSelector(w->workerOf(0))), 0);
     QVERIFY(!w->paramTimer.isActive());
 }
 
@@ -239,14 +239,14 @@ void TestWindowRestore::refusedRestoreKeepsRecord()
     board->setReplyFault(CMD_SET_DEFAULT, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const Levels levels = recordLevels(w->usbThreads[0]);
+    const Levels levels = recordLevels(w->workerOf(0));
     const int reads = recorder(0).count(EXEC_PARAMS_READ);
 
     defaultButton(w, 1)->click();
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
     QCOMPARE(recorder(0).count(EXEC_WRITE_FAIL), 1);
     QCOMPARE(recorder(0).count(EXEC_PARAMS_READ), reads);
-    QCOMPARE(recordLevels(w->usbThreads[0]), levels);
+    QCOMPARE(recordLevels(w->workerOf(0)), levels);
     QCOMPARE(weightLevelEdit(w, 0)->text(), QStringLiteral("55"));
     QCOMPARE(tips.count(TipKey::SetParam_hint), 0);
 }
@@ -261,7 +261,7 @@ void TestWindowRestore::weightLevelsWithEnter()
         weightLevelEdit(w, j)->setText(QString::number(falling[size_t(j)]));
 
     QTest::keyClick(weightLevelEdit(w, 6), Qt::Key_Return);
-    for (const UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(recordLevels(worker), falling);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (const BoardPtr &board : boards) {
@@ -280,7 +280,7 @@ void TestWindowRestore::emptyWeightLevelIsZero()
     weightLevelEdit(w, 3)->clear();
 
     byName<QPushButton>(w, "BtnDefaultKeyMouse_14")->click();
-    QCOMPARE(recordLevels(w->usbThreads[0]), expected);
+    QCOMPARE(recordLevels(w->workerOf(0)), expected);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(board->config().weightLevels, expected);
 }
@@ -298,7 +298,7 @@ void TestWindowRestore::weightAbove100StoresNothing()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QCOMPARE(weightLevelEdit(w, 4)->text(), QStringLiteral("150"));
-    const Levels before[2] = {recordLevels(w->usbThreads[0]), recordLevels(w->usbThreads[1])};
+    const Levels before[2] = {recordLevels(w->workerOf(0)), recordLevels(w->workerOf(1))};
     const quint16 cycle = w->writeBook.currentCycle();
 
     QTest::keyClick(weightLevelEdit(w, 0), Qt::Key_Return);
@@ -314,7 +314,7 @@ void TestWindowRestore::weightAbove100StoresNothing()
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
 
     for (int side = 0; side < 2; ++side)
-        QCOMPARE(recordLevels(w->usbThreads[side]), before[side]);
+        QCOMPARE(recordLevels(w->workerOf(side)), before[side]);
     QCOMPARE(w->writeBook.currentCycle(), cycle);
     QVERIFY(!w->paramTimer.isActive());
     for (const BoardPtr &board : boards)
@@ -330,7 +330,7 @@ void TestWindowRestore::debugParameter()
 
     edit->setText(QStringLiteral("7"));
     QTest::keyClick(edit, Qt::Key_Return);
-    for (const UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QMutexLocker lock(&worker->ioMutex);
         QCOMPARE(int(worker->extParam[3]), 7);
     }
@@ -347,7 +347,7 @@ void TestWindowRestore::debugParameter()
     edit->setText(QStringLiteral("300"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
-    for (const UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QMutexLocker lock(&worker->ioMutex);
         QCOMPARE(int(worker->extParam[3]), 7);
     }

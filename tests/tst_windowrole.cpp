@@ -157,8 +157,8 @@ void TestWindowRole::happyPath()
     QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(0));
     QCOMPARE(m_boards.at(0)->config().runRole, uint8_t(1));
-    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(0));
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(1)->runRole, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     QCOMPARE(w->role1PSide, quint8(1));
     QCOMPARE(w->role1PState, int(RoleIdle));
     QCOMPARE(w->role2PState, int(RoleIdle));
@@ -286,7 +286,7 @@ void TestWindowRole::failedWriteRestoresTheRole()
     QVERIFY(driver.done());
     QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(1)->runRole, uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
     QCOMPARE(w->role1PState, int(RoleIdle));
     QCOMPARE(w->role2PState, int(RoleIdle));
@@ -395,7 +395,7 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
         const bool before = dpiSwitch(w)->isToggled();
         dpiSwitch(w)->setToggled(!before);
         dpiBack = dpiSwitch(w)->isToggled() == before;
-        connectedThroughout = w->connectedSides == 3 && w->usbThreads[0]->isRunning() && w->usbThreads[1]->isRunning();
+        connectedThroughout = w->connectedSides == 3 && w->workerOf(0)->isRunning() && w->workerOf(1)->isRunning();
         QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
     driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
@@ -478,7 +478,7 @@ void TestWindowRole::singleBoardButtons()
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
     QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
     QVERIFY(tips.shown.last().popup);
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
 
@@ -486,7 +486,7 @@ void TestWindowRole::singleBoardButtons()
     board->clearFaults();
     w->modeSwitchPending = 1;
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     w->modeSwitchPending = 0;
 }
 

@@ -318,7 +318,7 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
     for (const BoardPtr &board : boards)
         QCOMPARE(board->config().runMode, uint8_t(2));
     QCOMPARE(boards.at(0)->restartCount(), 0);
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(1)));
     QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);
 }
 

@@ -104,7 +104,7 @@ void TestWindowWrite::boxDragRelease()
     // Unchecking: both boards' mask, one cycle on both, one tip.
     box->setChecked(false);
     QVERIFY(slider->isEnabled());
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
     QCOMPARE(w->writeBook.expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
@@ -119,7 +119,7 @@ void TestWindowWrite::boxDragRelease()
     for (int value = 11; value <= 40; ++value) {
         slider->setValue(value);
         QCOMPARE(label->text(), QStringLiteral("%1ms").arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->modeParam[kMode][e_TurntablReverseTimeInterval]), value);
     }
     QCOMPARE(w->writeBook.currentCycle(), cycle);
@@ -314,8 +314,8 @@ void TestWindowWrite::incompleteReadTipOnce()
     held.release();
 
     QVERIFY(waitConnected());
-    QVERIFY(!w->usbThreads[0]->readAllComplete.load());
-    QVERIFY(!(w->usbThreads[0]->readMask.load() & ReadMask::modeParam(2)));
+    QVERIFY(!w->workerOf(0)->readAllComplete.load());
+    QVERIFY(!(w->workerOf(0)->readMask.load() & ReadMask::modeParam(2)));
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
 }
 
@@ -327,7 +327,7 @@ void TestWindowWrite::unreadRunModeStoresNothing()
     board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
 

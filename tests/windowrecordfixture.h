@@ -32,8 +32,8 @@ using Filler = std::function<void(DeviceConfigRecord &record)>;
 // disconnect are delivered here, before the test fills anything.
 inline bool silenceScan(TestWindow &window)
 {
-    QObject::disconnect(window.usbMonitor, nullptr, &window, nullptr);
-    if (!QTest::qWaitFor([&window] { return !window.usbMonitor->isRunning(); }, 20000))
+    QObject::disconnect(window.scanThread(), nullptr, &window, nullptr);
+    if (!QTest::qWaitFor([&window] { return !window.scanThread()->isRunning(); }, 20000))
         return false;
     QCoreApplication::processEvents();
     return true;

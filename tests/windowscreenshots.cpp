@@ -96,7 +96,7 @@ bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0)
     const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind, runMode);
     const QString path = bus.pathOf(boards.first());
     return waitFor([&window, path] {
-        return !window.usbMonitor->isRunning() && window.usbThreads[0]->devicePath == path && connected(window);
+        return !window.scanThread()->isRunning() && window.workerOf(0)->devicePath == path && connected(window);
     });
 }
 
@@ -123,7 +123,7 @@ bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
 // Unchecks the run mode's reverse-time box, drags its slider and releases it.
 bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
 {
-    const int mode = window.usbThreads[0]->run_mod;
+    const int mode = window.workerOf(0)->run_mod;
     QCheckBox *box = reverseTimeCheck(&window, mode);
     QSlider *slider = reverseTimeSlider(&window, mode);
     if (!box->isChecked()) {
@@ -187,12 +187,12 @@ int main(int argc, char **argv)
     ScanTiming::setInitialDivisor(20);
 
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(20);
+    window.timing().setDivisor(20);
     PicturedTips tips(&window);
     window.show();
     Shooter shooter(dir);
     // The first pass found nothing; its deadline still runs, then ends.
-    bool ok = waitFor([&window] { return !window.usbMonitor->isRunning(); });
+    bool ok = waitFor([&window] { return !window.scanThread()->isRunning(); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected-scanning"));
     ok = ok && waitFor([&window] { return !window.deadlines.isRunning(AwaitedOperation::ScanConnect); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected"));

@@ -37,7 +37,7 @@ class ResultRecorder : public QObject
     Q_OBJECT
 
 public:
-    void watch(UsbHandleThread *worker)
+    void watch(const UsbHandleThread *worker)
     {
         connect(worker, &UsbHandleThread::SendExecuteResult, this, &ResultRecorder::onResult);
     }
