@@ -49,9 +49,6 @@ public:
     using VELTRIXoptions::SetModeParam;
     using VELTRIXoptions::SetSliderRanges;
     using VELTRIXoptions::ShowConnectionState;
-    using VELTRIXoptions::applyButtonMapEnabling;
-    using VELTRIXoptions::applyControllerModeEnabling;
-    using VELTRIXoptions::applyKeyboardTurntableEnabling;
     using VELTRIXoptions::currentDeviceEntry;
     using VELTRIXoptions::doubleControllerWidgets;
     using VELTRIXoptions::sideControls;
@@ -62,10 +59,8 @@ public:
     // Connection, dispatch and the write cycle.
     using VELTRIXoptions::SetJobForBoards;
     using VELTRIXoptions::connectStartedSides;
-    using VELTRIXoptions::connectToEntry;
     using VELTRIXoptions::connectedSides;
     using VELTRIXoptions::deadlines;
-    using VELTRIXoptions::entryAt;
     using VELTRIXoptions::modeSwitchExpected;
     using VELTRIXoptions::modeSwitchPending;
     using VELTRIXoptions::refreshedSides;
@@ -77,19 +72,14 @@ public:
     using VELTRIXoptions::writeBook;
 
     // The key-test view and the supply read-outs.
-    using VELTRIXoptions::UpdateSupplyVoltage;
-    using VELTRIXoptions::debugSymbol1P;
-    using VELTRIXoptions::debugSymbol2P;
 
     // The two-board flows and the lock-out.
-    using VELTRIXoptions::DetectRoleKey;
     using VELTRIXoptions::applyFlowLock;
     using VELTRIXoptions::flowBusy;
     using VELTRIXoptions::requestedMode;
     using VELTRIXoptions::role1PSide;
     using VELTRIXoptions::role1PState;
     using VELTRIXoptions::role2PState;
-    using VELTRIXoptions::roleBeforeWrite;
     using VELTRIXoptions::roleProcedureRunning;
     using VELTRIXoptions::rolePrompt;
     using VELTRIXoptions::roleSide;
