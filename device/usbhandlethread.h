@@ -25,6 +25,17 @@
 // Jobs are members without arguments. Adding one means writing the member
 // (in a file of its own theme, usbhandlethread_<theme>.cpp) and giving it an
 // id in the job table (usbhandlethread_jobs.cpp).
+//
+// Which file holds what:
+//   usbhandlethread.cpp              construction, run loop, StopThread, tickets, input snapshots
+//   usbhandlethread_jobs.cpp         job table, hand-over (SetState), read gate
+//   usbhandlethread_command.cpp      exchange gate and SendCommand
+//   usbhandlethread_connect.cpp      connect and reconnect jobs, model test
+//   usbhandlethread_readall.cpp      the read-all
+//   usbhandlethread_poll.cpp         the idle poll and the lost board
+//   usbhandlethread_singlewrite.cpp  write jobs that send one block with one command
+//   usbhandlethread_multiwrite.cpp   write jobs of several commands (mode parameters, whole record, defaults)
+//   usbhandlethread_firmware.cpp     firmware file and upgrade
 class UsbHandleThread : public QThread, public DeviceConfigRecord
 {
     Q_OBJECT

@@ -1,8 +1,11 @@
 // Loads arbitrary bytes as the language pack and switches the language.
-// Checks that a file the store cannot use is never changed by loading, and
-// that switching away and back restores the file byte for byte.
+// Checks that a file the store cannot use is never changed by loading, that
+// adding a missing default inserts the attribute into the root's start tag
+// and changes no other byte, and that switching away and back restores the
+// file byte for byte.
 
 #include "languagepack.h"
+#include "tagscan.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,13 +24,13 @@ void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.readAll() : QByteArray();
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
 }
 
 bool isBlank(const QByteArray &bytes)
@@ -40,11 +43,38 @@ bool isBlank(const QByteArray &bytes)
     return true;
 }
 
-bool isUsable(const QByteArray &bytes)
+enum class Root { Unusable, WithDefault, WithoutDefault };
+
+Root rootOf(const QByteArray &bytes)
 {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    return document.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS
-        && document.FirstChildElement("language");
+    if (document.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+        return Root::Unusable;
+    const tinyxml2::XMLElement *language = document.FirstChildElement("language");
+    if (!language)
+        return Root::Unusable;
+    return language->Attribute("default") ? Root::WithDefault : Root::WithoutDefault;
+}
+
+// `after` is `before` with the default inserted just before a ">" or "/>".
+bool onlyDefaultInserted(const QByteArray &before, const QByteArray &after)
+{
+    static const QByteArray inserted = " default=\"English\"";
+    const int length = inserted.size();
+    if (after.size() != before.size() + length)
+        return false;
+    int same = 0;
+    while (same < before.size() && before.at(same) == after.at(same))
+        ++same;
+    // Where equal bytes repeat the inserted text, a start up to one
+    // insertion before the first difference explains it as well.
+    for (int start = qMax(0, same - length); start <= same; ++start) {
+        const QByteArray rest = before.mid(start);
+        if (after.mid(start, length) == inserted && after.mid(start + length) == rest
+            && (rest.startsWith('>') || rest.startsWith("/>")))
+            return true;
+    }
+    return false;
 }
 
 QByteArray rootTag(const QString &name)
@@ -71,8 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     LanguagePack pack(path);
     const QByteArray loaded = readAll(path);
-    if (!isBlank(input) && !isUsable(input) && loaded != input)
+    const Root root = isBlank(input) ? Root::Unusable : rootOf(input);
+    if (!isBlank(input) && root == Root::Unusable && loaded != input)
         std::abort();
+    if (root == Root::WithDefault && loaded != input)
+        std::abort();
+    if (root == Root::WithoutDefault) {
+        // Refused only for a crowded tag or content behind a NUL byte.
+        const bool refused = input.contains('\0') || TagScan::scan(input).crowdedTagOffset >= 0;
+        if (loaded == input ? !refused : !onlyDefaultInserted(input, loaded))
+            std::abort();
+    }
 
     const QString oldName = pack.defaultLanguage;
     const QString newName = pack.languageRecords.isEmpty()

@@ -35,13 +35,16 @@ LanguageFile::Content LanguageFile::read() const
     }
 
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         content.status = Status::NotReadable;
         content.reason = file.errorString();
         return content;
     }
-    // One byte over the cap tells a file that grew since the check.
-    content.bytes = file.read(kMaxSize + 1);
+    // Reserves the file's size, not the cap. A file that grew since the
+    // check is read on up to one byte over the cap, which tells it.
+    content.bytes = file.read(info.size() + 1);
+    if (content.bytes.size() > info.size() && file.error() == QFileDevice::NoError)
+        content.bytes += file.read(kMaxSize + 1 - content.bytes.size());
     if (file.error() != QFileDevice::NoError) {
         content.status = Status::ReadError;
         content.reason = file.errorString();

@@ -20,8 +20,10 @@ public:
         QString reason; // why the file could not be read
     };
 
-    // A language pack is a few hundred kilobytes at most.
-    static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
+    // A pack with every text of the form in a few languages is a few
+    // hundred kilobytes; a larger file is no pack, and parsing it would only
+    // hold up start-up.
+    static constexpr qint64 kMaxSize = 4 * 1024 * 1024;
 
     explicit LanguageFile(const QString &path);
 

@@ -1,8 +1,12 @@
 #include "languagepack.h"
 
+#include "tagscan.h"
+
 #include <QDebug>
 
 #include <tinyxml2.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +69,52 @@ void warnUnused(const QString &fileName, const QString &reason)
     qWarning() << "Language pack not used, file left as it is:" << fileName << reason;
 }
 
+int lineAt(const QByteArray &bytes, int offset)
+{
+    return int(std::count(bytes.constBegin(), bytes.constBegin() + offset, '\n')) + 1;
+}
+
+QByteArray printed(const tinyxml2::XMLDocument &document)
+{
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return QByteArray(printer.CStr(), printer.CStrSize() - 1);
+}
+
+// The bytes with ` default="English"` before the ">" or "/>" at rootTagEnd,
+// or a null array with the reason when that would not add exactly this
+// attribute to the root and change nothing else the parser reads.
+QByteArray withDefaultInserted(const QByteArray &bytes, int rootTagEnd,
+                               const tinyxml2::XMLDocument &document, QString *reason)
+{
+    if (rootTagEnd < 0 || rootTagEnd >= bytes.size()
+        || (bytes.at(rootTagEnd) != '>' && !bytes.mid(rootTagEnd).startsWith("/>"))) {
+        *reason = QStringLiteral("the root's start tag was not found");
+        return QByteArray();
+    }
+    QByteArray inserted = bytes;
+    inserted.insert(rootTagEnd, QByteArray(" default=\"") + kDefaultLanguage + '"');
+
+    // The tree read from the new bytes must print as the old tree with the
+    // attribute appended.
+    tinyxml2::XMLDocument expected(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.DeepCopy(&expected);
+    expected.SetBOM(document.HasBOM());
+    tinyxml2::XMLElement *language = expected.FirstChildElement("language");
+    tinyxml2::XMLDocument actual(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!language
+        || actual.Parse(inserted.constData(), size_t(inserted.size())) != tinyxml2::XML_SUCCESS) {
+        *reason = QStringLiteral("the root's start tag could not be rewritten");
+        return QByteArray();
+    }
+    language->SetAttribute("default", kDefaultLanguage);
+    if (printed(expected) != printed(actual)) {
+        *reason = QStringLiteral("the root's start tag could not be rewritten");
+        return QByteArray();
+    }
+    return inserted;
+}
+
 } // namespace
 
 LanguagePack::LanguagePack(const QString &fileName)
@@ -76,8 +126,9 @@ LanguagePack::LanguagePack(const QString &fileName)
     qDebug() << "********************************************************";
     if (loaded && ReadDefaultLanguage())
         LoadAllLanguages();
-    // The tree is only needed while loading.
+    // The tree and the bytes are only needed while loading.
     languageDocument->Clear();
+    loadedBytes.clear();
 }
 
 LanguagePack::~LanguagePack()
@@ -114,6 +165,24 @@ bool LanguagePack::LoadLanguageFile()
         return false;
     }
 
+    // Refused before parsing: crowded tags would hold up start-up for minutes.
+    const TagScan::Result scan = TagScan::scan(content.bytes);
+    if (scan.crowdedTagOffset >= 0) {
+        warnUnused(languageFile.path(),
+                   QStringLiteral("a tag with more than %1 attributes at line %2")
+                       .arg(TagScan::kMaxAttributesPerTag)
+                       .arg(lineAt(content.bytes, scan.crowdedTagOffset)));
+        return false;
+    }
+    if (scan.crowdedFileOffset >= 0) {
+        warnUnused(languageFile.path(),
+                   QStringLiteral("its tags together hold more attribute pairs than one tag of %1 "
+                                  "attributes, passed at line %2")
+                       .arg(TagScan::kMaxAttributesPerTag)
+                       .arg(lineAt(content.bytes, scan.crowdedFileOffset)));
+        return false;
+    }
+
     const tinyxml2::XMLError error =
         languageDocument->Parse(content.bytes.constData(), size_t(content.bytes.size()));
     if (error != tinyxml2::XML_SUCCESS) {
@@ -123,6 +192,8 @@ bool LanguagePack::LoadLanguageFile()
                        .arg(languageDocument->ErrorLineNum()));
         return false;
     }
+    loadedBytes = content.bytes;
+    rootTagEnd = scan.rootTagEnd;
     return true;
 }
 
@@ -168,11 +239,25 @@ bool LanguagePack::ReadDefaultLanguage()
         defaultLanguage = Utf8ToQString(value);
         return true;
     }
-    // Appended after the element's other attributes; on a failed save the
-    // file keeps its content and the default holds in memory.
-    language->SetAttribute("default", defaultLanguage.toUtf8().constData());
-    SaveDocument();
+    AddMissingDefault();
     return true;
+}
+
+// Inserts the attribute into the file's own bytes, after the root's other
+// attributes; a printed tree would change the layout, a DOCTYPE and
+// character references. Whenever the file is not rewritten it keeps its
+// content and the default holds in memory.
+void LanguagePack::AddMissingDefault()
+{
+    QString reason;
+    const QByteArray bytes = withDefaultInserted(loadedBytes, rootTagEnd, *languageDocument, &reason);
+    if (bytes.isNull()) {
+        qWarning() << "Language pack default not added, file left as it is:" << languageFile.path()
+                   << reason;
+        return;
+    }
+    if (!languageFile.write(bytes, &reason))
+        qWarning() << "Failed to open file for writing:" << languageFile.path();
 }
 
 void LanguagePack::LoadAllLanguages()

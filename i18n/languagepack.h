@@ -13,9 +13,13 @@ class XMLDocument;
 }
 
 // The language pack store. Reads the pack once when constructed, writing
-// the default document only when the file is missing or empty, and rewrites
-// the default language in the file when the user picks another one. A file
-// it cannot use is never overwritten. GUI thread only.
+// the default document only when the file is missing or empty and adding a
+// missing default to the root's tag, and rewrites the default language in
+// the file when the user picks another one. A file it cannot use is never
+// overwritten. GUI thread only.
+//
+// languagepack.cpp loads the file and adds a missing default;
+// languagepack_switch.cpp rewrites the default on a switch.
 class LanguagePack
 {
 public:
@@ -39,6 +43,7 @@ private:
     bool WriteDefaultDocument(bool withBom);
     bool SaveDocument();
     bool ReadDefaultLanguage();
+    void AddMissingDefault();
     void LoadAllLanguages();
     void ReplaceDefaultLanguage(const QString &filePath, const QString &oldLanguage,
                                 const QString &newLanguage);
@@ -46,4 +51,7 @@ private:
 
     LanguageFile languageFile;
     std::unique_ptr<tinyxml2::XMLDocument> languageDocument;
+    // The parsed bytes and where the root's start tag ends, while loading.
+    QByteArray loadedBytes;
+    int rootTagEnd = -1;
 };

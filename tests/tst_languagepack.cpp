@@ -7,7 +7,6 @@
 
 #include <QtTest>
 
-#include <unistd.h>
 
 using namespace LanguagePackTest;
 
@@ -25,6 +24,12 @@ private slots:
     void unusablePathLeftUntouched_data();
     void unusablePathLeftUntouched();
     void missingDefaultIsAdded();
+    void missingDefaultInsertedInPlace_data();
+    void missingDefaultInsertedInPlace();
+    void crowdedTagRefused_data();
+    void crowdedTagRefused();
+    void attributesOutsideTagsNotCounted_data();
+    void attributesOutsideTagsNotCounted();
     void defaultAttribute_data();
     void defaultAttribute();
     void trailingNulPaddingIsIgnored();
@@ -151,6 +156,8 @@ void TestLanguagePack::unusablePathLeftUntouched_data()
 void TestLanguagePack::unusablePathLeftUntouched()
 {
     QFETCH(QString, kind);
+    if (kind == QLatin1String("unreadable"))
+        VELTRIX_RUN_ROW_UNPRIVILEGED();
     QString path = packPath();
     const QString plain = dir->filePath(QStringLiteral("plain"));
     if (kind == QLatin1String("directory")) {
@@ -163,8 +170,6 @@ void TestLanguagePack::unusablePathLeftUntouched()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(LanguageFile::kMaxSize + 1));
     } else if (kind == QLatin1String("unreadable")) {
-        if (::geteuid() == 0)
-            QSKIP("permission bits do not bind root");
         QVERIFY(writeBytes(path, "<language default=\"Deutsch\"/>"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else {
@@ -218,14 +223,163 @@ void TestLanguagePack::missingDefaultIsAdded()
     const QByteArray written = readBytes(packPath());
     QVERIFY(written.contains("<language id=\"7\" version=\"2\" default=\"English\">"));
     QVERIFY(written.contains("<!-- kept -->"));
+    QCOMPARE(written, QByteArray(content).replace("version=\"2\">", "version=\"2\" default=\"English\">"));
     QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
 
-    // Every entry survives the printer.
+    // Read again, every entry is there and nothing is written.
     LanguagePack again(packPath());
     QCOMPARE(readBytes(packPath()), written);
     QCOMPARE(again.languageRecords.size(), pack.languageRecords.size());
     for (int i = 0; i < pack.languageRecords.size(); ++i)
         QVERIFY(sameRecord(again.languageRecords.at(i), pack.languageRecords.at(i)));
+}
+
+void TestLanguagePack::missingDefaultInsertedInPlace_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("records");
+
+    const QByteArray types = "<type name=\"English\"><Tips SetParam_hint=\"ok\"/></type></language>\n";
+    const QByteArray insert = " default=\"English\"";
+    QTest::newRow("no attributes") << "<language>" + types << "<language" + insert + ">" + types << 1;
+    QTest::newRow("empty root") << QByteArray("<language id=\"1\"/>\n")
+                                << "<language id=\"1\"" + insert + "/>\n" << 0;
+    QTest::newRow("blank before the bracket")
+        << "<language id=\"1\"\n >" + types << "<language id=\"1\"\n " + insert + ">" + types << 1;
+    const QByteArray doctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE language [ <!ENTITY x \"y\"> ]>\n";
+    QTest::newRow("DOCTYPE with an entity")
+        << doctype + "<language>" + types << doctype + "<language" + insert + ">" + types << 1;
+    const QByteArray cr = "<type name=\"English\"><Label label_1=\"a&#13;b&#x9;c\r\nd\"/></type></language>";
+    QTest::newRow("character references and CR LF")
+        << bom() + "<language id='&#65;'>\r\n" + cr << bom() + "<language id='&#65;'" + insert + ">\r\n" + cr << 1;
+    // tinyxml2 takes processing instructions before any other node only.
+    const QByteArray decoys = "<?pi <language>?><!-- <language> --><![CDATA[<language>]]>\n";
+    QTest::newRow("decoys before the root")
+        << decoys + "<language note=\"a>b/>\">" + types
+        << decoys + "<language note=\"a>b/>\"" + insert + ">" + types << 1;
+    QTest::newRow("nested language in an earlier element")
+        << "<other><language/></other>\n<language>" + types
+        << "<other><language/></other>\n<language" + insert + ">" + types << 1;
+}
+
+// Nothing but the attribute changes, whatever the parser would print.
+void TestLanguagePack::missingDefaultInsertedInPlace()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, records);
+    QVERIFY(writeBytes(packPath(), content));
+    MessageLog log;
+    LanguagePack pack(packPath());
+    QCOMPARE(readBytes(packPath()), expected);
+    QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
+    QCOMPARE(pack.languageRecords.size(), records);
+    QVERIFY(log.warnings.isEmpty());
+    QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
+
+    const quint64 inode = inodeOf(packPath());
+    LanguagePack again(packPath());
+    QCOMPARE(inodeOf(packPath()), inode);
+    QCOMPARE(again.defaultLanguage, QStringLiteral("English"));
+    QCOMPARE(again.languageRecords.size(), records);
+    for (int i = 0; i < records; ++i)
+        QVERIFY(sameRecord(again.languageRecords.at(i), pack.languageRecords.at(i)));
+}
+
+namespace {
+
+// One element with `count` attributes k0="v", k1="v", ...
+QByteArray crowdedElement(const char *name, int count)
+{
+    QByteArray element = QByteArray("<") + name;
+    element.reserve(count * 12);
+    for (int i = 0; i < count; ++i)
+        element += " k" + QByteArray::number(i) + "=\"v\"";
+    return element + "/>";
+}
+
+} // namespace
+
+void TestLanguagePack::crowdedTagRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QString tag = QStringLiteral("more than 10000 attributes at line 1");
+    const QString pairs = QStringLiteral("more attribute pairs than one tag of 10000 attributes, passed at line 2");
+
+    // About 1 MB: parsed, it would take tinyxml2 most of a minute.
+    QByteArray megabyte = "<language default=\"English\"><type name=\"English\">";
+    megabyte += crowdedElement("Tips", 85000);
+    megabyte += "</type></language>\n";
+    QTest::newRow("1 MB single element") << megabyte << tag;
+    const QByteArray head = "<language default=\"English\"><type name=\"English\">";
+    QTest::newRow("one over the limit") << head + crowdedElement("Label", 10001) + "</type></language>" << tag;
+    QByteArray root = crowdedElement("language", 10001);
+    root.chop(2);
+    QTest::newRow("root without default") << root + "><type name=\"English\"/></language>" << tag;
+    QByteArray endTag = crowdedElement("/type", 10001);
+    endTag.chop(2);
+    QTest::newRow("end tag") << "<language><type name=\"English\">" + endTag + "></language>" << tag;
+    // The largest legal element takes all the pairs a file may have.
+    QTest::newRow("one pair over in all")
+        << head + crowdedElement("Tips", 10000) + "\n<Label a=\"1\" b=\"2\"/></type></language>" << pairs;
+    QTest::newRow("many tags at the limit")
+        << head + crowdedElement("Tips", 10000) + "\n" + crowdedElement("Label", 10000) + "</type></language>"
+        << pairs;
+}
+
+// Refused by the scan before any parsing, so the load stays quick; a
+// quadratic parse would run into the test's time-out.
+void TestLanguagePack::crowdedTagRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QVERIFY(writeBytes(packPath(), content));
+    MessageLog log;
+    LanguagePack pack(packPath());
+    QCOMPARE(readBytes(packPath()), content);
+    QVERIFY(pack.languageRecords.isEmpty());
+    QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(log.warnings.first().contains(reason), qPrintable(log.warnings.first()));
+    QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
+}
+
+void TestLanguagePack::attributesOutsideTagsNotCounted_data()
+{
+    QTest::addColumn<QByteArray>("prolog");
+    QTest::addColumn<QByteArray>("around");
+    QTest::addColumn<int>("tips");
+
+    QByteArray many;
+    for (int i = 0; i < 10001; ++i)
+        many += " k" + QByteArray::number(i) + "=\"v\"";
+    const QByteArray none;
+    QTest::newRow("largest legal element")
+        << none << "<Tips" + crowdedElement("", 10000).mid(1) + "<Label a=\"1\"/>" << 10000;
+    QTest::newRow("comment") << none << "<!--" + many + " -->" << 0;
+    QTest::newRow("CDATA") << none << "<![CDATA[<a" + many + "/>]]>" << 0;
+    QTest::newRow("processing instruction") << "<?pi" + many + "?>" << QByteArray() << 0;
+    QTest::newRow("DOCTYPE") << "<!DOCTYPE" + many + ">" << QByteArray() << 0;
+    QTest::newRow("text") << none << "text" + many << 0;
+    QTest::newRow("attribute value") << none << "<Tips SetParam_hint='<a" + many + "/>'/>" << 1;
+}
+
+void TestLanguagePack::attributesOutsideTagsNotCounted()
+{
+    QFETCH(QByteArray, prolog);
+    QFETCH(QByteArray, around);
+    QFETCH(int, tips);
+    const QByteArray content = prolog + "<language default=\"English\"><type name=\"English\">" + around
+        + "</type></language>\n";
+    QVERIFY(writeBytes(packPath(), content));
+    MessageLog log;
+    LanguagePack pack(packPath());
+    QVERIFY2(log.warnings.isEmpty(), qPrintable(log.warnings.join(QLatin1Char('\n'))));
+    QCOMPARE(pack.languageRecords.size(), 1);
+    QCOMPARE(pack.languageRecords.first().tipTexts.size(), tips);
+    QCOMPARE(readBytes(packPath()), content);
 }
 
 void TestLanguagePack::defaultAttribute_data()
@@ -278,7 +432,7 @@ void TestLanguagePack::richContent()
     QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
 
     // File order, neither sorted nor merged.
-        QCOMPARE(pack.languageRecords.size(), 4);
+    QCOMPARE(pack.languageRecords.size(), 4);
     QCOMPARE(pack.languageRecords.at(0).languageName, QStringLiteral("English"));
     QCOMPARE(pack.languageRecords.at(1).languageName, chinese());
     QVERIFY(pack.languageRecords.at(2).languageName.isEmpty());

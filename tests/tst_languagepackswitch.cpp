@@ -7,7 +7,6 @@
 
 #include <QtTest>
 
-#include <unistd.h>
 
 using namespace LanguagePackTest;
 
@@ -27,6 +26,8 @@ private slots:
     void linkStaysLink();
     void unwritableDirectoryKeepsFile_data();
     void unwritableDirectoryKeepsFile();
+    void readOnlyFileKeepsBytes_data();
+    void readOnlyFileKeepsBytes();
     void shippedPack();
 
 private:
@@ -221,8 +222,7 @@ void TestLanguagePackSwitch::unwritableDirectoryKeepsFile_data()
 
 void TestLanguagePackSwitch::unwritableDirectoryKeepsFile()
 {
-    if (::geteuid() == 0)
-        QSKIP("permission bits do not bind root");
+    VELTRIX_RUN_ROW_UNPRIVILEGED();
     QFETCH(QByteArray, content);
     QFETCH(QString, expectedDefault);
     const QString sub = dir->filePath(QStringLiteral("locked"));
@@ -243,6 +243,37 @@ void TestLanguagePackSwitch::unwritableDirectoryKeepsFile()
     QCOMPARE(log.warnings.size(), 1);
     QVERIFY(log.warnings.first().startsWith(QStringLiteral("Failed to open file for writing:")));
     QVERIFY(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+void TestLanguagePackSwitch::readOnlyFileKeepsBytes_data()
+{
+    unwritableDirectoryKeepsFile_data();
+}
+
+// The directory would take a new file, so only the file's own bits refuse.
+void TestLanguagePackSwitch::readOnlyFileKeepsBytes()
+{
+    VELTRIX_RUN_ROW_UNPRIVILEGED();
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedDefault);
+    QVERIFY(writeBytes(packPath(), content));
+    QVERIFY(QFile::setPermissions(packPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther));
+    const quint64 inode = inodeOf(packPath());
+
+    MessageLog log;
+    {
+        LanguagePack pack(packPath());
+        QCOMPARE(pack.languageRecords.size(), 1);
+        QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
+        pack.SetDefaultLanguage(chinese());
+        QCOMPARE(pack.defaultLanguage, expectedDefault);
+    }
+    QCOMPARE(readBytes(packPath()), content);
+    QCOMPARE(inodeOf(packPath()), inode);
+    QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY(log.warnings.first().startsWith(QStringLiteral("Failed to open file for writing:")));
 }
 
 void TestLanguagePackSwitch::shippedPack()
