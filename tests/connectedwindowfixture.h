@@ -246,7 +246,7 @@ protected:
     {
         TestWindow *w = m_window.get();
         return QTest::qWaitFor(
-            [w] { return w->connectStartedSides && (w->refreshedSides & w->connectStartedSides) == w->connectStartedSides; },
+            [w] { return w->sidesStarted() && (w->sidesRefreshed() & w->sidesStarted()) == w->sidesStarted(); },
             timeoutMs);
     }
     // `count` more passes have been listed than `before`, and the scan thread is idle.

@@ -72,7 +72,7 @@ inline bool waitWrites(TestWindow *window, const QList<BoardPtr> &boards, uint8_
                 if (before[i] >= 0 && writesOf(boards[i], command).size() <= before[i])
                     return false;
             }
-            return !window->writeBook.isOpen();
+            return !window->writeCycles().isOpen();
         },
         timeoutMs);
 }

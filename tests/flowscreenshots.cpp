@@ -78,7 +78,7 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.connectStartedSides == 3 && window.refreshedSides == 3 && !window.scanThread()->isRunning()
+    return window.sidesStarted() == 3 && window.sidesRefreshed() == 3 && !window.scanThread()->isRunning()
         && !window.flowBusy();
 }
 
@@ -98,7 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == m_window->rolePrompt) {
-            const bool first = m_window->role1PState == RoleWaitKey;
+            const bool first = m_window->roleStepState(0) == RoleWaitKey;
             if (m_shooter->save(over(m_window, m_window->rolePrompt),
                                 first ? QStringLiteral("role-1p-prompt") : QStringLiteral("role-2p-prompt")))
                 ++taken;

@@ -169,8 +169,8 @@ int main(int argc, char **argv)
     window.show();
     Shooter shooter(dir);
     bool ok = waitFor([&window] {
-        return window.connectStartedSides
-            && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
+        return window.sidesStarted()
+            && (window.sidesRefreshed() & window.sidesStarted()) == window.sidesStarted();
     });
     ok = ok && liveInput(window, boards, shooter);
     ok = ok && plotDialog(window, shooter);

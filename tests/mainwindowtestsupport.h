@@ -37,7 +37,6 @@ public:
     using VELTRIXoptions::deviceKind;
     // Tests that forge a record or drive a worker behind the window.
     using VELTRIXoptions::usbThreads;
-    using VELTRIXoptions::paramTimer;
     using VELTRIXoptions::useDpi;
     using VELTRIXoptions::voltageTimer;
 
@@ -58,37 +57,29 @@ public:
 
     // Connection, dispatch and the write cycle.
     using VELTRIXoptions::SetJobForBoards;
-    using VELTRIXoptions::connectStartedSides;
     using VELTRIXoptions::connectedSides;
-    using VELTRIXoptions::deadlines;
     using VELTRIXoptions::modeSwitchExpected;
     using VELTRIXoptions::modeSwitchPending;
-    using VELTRIXoptions::refreshedSides;
     using VELTRIXoptions::requestScanPass;
     using VELTRIXoptions::savedDeviceUid;
     using VELTRIXoptions::scanFollowUpPending;
     using VELTRIXoptions::selectWorkerJob;
     using VELTRIXoptions::stopWorker;
-    using VELTRIXoptions::writeBook;
 
     // The key-test view and the supply read-outs.
 
     // The two-board flows and the lock-out.
     using VELTRIXoptions::applyFlowLock;
-    using VELTRIXoptions::flowBusy;
     using VELTRIXoptions::requestedMode;
     using VELTRIXoptions::role1PSide;
     using VELTRIXoptions::role1PState;
-    using VELTRIXoptions::role2PState;
     using VELTRIXoptions::roleProcedureRunning;
     using VELTRIXoptions::rolePrompt;
     using VELTRIXoptions::roleSide;
 
     // The firmware upgrade.
     using VELTRIXoptions::tipTextOf;
-    using VELTRIXoptions::transferRunning;
     using VELTRIXoptions::upgradeAcceptedSession;
-    using VELTRIXoptions::upgradeRebootPending;
     using VELTRIXoptions::upgradeRun;
 };
 

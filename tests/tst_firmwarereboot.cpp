@@ -41,7 +41,7 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK) {
             overlayAtOk = loadingForm(w)->isVisible();
-            pendingAtOk = w->upgradeRebootPending;
+            pendingAtOk = w->awaitsUpgradeReboot();
         }
     });
     clickStart();
@@ -53,8 +53,8 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
-    QVERIFY(!w->upgradeRebootPending);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::UpgradeReboot));
+    QVERIFY(!w->awaitsUpgradeReboot());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
     QVERIFY(!loadingForm(w)->isVisible());
     QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
 }
@@ -86,12 +86,12 @@ void TestFirmwareReboot::rebootingBoardSlowToOpen()
                              kWaitMs);
     // The scan's own deadline may have told that the board did not connect
     // in time; the upgrade's has not failed it.
-    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->awaitsUpgradeReboot());
     QCOMPARE(tips.count(TipKey::Upgrade_hint2), 0);
     held->release();
     QVERIFY(waitConnected());
     QCOMPARE(tips.count(TipKey::Upgrade_hint2), 1);
-    QVERIFY(!w->upgradeRebootPending);
+    QVERIFY(!w->awaitsUpgradeReboot());
     for (const Tip &tip : qAsConst(tips.shown))
         QVERIFY(tip.message != failureText("1P"));
 }
@@ -114,7 +114,7 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(other));
-    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->awaitsUpgradeReboot());
     QCOMPARE(tips.shown.size(), 0);
 
     // Back on the bus, chosen in the selector: now it is told.
@@ -125,7 +125,7 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     QVERIFY(waitConnected());
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
-    QVERIFY(!w->upgradeRebootPending);
+    QVERIFY(!w->awaitsUpgradeReboot());
 }
 
 void TestFirmwareReboot::rebootingBoardNeverBack()
@@ -142,13 +142,13 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->upgradeRebootPending, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.first().message, failureText("1P"));
     QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
     QVERIFY(!loadingForm(w)->isVisible());
     // Nothing else follows, not even the scan's own deadline.
-    QTRY_VERIFY_WITH_TIMEOUT(!w->deadlines.isRunning(AwaitedOperation::ScanConnect), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
 }
 
@@ -208,7 +208,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     // A few of the overlay's own repaints, so that its dots have faded in;
     // the board is still away.
     QTRY_VERIFY_WITH_TIMEOUT(sinceOk.isValid() && sinceOk.elapsed() > 300, kWaitMs);
-    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->awaitsUpgradeReboot());
     QVERIFY(loadingForm(w)->isVisible());
     save(w->grab(), "firmware-reboot-overlay");
 }

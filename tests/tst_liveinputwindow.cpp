@@ -464,7 +464,7 @@ void TestLiveInputWindow::voltageBothBoardsRole0()
     openWindow();
     // Two 1P boards: the connection's role check flags the conflict, and
     // while it stands no read refreshes the controls.
-    QTRY_COMPARE_WITH_TIMEOUT(window()->connectedSides, quint8(3), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->sidesConnected(), quint8(3), kWaitMs);
     QTRY_COMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
     QWidget *const form = window();
     QTRY_COMPARE(int(supplyOf(window()->workerOf(0))), 1400);

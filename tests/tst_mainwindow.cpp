@@ -209,7 +209,7 @@ void TestMainWindow::titleVersionAndSize()
     QVERIFY(!byName<QPushButton>(m_window.get(), "BtnStartUpdate")->isEnabled());
     QVERIFY(m_window->voltageTimer.isActive());
     QCOMPARE(m_window->voltageTimer.interval(), 1000);
-    QVERIFY(!m_window->paramTimer.isActive());
+    QVERIFY(!m_window->writeTimeoutRunning());
     // Nothing is written to the user's settings at start.
     QVERIFY(!QFile::exists(userSettings().fileName()));
 }

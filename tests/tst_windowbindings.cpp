@@ -165,7 +165,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     if (secondRole == 0) {
         // Two 1P boards: the role check flags the conflict at the second
         // connection, and while it stands no read refreshes the controls.
-        QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(0).count(EXEC_PARAMS_READ) == 1
+        QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(0).count(EXEC_PARAMS_READ) == 1
                                      && recorder(1).count(EXEC_PARAMS_READ) == 1,
                                  kWaitMs);
         QCOMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
@@ -235,12 +235,12 @@ void TestWindowBindings::singleBoardE3E4()
 
     // Any other 2P combo has no board: nothing stored, no job.
     const QByteArray ds4Before = recordKeyMap(worker, 5);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     const int writes = keyMapWrites(*board).size();
     byName<QComboBox>(w, "comboBoxBtnMap2P_1")->setCurrentIndex(3);
     QCOMPARE(recordKeyMap(worker, 5), ds4Before);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*board).size(), writes);
     QCOMPARE(keyMapWrites(*board).size(), 4);
 }
@@ -273,7 +273,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     const QString editBefore = keyEdit(w, 0, 2)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
 
     KeyDialogAnswer answer(pressCancel);
     bindButton(w, 0, 2)->click();
@@ -281,8 +281,8 @@ void TestWindowBindings::cancelledDialogStartsNothing()
 
     QCOMPARE(keyEdit(w, 0, 2)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
     QVERIFY(tips.shown.isEmpty());
 }
@@ -294,7 +294,7 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(waitConnected());
     const QString editBefore = keyEdit(w, 0, 0)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_Print, kNativePrintScreen); });
     bindButton(w, 0, 0)->click();
@@ -308,8 +308,8 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(tip.popup);
     QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*boards[0]).size(), 0);
 }
 

@@ -185,7 +185,7 @@ void TestWindowConnection::boardSetConnects()
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.first()));
     QCOMPARE(w->workerOf(0)->deviceKind, kind);
     QCOMPARE(w->workerOf(1)->deviceKind, int(DEV_DOUBLE));
-    QCOMPARE(w->connectStartedSides, quint8(isDouble ? 3 : 1));
+    QCOMPARE(w->sidesStarted(), quint8(isDouble ? 3 : 1));
     if (isDouble)
         QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(1)));
     QCOMPARE(w->workerOf(1)->isRunning(), isDouble);
@@ -199,7 +199,7 @@ void TestWindowConnection::boardSetConnects()
     // Connecting wrote nothing, showed nothing and ended its deadline.
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 
@@ -247,7 +247,7 @@ void TestWindowConnection::emptyBus()
     QVERIFY(!byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
     QCOMPARE(w->deviceKind, int(DEV_NONE));
     // The scan's deadline runs out: no board was started, so no tip.
-    QTRY_VERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
+    QTRY_VERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 }
@@ -414,7 +414,7 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(listed + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(b));
     QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
@@ -436,7 +436,7 @@ void TestWindowConnection::switchedBoardNotListed()
     // does nothing while the switch is pending.
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
     QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
-    QCOMPARE(w->modeSwitchPending, 1);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     QVERIFY(!w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
@@ -465,25 +465,25 @@ void TestWindowConnection::injectedResults()
     for (quint8 code : {quint8(EXEC_CONNECT_ERROR), quint8(5), quint8(24)}) {
         w->deviceKind = 77;
         roleButton->setEnabled(true);
-        const quint8 connected = w->connectedSides;
+        const quint8 connected = w->sidesConnected();
         w->FromThreadRefreshUi(code, 0, ticketOf(first));
         QCOMPARE(w->deviceKind, int(DEV_SINGLE));
         QVERIFY(!roleButton->isEnabled());
-        QCOMPARE(w->connectedSides, connected);
+        QCOMPARE(w->sidesConnected(), connected);
     }
 
     // Side 1's EXEC_CONNECTED gives its worker's kind, the double's; the
     // next result takes worker 0's again.
     w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second));
     QCOMPARE(w->deviceKind, int(DEV_DOUBLE));
-    QCOMPARE(w->connectedSides & 2, 2);
+    QCOMPARE(w->sidesConnected() & 2, 2);
     w->FromThreadRefreshUi(EXEC_CONNECT_ERROR, 1, ticketOf(second));
     QCOMPARE(w->deviceKind, int(DEV_SINGLE));
 
     // An earlier session's result passes the prologue and stops there.
     w->connectedSides = 0;
     w->FromThreadRefreshUi(EXEC_CONNECTED, 0, ticketOf(first) - (1u << 16));
-    QCOMPARE(w->connectedSides, quint8(0));
+    QCOMPARE(w->sidesConnected(), quint8(0));
     // Side 1 never read a role, which the connection's role check takes
     // for a role other than 1P and 2P.
     QCOMPARE(tips.keys(), QStringList({TipKey::Tips_Blank_Conflict}));

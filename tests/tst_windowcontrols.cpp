@@ -152,7 +152,7 @@ bool TestWindowControls::waitBoardsRead(quint8 sides)
                 if (w->workerOf(side)->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
                     return false;
             }
-            return !w->writeBook.isOpen();
+            return !w->writeCycles().isOpen();
         },
         kWaitMs);
 }
@@ -218,7 +218,7 @@ void TestWindowControls::recordRouting()
             const bool takesPart = (connected & (1 << side)) && bySide[side];
             writesBefore << (takesPart ? writesOf(bySide[side], control.command).size() : -1);
         }
-        const quint16 cycleBefore = w->writeBook.currentCycle();
+        const quint16 cycleBefore = w->writeCycles().currentCycle();
         const int asked = picker.asked().size();
         if (control.needsBoard)
             picker.pick(QColor(10, 200, 30));
@@ -234,7 +234,7 @@ void TestWindowControls::recordRouting()
         QVERIFY2(changed == masks[c], qPrintable(QStringLiteral("%1: records %2, expected %3")
                                                     .arg(QLatin1String(control.name)).arg(changed).arg(masks[c])));
         const bool cycle = !control.needsBoard || masks[c] != 0;
-        QVERIFY2((w->writeBook.currentCycle() != cycleBefore) == cycle, control.name);
+        QVERIFY2((w->writeCycles().currentCycle() != cycleBefore) == cycle, control.name);
         if (control.needsBoard)
             QCOMPARE(picker.asked().size(), asked + (cycle ? 1 : 0));
         if (!cycle)
@@ -263,7 +263,7 @@ void TestWindowControls::globalSliderDrag()
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
 
     QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     slider->setSliderDown(true);
     for (int value = 100; value <= 120; value += 5) {
         slider->setValue(value);
@@ -273,9 +273,9 @@ void TestWindowControls::globalSliderDrag()
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
     }
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     slider->setSliderDown(false);
-    QVERIFY(w->writeBook.currentCycle() != cycle);
+    QVERIFY(w->writeCycles().currentCycle() != cycle);
     QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int i = 0; i < boards.size(); ++i) {
@@ -325,7 +325,7 @@ void TestWindowControls::keyboardStepsSentAtOnce()
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[index]), value);
         // Each step is its own cycle, sent at once.
-        QVERIFY(w->writeBook.isOpen());
+        QVERIFY(w->writeCycles().isOpen());
         QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
         for (const BoardPtr &board : boards)
             QCOMPARE(int(globalValueAt(writesOf(board, CMD_SYNC_GLOBAL_PARAM).last(), index)), value);
@@ -347,7 +347,7 @@ void TestWindowControls::normalStopReleaseLogs()
     slider->setSliderDown(true);
     slider->setValue(value);
     QCOMPARE(byName<QLabel>(w, "labelTurntablePWMStopNormalTime")->text(), QStringLiteral("%1ms").arg(value));
-    QVERIFY(!w->writeBook.isOpen());
+    QVERIFY(!w->writeCycles().isOpen());
     QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 0);
     slider->setSliderDown(false);
     QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 1);

@@ -152,9 +152,9 @@ void TestWindowHotPlug::staleResultsAfterStop()
 
     QCoreApplication::processEvents();
     QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), 1);
-    QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ScanConnect));
+    QCOMPARE(w->sidesConnected(), quint8(0));
+    QCOMPARE(w->sidesRefreshed(), quint8(0));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(!worker->isRunning());
     QCOMPARE(tips.keys(), QStringList());
 }
@@ -187,8 +187,8 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
     // When the tip closed, its worker had been stopped: the rest of that
     // read's handling was dropped, so nothing was refreshed from it.
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QCOMPARE(w->connectedSides, quint8(0));
+    QCOMPARE(w->sidesRefreshed(), quint8(0));
+    QCOMPARE(w->sidesConnected(), quint8(0));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
 }
 

@@ -182,12 +182,12 @@ void TestWindowLights::colourBlockOutOfRange()
     auto *colourButton = w->findChild<QPushButton *>(button);
     QVERIFY(colourButton);
     QVERIFY(!colourButton->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     const int framesBefore = board->frameLog().size();
 
     Q_EMIT colourButton->clicked();
     QCOMPARE(scripted.asked().size(), 0);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(board->config(), config);
     // Still nothing after a few poll turns.
     QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
@@ -216,7 +216,7 @@ void TestWindowLights::styleWithoutBoard()
     TestWindow *w = openWindow();
     QTRY_VERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
-    QTRY_VERIFY(!w->writeBook.isOpen());
+    QTRY_VERIFY(!w->writeCycles().isOpen());
     const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
     byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(3);
     QVERIFY(!byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
@@ -241,13 +241,13 @@ void TestWindowLights::cancelChangesNothing()
     const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
     const HsvColor before = w->workerOf(side)->turntableColor[0][0];
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
     QVERIFY(sameColour(w->workerOf(side)->turntableColor[0][0], before));
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(tips.shown.size(), 0);
 }
 
@@ -343,7 +343,7 @@ void TestWindowLights::rescanInsidePicker()
     bool rescanned = false;
     scripted.push({QColor(1, 2, 3), [&] {
                        rescanned = passes->listed > listed && w->workerOf(0)->currentSession() != sessions[0]
-                           && w->workerOf(1)->currentSession() != sessions[1] && w->connectedSides == 3;
+                           && w->workerOf(1)->currentSession() != sessions[1] && w->sidesConnected() == 3;
                        return rescanned;
                    }});
     QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
@@ -398,12 +398,12 @@ void TestWindowLights::lightPower()
 
     // The board's own change reaches the switches and is not written back.
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     board->setLightPower(1, 1);
     QTRY_VERIFY(recorder(0).count(EXEC_BOARD_FLAGS) > flagsBefore);
     QVERIFY(button->isToggled());
     QVERIFY(turntable->isToggled());
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(writesOf(board, CMD_SYNC_SLEEP).size(), 2);
     QCOMPARE(tips.shown.size(), 2);
 }
@@ -445,7 +445,7 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
     QTest::mouseClick(turntable, Qt::LeftButton);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 1);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 1);
 
     // The GUI thread handles nothing until the idle poll that follows the
     // global write has run: that poll finds the board's old byte.

@@ -273,12 +273,12 @@ void TestWindowModeBoxes::senderOutsideFamily()
     QObject::disconnect(deadZoneCombo(w, 6 + mode), nullptr, w, nullptr);
     QObject::connect(deadZoneCombo(w, 6 + mode), SIGNAL(currentIndexChanged(int)), w,
                      SLOT(ComboBoxTurntableDeadZone1P_currentIndexChanged(int)));
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     deadZoneCombo(w, 6 + mode)->setCurrentIndex(7);
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[mode][e_TurntableDeadZone], before);
-    QVERIFY(w->writeBook.currentCycle() != cycle);
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QVERIFY(w->writeCycles().currentCycle() != cycle);
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 }
 

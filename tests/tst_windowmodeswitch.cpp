@@ -114,14 +114,14 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     }
     clicked = true;
     clickSwitch();
-    QCOMPARE(w->modeSwitchPending, 1);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     QCOMPARE(w->requestedMode, quint8(kNewMode));
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(1));
     QVERIFY(w->flowBusy());
     QVERIFY(!byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(!dpiSwitch(w)->isEnabled());
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
     QVERIFY(loadingForm(w)->isVisible());
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 0")), 1);
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 1")), 1);
@@ -142,7 +142,7 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     }
     QVERIFY(!w->flowBusy());
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
     QVERIFY(loadingForm(w)->isHidden());
     // The new mode's page, and the button waits for another choice.
     QCOMPARE(byName<QTabWidget>(w, "tabWidget")->currentIndex(), kNewMode);
@@ -155,8 +155,8 @@ void TestWindowModeSwitch::singleBoard()
     const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
     TestWindow *w = window();
     clickSwitch();
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
@@ -176,11 +176,11 @@ void TestWindowModeSwitch::oneOfTwoConnected()
     faults.failOpen = true;
     boards.at(1)->setFaults(faults);
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 1, kWaitMs);
     tips.clear();
     clickSwitch();
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(modeWrites(boards.at(0)), QList<int>{kNewMode});
     QVERIFY(modeWrites(boards.at(1)).isEmpty());
@@ -202,11 +202,11 @@ void TestWindowModeSwitch::oldModeThenNew()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     SimulatedBus::instance().removeListener(listener);
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
     QVERIFY(tips.keys().isEmpty());
     QVERIFY(w->flowBusy());
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
 
     setRunMode(board, kNewMode);
     w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
@@ -230,7 +230,7 @@ void TestWindowModeSwitch::refusedModeReadIsNoConfirmation()
     QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
     QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
     QVERIFY(!w->flowBusy());
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
 }
 
 void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
@@ -259,9 +259,9 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     QVERIFY(waitConnected());
 
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QVERIFY(!w->flowBusy());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(other.at(0)));
@@ -279,8 +279,8 @@ void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
     boards.first()->setRestartDelayMs(switchMs - 500);
     int remainingAtTry = -1;
     connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
-        if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchPending == 0)
-            remainingAtTry = w->deadlines.remainingMs(AwaitedOperation::ModeSwitch);
+        if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchReadsAwaited() == 0)
+            remainingAtTry = w->awaitedDeadlines().remainingMs(AwaitedOperation::ModeSwitch);
     });
     clickSwitch();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
@@ -333,8 +333,8 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
     // The list was republished empty since (the selector still shows it).
     w->deviceEntries.clear();
     clickSwitch();
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
     QVERIFY(!w->flowBusy());
     QVERIFY(modeWrites(boards.first()).isEmpty());
 }

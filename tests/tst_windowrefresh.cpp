@@ -177,7 +177,7 @@ void TestWindowRefresh::everyControl()
     // A refresh writes widgets only: no job, no timer.
     for (const UsbHandleThread *worker : {m_window->workerOf(0), m_window->workerOf(1)})
         QVERIFY(worker->currentJob() == &UsbHandleThread::ThreadConnectUsb);
-    QVERIFY(!m_window->paramTimer.isActive());
+    QVERIFY(!m_window->writeTimeoutRunning());
 }
 
 void TestWindowRefresh::onlyTheRunModesPage()

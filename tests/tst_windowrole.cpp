@@ -107,11 +107,12 @@ private slots:
 
 private:
     TestWindow *connectDouble(int timingDivisor = kTimingDivisor);
-    // The 1P step's prompt is open (stepState RoleWaitKey, prompt showing).
-    bool prompting(int *stepState) const
+    // The step of `role` (0 the 1P step, 1 the 2P step) waits for a key
+    // with its prompt showing.
+    bool prompting(int role) const
     {
         TestWindow *w = window();
-        return *stepState == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
+        return w->roleStepState(role) == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
     }
     QList<BoardPtr> m_boards;
 };
@@ -134,11 +135,11 @@ void TestWindowRole::happyPath()
     QString firstPrompt;
     QString secondPrompt;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         firstPrompt = promptText(w);
         press(m_boards.at(1), 0);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+    driver.then([&] { return prompting(1); }, [&] {
         secondPrompt = promptText(w);
         lockedInStep = locked(w);
         press(m_boards.at(0), 3);
@@ -160,14 +161,14 @@ void TestWindowRole::happyPath()
     QCOMPARE(w->workerOf(1)->runRole, uint8_t(0));
     QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     QCOMPARE(w->role1PSide, quint8(1));
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->rolePrompt);
     QVERIFY(!w->flowBusy());
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(dpiSwitch(w)->isEnabled());
     QVERIFY(loadingForm(w)->isHidden());
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep));
 }
 
 void TestWindowRole::inputTheStepsIgnore()
@@ -179,16 +180,16 @@ void TestWindowRole::inputTheStepsIgnore()
     int inputsBefore = 0;
     int inputsWhileIgnored = 0;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         inputsBefore = recorder(0).count(EXEC_INPUT_CHANGED);
         m_boards.at(0)->setTurntable(2, 40);
     });
     driver.then([&] { return recorder(0).count(EXEC_INPUT_CHANGED) > inputsBefore; }, [&] {
-        QVERIFY(prompting(&w->role1PState));
+        QVERIFY(prompting(0));
         QVERIFY(locked(w));
         press(m_boards.at(1), 5);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+    driver.then([&] { return prompting(1); }, [&] {
         inputsWhileIgnored = recorder(1).count(EXEC_INPUT_CHANGED);
         m_boards.at(1)->setKey(5, false);
     });
@@ -197,7 +198,7 @@ void TestWindowRole::inputTheStepsIgnore()
         press(m_boards.at(1), 6);
     });
     driver.then([&] { return recorder(1).count(EXEC_INPUT_CHANGED) > inputsWhileIgnored; }, [&] {
-        QVERIFY(prompting(&w->role2PState));
+        QVERIFY(prompting(1));
         QVERIFY(locked(w));
         press(m_boards.at(0), 1);
     });
@@ -216,13 +217,13 @@ void TestWindowRole::escapeThenAKey()
     TestWindow *w = connectDouble();
     bool waitingAfterEscape = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); },
+    driver.then([&] { return prompting(0); },
                 [&] { QTest::keyClick(w->rolePrompt, Qt::Key_Escape); });
-    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] {
-        waitingAfterEscape = w->role1PState == RoleWaitKey && loadingForm(w)->isVisible();
+    driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] {
+        waitingAfterEscape = w->roleStepState(0) == RoleWaitKey && loadingForm(w)->isVisible();
         press(m_boards.at(0), 2);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] { press(m_boards.at(1), 2); });
+    driver.then([&] { return prompting(1); }, [&] { press(m_boards.at(1), 2); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
@@ -251,7 +252,7 @@ void TestWindowRole::unconfirmedStepsFail()
     if (refusedReadBack)
         m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (refusedReadBack)
             press(m_boards.at(1), 0);
         else
@@ -266,7 +267,7 @@ void TestWindowRole::unconfirmedStepsFail()
     // The refused read is one the main road reports as incomplete.
     QCOMPARE(tips.shown.size(), refusedReadBack ? 2 : 1);
     QCOMPARE(roleWrites(m_boards.at(1)), refusedReadBack ? QList<int>{0} : QList<int>());
-    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QVERIFY(!w->flowBusy());
     QVERIFY(loadingForm(w)->isHidden());
 }
@@ -280,7 +281,7 @@ void TestWindowRole::failedWriteRestoresTheRole()
     refused.noReply = true;
     m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] { press(m_boards.at(1), 0); });
+    driver.then([&] { return prompting(0); }, [&] { press(m_boards.at(1), 0); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
@@ -288,8 +289,8 @@ void TestWindowRole::failedWriteRestoresTheRole()
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
     QCOMPARE(w->workerOf(1)->runRole, uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
 }
 
 void TestWindowRole::boardsGoneDuringThePrompt_data()
@@ -305,7 +306,7 @@ void TestWindowRole::boardsGoneDuringThePrompt()
     TestWindow *w = connectDouble();
     bool promptClosed = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (unplug)
             SimulatedBus::instance().unplug(m_boards.at(1));
         else
@@ -317,14 +318,14 @@ void TestWindowRole::boardsGoneDuringThePrompt()
     QVERIFY(driver.done());
     QVERIFY(promptClosed);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->flowBusy());
     QVERIFY(roleWrites(m_boards.at(0)).isEmpty());
     QVERIFY(roleWrites(m_boards.at(1)).isEmpty());
     // The window connects again to what is listed.
     QVERIFY(waitConnected());
-    QCOMPARE(w->connectStartedSides, quint8(unplug ? 1 : 3));
+    QCOMPARE(w->sidesStarted(), quint8(unplug ? 1 : 3));
 }
 
 void TestWindowRole::closeEndsTheProcedure_data()
@@ -340,24 +341,24 @@ void TestWindowRole::closeEndsTheProcedure()
     QFETCH(bool, inPrompt);
     TestWindow *w = connectDouble();
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (inPrompt)
             w->close();
         else
             QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
     if (!inPrompt)
-        driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+        driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(!w->isVisible());
     QVERIFY(tips.keys().isEmpty());
     QVERIFY(!w->rolePrompt);
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->roleProcedureRunning);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep));
 }
 
 void TestWindowRole::notBothLinked()
@@ -367,12 +368,12 @@ void TestWindowRole::notBothLinked()
     faults.failOpen = true;
     m_boards.at(1)->setFaults(faults);
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 1, kWaitMs);
     tips.clear();
     // The button is disabled; the slot itself still refuses.
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint2});
-    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QVERIFY(!w->flowBusy());
 }
 
@@ -386,7 +387,7 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
     bool connectedThroughout = false;
     bool dpiBack = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         byName<QComboBox>(w, "comboBox")->setCurrentIndex(5);
         QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
         QMetaObject::invokeMethod(w, "on_BtnChangeModeBtn_clicked");
@@ -395,17 +396,17 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
         const bool before = dpiSwitch(w)->isToggled();
         dpiSwitch(w)->setToggled(!before);
         dpiBack = dpiSwitch(w)->isToggled() == before;
-        connectedThroughout = w->connectedSides == 3 && w->workerOf(0)->isRunning() && w->workerOf(1)->isRunning();
+        connectedThroughout = w->sidesConnected() == 3 && w->workerOf(0)->isRunning() && w->workerOf(1)->isRunning();
         QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
-    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(connectedThroughout);
     QVERIFY(dpiBack);
     QCOMPARE(restarter.requests, 0);
-    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("on_BtnChangeModeBtn_clicked:")), 0);
     for (const BoardPtr &board : m_boards)
         QVERIFY(roleWrites(board).isEmpty());
@@ -442,18 +443,18 @@ void TestWindowRole::conflictAtConnection()
         m_boards.at(side)->setConfig(config);
     }
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{tip});
     QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), button));
     QVERIFY(!tips.shown.first().popup);
     QCOMPARE(MessageLog::count(line), 1);
     QVERIFY(w->roleConflict);
     // Reads after it are not shown.
-    QVERIFY(w->refreshedSides != 3);
+    QVERIFY(w->sidesRefreshed() != 3);
 
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(2));
-    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
     QCOMPARE(tips.keys(), (QStringList{tip, tip}));
     QCOMPARE(MessageLog::count(line), 2);
 }

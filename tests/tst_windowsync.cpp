@@ -205,7 +205,7 @@ void TestWindowSync::rescanInsideTheQuestion()
             boards.at(1)->setConfig(config);
             w->requestScanPass(false);
         }
-        return passes->listed >= 2 && w->refreshedSides == 3;
+        return passes->listed >= 2 && w->sidesRefreshed() == 3;
     });
     w = openWindow();
     QVERIFY(waitPassesListed(2));

@@ -106,7 +106,7 @@ void TestWindowWrite::boxDragRelease()
     QVERIFY(slider->isEnabled());
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (const BoardPtr &board : boards) {
         QCOMPARE(board->config().modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
@@ -114,7 +114,7 @@ void TestWindowWrite::boxDragRelease()
     }
 
     // Dragging 10 to 40: label and both records follow, nothing is sent.
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     slider->setSliderDown(true);
     for (int value = 11; value <= 40; ++value) {
         slider->setValue(value);
@@ -122,8 +122,8 @@ void TestWindowWrite::boxDragRelease()
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->modeParam[kMode][e_TurntablReverseTimeInterval]), value);
     }
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->writeBook.isOpen());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeCycles().isOpen());
 
     // Released: the block with 40 and the mask on both boards, then the
     // save; one tip, when the second board has confirmed.
@@ -134,13 +134,13 @@ void TestWindowWrite::boxDragRelease()
     });
     const int oksBefore = writeOks(recorder(0), recorder(1));
     slider->setSliderDown(false);
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
-    QVERIFY(w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
+    QVERIFY(w->writeTimeoutRunning());
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     // The window handles each result before the recorder sees it.
     QCOMPARE(oksAtTip, oksBefore + 1);
     QTRY_COMPARE(writeOks(recorder(0), recorder(1)), oksBefore + 2);
-    QVERIFY(!w->paramTimer.isActive());
+    QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards) {
         const QList<QByteArray> blocks = writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM);
         QCOMPARE(blocks.size(), 2);
@@ -224,21 +224,21 @@ void TestWindowWrite::cycleEndings()
         for (int i = 0; i < cycles; ++i)
             w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
     }
-    QCOMPARE(w->writeBook.expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
-    QVERIFY(w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
+    QVERIFY(w->writeTimeoutRunning());
 
     // Every cycle selected has reported (or, without a board, timed out).
     const int reports = onBus.isEmpty() ? 0 : cycles * onBus.size();
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_WRITE_OK) + recorder(0).count(EXEC_WRITE_FAIL)
                                      + recorder(1).count(EXEC_WRITE_OK) + recorder(1).count(EXEC_WRITE_FAIL)
                                  >= reports
-                             && !w->paramTimer.isActive(),
+                             && !w->writeTimeoutRunning(),
                              kWaitMs);
     QTRY_COMPARE(tips.keys(), tipsShown);
-    QVERIFY(!w->paramTimer.isActive());
+    QVERIFY(!w->writeTimeoutRunning());
     QVERIFY(loadingForm(w)->isHidden());
-    QVERIFY(!w->writeBook.isBusy(0));
-    QVERIFY(!w->writeBook.isBusy(1));
+    QVERIFY(!w->writeCycles().isBusy(0));
+    QVERIFY(!w->writeCycles().isBusy(1));
 }
 
 void TestWindowWrite::heldJobsReachBoardInOrder()
@@ -266,7 +266,7 @@ void TestWindowWrite::heldJobsReachBoardInOrder()
         worker->modeParam[mode][e_TurntableHoldTime] = 333;
     }
     w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
     QTRY_COMPARE(recorder(0).count(EXEC_WRITE_OK), 3);
@@ -291,11 +291,11 @@ void TestWindowWrite::stoppedWorkerDropsHeldJobs()
     w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
     w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
     w->SetJobForBoards(&UsbHandleThread::ThreadSetKeyMap, true);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     // A scan starts: the worker stops, what was held never runs, one tip says so.
     w->ScanUsbDeviceList();
-    QVERIFY(w->writeBook.heldJobs(0).isEmpty());
+    QVERIFY(w->writeCycles().heldJobs(0).isEmpty());
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
     QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
     QVERIFY(writesOf(board, CMD_SYNC_KEY_MAP).isEmpty());

@@ -82,8 +82,8 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.connectStartedSides
-        && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
+    return window.sidesStarted()
+        && (window.sidesRefreshed() & window.sidesStarted()) == window.sidesStarted();
 }
 
 // Replaces what is on the bus by `kind`'s boards running `runMode` and
@@ -194,7 +194,7 @@ int main(int argc, char **argv)
     // The first pass found nothing; its deadline still runs, then ends.
     bool ok = waitFor([&window] { return !window.scanThread()->isRunning(); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected-scanning"));
-    ok = ok && waitFor([&window] { return !window.deadlines.isRunning(AwaitedOperation::ScanConnect); });
+    ok = ok && waitFor([&window] { return !window.awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected"));
 
     ok = ok && putOnBus(window, DEV_DOUBLE);
