@@ -63,6 +63,9 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
         }
     }
 
+    // Named children, so that tests find the window's own objects by name.
+    voltageTimer.setParent(this);
+    voltageTimer.setObjectName(QStringLiteral("voltageTimer"));
     connect(&voltageTimer, &QTimer::timeout, this, [this] { UpdateSupplyVoltage(); });
     voltageTimer.start(1000);
 
@@ -186,6 +189,8 @@ void VELTRIXoptions::createDevices()
 
     // The overlay only shows that something is awaited; the deadlines of
     // what is awaited end in the one handler.
+    deadlines.setParent(this);
+    deadlines.setObjectName(QStringLiteral("deadlines"));
     connect(&deadlines, &DeadlineOwner::expired, this, &VELTRIXoptions::SetRoleTimeout);
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
@@ -202,6 +207,8 @@ void VELTRIXoptions::createDevices()
         usbThreads[side]->SetState(&UsbHandleThread::ThreadConnectUsb);
     }
 
+    paramTimer.setParent(this);
+    paramTimer.setObjectName(QStringLiteral("paramTimer"));
     connect(&paramTimer, &QTimer::timeout, this, &VELTRIXoptions::SetUsbThreadTimout);
 
     usbMonitor = new UsbmonitorThread;

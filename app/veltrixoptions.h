@@ -545,6 +545,14 @@ protected:
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
 
+    // --- The DPI restart (veltrixoptions_restart.cpp) ------------------------
+    // A cycle whose end (confirmation, failure or time-out) is still to come.
+    bool writeCycleRunning() const;
+    // Called at each cycle's end: the restart asked for goes once no cycle runs.
+    void restartWhenWritesEnd();
+    bool restartWanted = false;
+    bool restartScheduled = false;
+
     // --- Global controls (veltrixoptions_globalcontrols.cpp) -------------------
     // globalParam[index] := value in both workers' records, connected or not.
     void storeGlobalInEveryRecord(int index, quint16 value);

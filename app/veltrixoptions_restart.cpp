@@ -7,6 +7,13 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+namespace {
+
+// From the end of the last write cycle to the restart request.
+constexpr int kRestartDelayMs = 500;
+
+} // namespace
+
 void VELTRIXoptions::onResatrt()
 {
     QObject *const from = sender();
@@ -29,5 +36,30 @@ void VELTRIXoptions::onResatrt()
     // A failed write is logged; the restart happens anyway and the new
     // process comes up in the old mode.
     UseDpiSetting::write(UseDpiSetting::toggled(useDpi));
-    QTimer::singleShot(500, Qt::PreciseTimer, this, RequestRestart);
+    restartWanted = true;
+    restartWhenWritesEnd();
+}
+
+bool VELTRIXoptions::writeCycleRunning() const
+{
+    // Open and timed: its confirmation, failure or time-out tip is to come.
+    return writeBook.isOpen() && writeBook.expectedMask() != 0 && paramTimer.isActive();
+}
+
+void VELTRIXoptions::restartWhenWritesEnd()
+{
+    // The restart destroys the workers, which drops a job selected and not
+    // yet run: it waits for the running write cycle to end and its tip to be
+    // shown. However often the switch is toggled, it asks once.
+    if (!restartWanted || restartScheduled || writeCycleRunning())
+        return;
+    restartScheduled = true;
+    QTimer::singleShot(kRestartDelayMs, Qt::PreciseTimer, this, [this] {
+        restartScheduled = false;
+        // A write started meanwhile is waited for in turn.
+        if (writeCycleRunning())
+            return;
+        restartWanted = false;
+        RequestRestart();
+    });
 }

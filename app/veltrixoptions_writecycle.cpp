@@ -62,6 +62,7 @@ void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
     paramTimer.stop();
     loadingForm->StopLoading();
     presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
+    restartWhenWritesEnd();
 }
 
 void VELTRIXoptions::writeFailed(quint16 cycle)
@@ -72,6 +73,7 @@ void VELTRIXoptions::writeFailed(quint16 cycle)
         loadingForm->StopLoading();
     }
     presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    restartWhenWritesEnd();
 }
 
 void VELTRIXoptions::SetUsbThreadTimout()
@@ -80,6 +82,7 @@ void VELTRIXoptions::SetUsbThreadTimout()
     loadingForm->StopLoading();
     if (writeBook.timeoutShowsFailure())
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    restartWhenWritesEnd();
 }
 
 void VELTRIXoptions::queueHeldJobsDroppedTip()

@@ -3,10 +3,20 @@
 //
 // Prints, one figure per line (name value unit):
 //   startup           veltrixoptions-simulated, process start to first paint
-//   baseline          the same for a program showing an empty QMainWindow
-//   ratio             startup / baseline
+//   bare_form         the same for bench_bareform: the application object
+//                     and the bare generated form on a QMainWindow, shown
+//   ratio             startup / bare_form
 //   peak_memory       the simulated program's peak resident set at first paint
-//   baseline_peak_memory
+//   bare_form_peak_memory
+//   phase_*           where the time goes, in a fresh process of this
+//                     benchmark that starts as the program does; the phases
+//                     follow each other, so they add up to phases_total:
+//                     process_start (exec and loading until main),
+//                     application (the DPI choice, QApplication and the
+//                     simulated boards), fonts (the kit), window_construction,
+//                     first_paint (show to the first paint, with the style
+//                     sheets' polish)
+//   phases_total      that process's start to its first paint
 //   connected         veltrixoptions-simulated, process start to its
 //                     "connected" line: both boards of its double controller
 //                     (USB timing mode) connected and their controls refreshed
@@ -15,27 +25,24 @@
 //                     (2 interfaces x 4 exchanges x 2 ms) + the connection of
 //                     both sides (bench_device's connect_double floor, 198 ms)
 //   connected_ratio   connected / connected_floor
-// and where the time goes, measured in a fresh process of this benchmark
-// in start-up order (each step after the ones before it, as in the
-// program): fonts, language_pack, form_build, style_sheets (the bare
-// form's first polish and paint), workers_and_scan, window_construction
-// and window_first_paint; then refresh, the window's refresh of one side's
-// controls from a connected double controller's record (median of both
-// sides, 20 runs each, every value of the record moved between runs).
+//   refresh           the window's refresh of one side's controls from a
+//                     connected double controller's record (median of both
+//                     sides, 20 runs each, every value of the record moved
+//                     between runs), in a process of its own
 //
 // Both programs report their first paint through VELTRIX_REPORT_FIRST_PAINT.
 // Every run gets its own temporary HOME, XDG directories and working
 // directory, so the user's settings and a running instance play no part.
 //   bench_startup [runs]      default 5 runs each; medians are printed
 
+#include "applicationstartup.h"
 #include "benchsupport.h"
 #include "elaapplication.h"
 #include "firstpaintreport.h"
-#include "languagepack.h"
+#include "programvariant.h"
 #include "scantiming.h"
 #include "simkeys.h"
 #include "simulatedbus.h"
-#include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 #include "veltrixoptions.h"
@@ -44,9 +51,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontMetrics>
 #include <QMutexLocker>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -55,13 +60,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-const char kBaselineArg[] = "--baseline-window";
 const char kPhasesArg[] = "--phases";
+const char kRefreshArg[] = "--refresh";
 
 struct Run
 {
@@ -87,6 +93,14 @@ qint64 peakResidentKb(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// The system's monotonic clock, the same in every process.
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // A private sandbox per run: HOME, XDG directories, working directory with
@@ -158,16 +172,6 @@ void print(const char *name, double value, const char *unit)
 
 // --- child roles --------------------------------------------------------------
 
-int baselineWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(1900, 1000);
-    FirstPaintReport::installIfRequested(&window);
-    window.show();
-    return app.exec();
-}
-
 // A window whose refresh the benchmark can call.
 class RefreshProbe : public VELTRIXoptions
 {
@@ -234,69 +238,101 @@ double refreshMs()
     return median(runs);
 }
 
+// The program's start-up, step by step as main and the window take it,
+// each phase timed from the end of the one before; the first from the
+// parent's start of this process (its monotonic time in argv[2]).
 int phases(int argc, char **argv)
 {
-    QElapsedTimer clock;
-    const auto lap = [&clock](const char *name) {
-        print(name, clock.nsecsElapsed() / 1e6, "ms");
-        clock.restart();
+    qint64 last = argc > 2 ? QByteArray(argv[2]).toLongLong() : monotonicNs();
+    const qint64 first = last;
+    const auto lap = [&last](const char *name) {
+        const qint64 now = monotonicNs();
+        print(name, (now - last) / 1e6, "ms");
+        last = now;
     };
+    lap("phase_process_start");
 
+    const QString useDpi = ApplicationStartup::prepareProcess();
     QApplication app(argc, argv);
-    clock.start();
+    ProgramVariant::prepare();
+    lap("phase_application");
+
     ElaApplication::instance()->init();
-    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("English 中文 日本语"));
-    lap("fonts");
+    lap("phase_fonts");
 
-    { LanguagePack pack; }
-    lap("language_pack");
+    VELTRIXoptions window(nullptr, useDpi);
+    lap("phase_window_construction");
 
+    // Reported once the first painting pass (and its flush) is over, as
+    // the program's first-paint line is.
+    struct FirstPaint : QObject
     {
-        QMainWindow bare;
-        Ui_VELTRIXoptions form;
-        form.setupUi(&bare);
-        lap("form_build");
-        // Sheets are parsed and applied when the widgets are first polished.
-        bare.grab();
-        lap("style_sheets");
-    }
-    clock.restart();
+        QWidget *window = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (!seen && event->type() == QEvent::Paint && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->window() == window) {
+                seen = true;
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.window = &window;
+    app.installEventFilter(&firstPaint);
+    window.show();
+    app.exec();
+    app.removeEventFilter(&firstPaint);
+    lap("phase_first_paint");
+    print("phases_total", (last - first) / 1e6, "ms");
+    return 0;
+}
 
-    {
-        UsbHandleThread side0(nullptr);
-        UsbHandleThread side1(nullptr);
-        UsbmonitorThread scan;
-        lap("workers_and_scan");
-    }
-    clock.restart();
-
-    auto window = std::make_unique<VELTRIXoptions>(nullptr, QStringLiteral("1"));
-    lap("window_construction");
-    window->grab();
-    lap("window_first_paint");
-    window.reset();
-
+int refresh(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ElaApplication::instance()->init();
     print("refresh", refreshMs(), "ms");
     return 0;
+}
+
+// Runs this benchmark in `role` in a fresh sandbox; its output, or empty
+// when it failed.
+QByteArray runChild(const char *role, const QStringList &more = {})
+{
+    QTemporaryDir sandbox;
+    QProcess child;
+    child.setProcessEnvironment(sandboxEnvironment(sandbox));
+    child.setWorkingDirectory(sandbox.path() + QStringLiteral("/cwd"));
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments = {QLatin1String(role)};
+    arguments << more;
+    if (more.isEmpty() && std::strcmp(role, kPhasesArg) == 0)
+        arguments << QString::number(monotonicNs());
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QByteArray();
+    return child.readAllStandardOutput();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], kBaselineArg) == 0)
-        return baselineWindow(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], kPhasesArg) == 0)
         return phases(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kRefreshArg) == 0)
+        return refresh(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    std::vector<double> startup, baseline, peak, baselinePeak, connected;
+    std::vector<double> startup, bare, peak, barePeak, connected;
     for (int i = 0; i < runs; ++i) {
         const Run program = timeToFirstPaint(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), {}, true);
-        const Run plain = timeToFirstPaint(QCoreApplication::applicationFilePath(), {QLatin1String(kBaselineArg)});
-        if (program.ms < 0 || plain.ms < 0) {
+        const Run form = timeToFirstPaint(QStringLiteral(VELTRIX_BARE_FORM_PROGRAM), {});
+        if (program.ms < 0 || form.ms < 0) {
             std::fprintf(stderr, "bench_startup: a program did not report its first paint\n");
             return 1;
         }
@@ -306,40 +342,41 @@ int main(int argc, char **argv)
         }
         connected.push_back(program.connectedMs);
         startup.push_back(program.ms);
-        baseline.push_back(plain.ms);
+        bare.push_back(form.ms);
         peak.push_back(double(program.peakKb));
-        baselinePeak.push_back(double(plain.peakKb));
+        barePeak.push_back(double(form.peakKb));
     }
     print("startup", median(startup), "ms");
-    print("baseline", median(baseline), "ms");
-    std::printf("ratio %.2f x\n", median(startup) / median(baseline));
+    print("bare_form", median(bare), "ms");
+    std::printf("ratio %.2f x\n", median(startup) / median(bare));
     print("peak_memory", median(peak), "kB");
-    print("baseline_peak_memory", median(baselinePeak), "kB");
+    print("bare_form_peak_memory", median(barePeak), "kB");
 
-    // Where the time goes, in a fresh process run the same way.
-    QTemporaryDir sandbox;
-    QProcess child;
-    child.setProcessEnvironment(sandboxEnvironment(sandbox));
-    child.setWorkingDirectory(sandbox.path() + QStringLiteral("/cwd"));
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kPhasesArg)});
-    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+    // Where the time goes, in a fresh process started the same way.
+    const QByteArray phaseLines = runChild(kPhasesArg);
+    if (phaseLines.isEmpty()) {
         std::fprintf(stderr, "bench_startup: the phase run failed\n");
         return 1;
     }
-    const QByteArray phaseLines = child.readAllStandardOutput();
     std::fputs(phaseLines.constData(), stdout);
 
     // The scan starts when the window's construction ends, just before its
     // first paint.
     double firstPaintMs = 0;
     for (const QByteArray &line : phaseLines.split('\n')) {
-        if (line.startsWith("window_first_paint "))
+        if (line.startsWith("phase_first_paint "))
             firstPaintMs = line.split(' ').value(1).toDouble();
     }
     const double floor = median(startup) - firstPaintMs + kSettleMs + kScanHandshakesMs + kConnectDoubleFloorMs;
     print("connected", median(connected), "ms");
     print("connected_floor", floor, "ms");
     std::printf("connected_ratio %.3f x\n", median(connected) / floor);
+
+    const QByteArray refreshLine = runChild(kRefreshArg);
+    if (refreshLine.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: the refresh run failed\n");
+        return 1;
+    }
+    std::fputs(refreshLine.constData(), stdout);
     return 0;
 }

@@ -7,8 +7,9 @@ set(veltrix_simulated_variant ${PROJECT_SOURCE_DIR}/app/variant/simulatedvariant
 
 veltrix_add_test(NAME tst_mainwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindow.cpp ${CMAKE_CURRENT_LIST_DIR}/mainwindowtestsupport.h
+          ${CMAKE_CURRENT_LIST_DIR}/connectedwindowfixture.h ${CMAKE_CURRENT_LIST_DIR}/workertestsupport.h
           ${veltrix_simulated_variant}
-  LIBS ${veltrix_window_test_libs})
+  LIBS ${veltrix_window_test_libs} veltrix_boardsim)
 set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
 
 veltrix_add_test(NAME tst_startup

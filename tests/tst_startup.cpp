@@ -246,8 +246,8 @@ void TestStartup::dpiToggleRestartsOnce()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot restart"));
     QCOMPARE(ApplicationStartup::run(useDpi, guard), exitCode);
 
-    // Both single shots may fire in the loop's last pass; it ended once.
-    QVERIFY(restarter.requests >= 1);
+    // Two clicks, one request: the loop ended once.
+    QCOMPARE(restarter.requests, 1);
     QCOMPARE(restarter.starts, 1);
     QCOMPARE(restarter.program, QCoreApplication::applicationFilePath());
     QVERIFY(restarter.arguments.isEmpty());

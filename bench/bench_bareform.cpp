@@ -1,0 +1,20 @@
+// bench_startup's floor: the main window's generated form and nothing else
+// of the program. The application object, a QMainWindow with the form set
+// up on it, shown; its first paint is reported like the program's.
+
+#include "firstpaintreport.h"
+#include "ui_veltrixoptions.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    Ui_VELTRIXoptions form;
+    form.setupUi(&window);
+    FirstPaintReport::installIfRequested(&window);
+    window.show();
+    return app.exec();
+}
