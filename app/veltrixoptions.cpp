@@ -34,6 +34,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
 {
     // The overlay exists before any form widget; the language pack has been
     // read (or created) by now, before setupUi.
+    loadingForm->setObjectName(QStringLiteral("loadingForm"));
     ui->setupUi(this);
 
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
@@ -124,6 +125,11 @@ VELTRIXoptions::~VELTRIXoptions()
     releaseOwned();
 }
 
+ScanTiming &VELTRIXoptions::scanTiming()
+{
+    return usbMonitor->timing();
+}
+
 void VELTRIXoptions::createDpiSwitch()
 {
     // The DPI switch: its state is set before it is connected, so building
@@ -161,6 +167,7 @@ void VELTRIXoptions::createDebugParamEditors()
     };
     for (int i = 0; i < 8; ++i) {
         auto *edit = new ElaLineEdit(ui->tabPS2BLE_2);
+        edit->setObjectName(QStringLiteral("lineEditDebugpara%1").arg(i));
         edit->setFixedSize(175, 18);
         edit->move(debugLabels[i]->x() + ui->labelDebugpara0->width() + 10, debugLabels[i]->y());
         connect(edit, &QLineEdit::returnPressed, this, [this] { OnDebugParamEnter(); });

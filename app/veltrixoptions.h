@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class ScanTiming;
 class Ui_VELTRIXoptions;
 class UsbHandleThread;
 class UsbHotPlugDelete;
@@ -66,6 +67,45 @@ public:
     // Once per start (main): without valid protocol keys no board can be
     // listed, so a tip names the keys file and its four settings.
     void tellMissingProtocolKeys();
+
+    // Tests watch a worker's results and read its record (under ioMutex)
+    // to see what the window stored before a board received it.
+    const UsbHandleThread *workerOf(quint8 side) const { return usbThreads[side & 1]; }
+    // Tests wait for the scan thread's pass to end and count its lists.
+    const UsbmonitorThread *scanThread() const { return usbMonitor; }
+    // The deadlines' and the write time-out's divisor, and the scan passes'
+    // timing, which tests change (both 1 in the product).
+    WindowTiming &timing() { return windowTiming; }
+    ScanTiming &scanTiming();
+
+    // What the window awaits, for tests that check a flow waits for the
+    // right thing (a frame log cannot tell a pending wait from none).
+    // The write cycles: each side's cycle, its held jobs, the open cycle.
+    const WriteCycleBook &writeCycles() const { return writeBook; }
+    // The awaited operations whose deadline runs.
+    const DeadlineOwner &awaitedDeadlines() const { return deadlines; }
+    // The write cycle's time-out runs; its tip follows when it expires.
+    bool writeTimeoutRunning() const { return paramTimer.isActive(); }
+    // The sides the last connect started, that reported EXEC_CONNECTED and
+    // whose controls were refreshed from their read since.
+    quint8 sidesStarted() const { return connectStartedSides; }
+    quint8 sidesConnected() const { return connectedSides; }
+    quint8 sidesRefreshed() const { return refreshedSides; }
+    // The state of the role procedure's step for 1P (role 0) or 2P (1).
+    int roleStepState(int role) const { return role == 0 ? role1PState : role2PState; }
+    // The run-mode switch: its reads still awaited, and per side whether a
+    // mode change is expected from it.
+    int modeSwitchReadsAwaited() const { return modeSwitchPending; }
+    quint8 modeSwitchExpectation(quint8 side) const { return modeSwitchExpected[side & 1]; }
+    // An upgraded board's restart is awaited.
+    bool awaitsUpgradeReboot() const { return upgradeRebootPending; }
+    // (veltrixoptions_flowlock.cpp) A two-board flow or a firmware transfer runs: the editing controls,
+    // the device selector and the DPI switch are locked and their slots
+    // refuse, so no input starts another flow or a write meanwhile.
+    bool flowBusy() const;
+    // A firmware transfer runs: from Start until every started side has
+    // reported and its tips are closed (veltrixoptions_firmware.cpp).
+    bool transferRunning() const;
 
 public slots:
     void UsbPlugOut(QString devid);
@@ -312,16 +352,9 @@ protected:
     void completeModeChange(quint8 side);
 
     // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
-    // A two-board flow or a firmware transfer runs: the editing controls,
-    // the device selector and the DPI switch are locked and their slots
-    // refuse, so no input starts another flow or a write meanwhile.
-    bool flowBusy() const;
     // The central widget and the DPI switch follow flowBusy(); called at
     // each start and end of a flow.
     void applyFlowLock();
-    // A firmware transfer runs: from Start until every started side has
-    // reported and its tips are closed (veltrixoptions_firmware.cpp).
-    bool transferRunning() const;
     // A flow waiting inside a slot gives up before the window goes; during a
     // transfer the close waits for its end.
     void closeEvent(QCloseEvent *event) override;

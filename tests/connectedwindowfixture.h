@@ -15,7 +15,7 @@
 //       const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);  // before the window
 //       openWindow();                  // built and shown; its first pass lists and connects
 //       QVERIFY(waitConnected());      // every started side connected and refreshed
-//       ... drive widgets of window()->ui, read window()->usbThreads[side] ...
+//       ... drive widgets of window()->ui, read window()->workerOf(side) ...
 //       QCOMPARE(tips.count(TipKey::SetParam_hint), 1);
 //       QCOMPARE(recorder(0).count(EXEC_WRITE_OK), 1);   // what worker 0 reported
 //       ... boards.first()->frameLog() ...               // what the board received
@@ -177,7 +177,7 @@ private:
 class PassCounter : public QObject
 {
 public:
-    void watch(UsbmonitorThread *scan)
+    void watch(const UsbmonitorThread *scan)
     {
         connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] { ++started; });
         connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] { ++listed; });
@@ -215,15 +215,15 @@ protected:
         ScanTiming::setInitialDivisor(scanDivisor);
         m_window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
         ScanTiming::setInitialDivisor(1);
-        m_window->windowTiming.setDivisor(timingDivisor);
+        m_window->timing().setDivisor(timingDivisor);
         m_results = std::make_unique<ResultRecorder>();
         for (int side = 0; side < 2; ++side) {
             m_recorders[side] = std::make_unique<ResultRecorder>();
-            m_recorders[side]->watch(m_window->usbThreads[side]);
-            m_results->watch(m_window->usbThreads[side]);
+            m_recorders[side]->watch(m_window->workerOf(side));
+            m_results->watch(m_window->workerOf(side));
         }
         passes = std::make_unique<PassCounter>();
-        passes->watch(m_window->usbMonitor);
+        passes->watch(m_window->scanThread());
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("ConnectedWindowTest: the window was not exposed");
@@ -246,7 +246,7 @@ protected:
     {
         TestWindow *w = m_window.get();
         return QTest::qWaitFor(
-            [w] { return w->connectStartedSides && (w->refreshedSides & w->connectStartedSides) == w->connectStartedSides; },
+            [w] { return w->sidesStarted() && (w->sidesRefreshed() & w->sidesStarted()) == w->sidesStarted(); },
             timeoutMs);
     }
     // `count` more passes have been listed than `before`, and the scan thread is idle.
@@ -254,7 +254,7 @@ protected:
     {
         TestWindow *w = m_window.get();
         PassCounter *p = passes.get();
-        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->usbMonitor->isRunning(); },
+        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanThread()->isRunning(); },
                                timeoutMs);
     }
     // The commands a board received from the frame at `from` on.

@@ -45,7 +45,7 @@ inline int sideOf(TestWindow *window, const BoardPtr &board)
 {
     const QString path = SimulatedBus::instance().pathOf(board);
     for (int side = 0; side < 2; ++side) {
-        UsbHandleThread *worker = window->usbThreads[side];
+        const UsbHandleThread *worker = window->workerOf(side);
         QMutexLocker lock(&worker->ioMutex);
         if (worker->isConnected != 0 && worker->devicePath == path)
             return side;
@@ -55,7 +55,7 @@ inline int sideOf(TestWindow *window, const BoardPtr &board)
 
 // Runs `read` on the worker's record under its ioMutex.
 template <typename Fn>
-auto underLock(UsbHandleThread *worker, Fn &&read)
+auto underLock(const UsbHandleThread *worker, Fn &&read)
 {
     QMutexLocker lock(&worker->ioMutex);
     return read(*worker);
@@ -72,7 +72,7 @@ inline bool waitWrites(TestWindow *window, const QList<BoardPtr> &boards, uint8_
                 if (before[i] >= 0 && writesOf(boards[i], command).size() <= before[i])
                     return false;
             }
-            return !window->writeBook.isOpen();
+            return !window->writeCycles().isOpen();
         },
         timeoutMs);
 }

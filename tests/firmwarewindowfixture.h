@@ -96,7 +96,7 @@ inline void slowUpdates(const BoardPtr &board, int ms)
 class AfterUpgradePasses : public QObject
 {
 public:
-    explicit AfterUpgradePasses(UsbmonitorThread *scan)
+    explicit AfterUpgradePasses(const UsbmonitorThread *scan)
     {
         connect(scan, &UsbmonitorThread::ScanDeviceStart, this,
                 [this, scan] { count += scan->afterUpgrade.load() ? 1 : 0; }, Qt::DirectConnection);
@@ -177,7 +177,7 @@ protected:
     void choose(const QString &path)
     {
         chooser.answer = path;
-        window()->ui->BtnSelectFile->click();
+        byName<QPushButton>(window(), "BtnSelectFile")->click();
     }
     void clickStart()
     {

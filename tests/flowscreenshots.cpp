@@ -28,6 +28,8 @@
 
 #include <functional>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using Screenshots::over;
@@ -73,7 +75,7 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.connectStartedSides == 3 && window.refreshedSides == 3 && !window.usbMonitor->isRunning()
+    return window.sidesStarted() == 3 && window.sidesRefreshed() == 3 && !window.scanThread()->isRunning()
         && !window.flowBusy();
 }
 
@@ -93,7 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == m_window->rolePrompt) {
-            const bool first = m_window->role1PState == RoleWaitKey;
+            const bool first = m_window->roleStepState(0) == RoleWaitKey;
             if (m_shooter->save(over(m_window, m_window->rolePrompt),
                                 first ? QStringLiteral("role-1p-prompt") : QStringLiteral("role-2p-prompt")))
                 ++taken;
@@ -110,15 +112,15 @@ private:
 bool roleProcedure(TestWindow &window, Shooter &shooter, PicturedTips &tips)
 {
     PromptShots prompts(&window, &shooter);
-    window.ui->BtnSet1p2P->click();
+    byName<QPushButton>(&window, "BtnSet1p2P")->click();
     return prompts.taken == 2 && tips.keys.contains(QLatin1String(TipKey::SetBoardRole_hint3));
 }
 
 bool modeSwitch(TestWindow &window, Shooter &shooter, PicturedTips &tips)
 {
-    window.ui->comboBox->setCurrentIndex(4);
-    window.ui->BtnChangeModeBtn->click();
-    if (!window.loadingForm->isVisible() || !shooter.save(over(&window, nullptr), QStringLiteral("switch-overlay")))
+    byName<QComboBox>(&window, "comboBox")->setCurrentIndex(4);
+    byName<QPushButton>(&window, "BtnChangeModeBtn")->click();
+    if (!loadingForm(&window)->isVisible() || !shooter.save(over(&window, nullptr), QStringLiteral("switch-overlay")))
         return false;
     if (!waitFor([&] { return tips.keys.contains(QLatin1String(TipKey::SwitchModeSuccess_hint)) && connected(window); }))
         return false;
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
     player.start();
 
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(4);
+    window.timing().setDivisor(4);
     Shooter shooter(dir);
     PicturedTips tips(&window, &shooter);
     window.show();

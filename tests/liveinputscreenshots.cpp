@@ -51,7 +51,7 @@ public:
 };
 
 // The board's input has been shown by the window.
-bool shows(UsbHandleThread *worker, const BoardPtr &board)
+bool shows(const UsbHandleThread *worker, const BoardPtr &board)
 {
     const auto input = board->liveInput();
     QMutexLocker lock(&worker->ioMutex);
@@ -59,7 +59,7 @@ bool shows(UsbHandleThread *worker, const BoardPtr &board)
 }
 
 // Two reports of one turn, the second one sustained.
-void turn(const BoardPtr &board, uint8_t code, uint8_t position, UsbHandleThread *worker)
+void turn(const BoardPtr &board, uint8_t code, uint8_t position, const UsbHandleThread *worker)
 {
     board->setTurntable(code, position);
     waitFor([&] { return shows(worker, board); });
@@ -71,14 +71,14 @@ void turn(const BoardPtr &board, uint8_t code, uint8_t position, UsbHandleThread
 bool readOuts(TestWindow &window, uint16_t left, uint16_t right)
 {
     return waitFor([&] {
-        return window.ui->lineEdit_4->text() == SupplyVoltage::text(left)
-            && window.ui->lineEdit_3->text() == SupplyVoltage::text(right);
+        return byName<QLabel>(&window, "lineEdit_4")->text() == SupplyVoltage::text(left)
+            && byName<QLabel>(&window, "lineEdit_3")->text() == SupplyVoltage::text(right);
     });
 }
 
 bool liveInput(TestWindow &window, const QList<BoardPtr> &boards, Shooter &shooter)
 {
-    UsbHandleThread *const *workers = window.usbThreads;
+    const UsbHandleThread *const workers[2] = {window.workerOf(0), window.workerOf(1)};
     for (int key : {2, 4, 9})
         boards[0]->setKey(key, true);
     for (int key : {3, 6, 10})
@@ -91,10 +91,10 @@ bool liveInput(TestWindow &window, const QList<BoardPtr> &boards, Shooter &shoot
     turn(boards[1], 2, 60, workers[1]);
     bool ok = readOuts(window, 1400, 1800);
     ok = ok && shooter.save(&window, QStringLiteral("liveinput-1P-code3-2P-code2-low-middle"));
-    ok = ok && shooter.save(window.ui->groupBox_6, QStringLiteral("liveinput-preview-low-middle"));
-    window.ui->tabWidget->setCurrentIndex(4);
+    ok = ok && shooter.save(byName<QGroupBox>(&window, "groupBox_6"), QStringLiteral("liveinput-preview-low-middle"));
+    byName<QTabWidget>(&window, "tabWidget")->setCurrentIndex(4);
     ok = ok && shooter.save(&window, QStringLiteral("liveinput-keyboard-page"));
-    window.ui->tabWidget->setCurrentIndex(0);
+    byName<QTabWidget>(&window, "tabWidget")->setCurrentIndex(0);
 
     for (int key : {2, 4, 9})
         boards[0]->setKey(key, false);
@@ -106,7 +106,7 @@ bool liveInput(TestWindow &window, const QList<BoardPtr> &boards, Shooter &shoot
     boards[1]->setSupplyReading(1400);
     waitFor([&] { return shows(workers[0], boards[0]) && shows(workers[1], boards[1]); });
     ok = ok && readOuts(window, 2300, 1400);
-    ok = ok && shooter.save(window.ui->groupBox_6, QStringLiteral("liveinput-preview-still-high-low"));
+    ok = ok && shooter.save(byName<QGroupBox>(&window, "groupBox_6"), QStringLiteral("liveinput-preview-still-high-low"));
     return ok;
 }
 
@@ -123,19 +123,19 @@ bool plotDialog(TestWindow &window, Shooter &shooter)
         dialog->reject();
     });
     poll.start(20);
-    window.ui->pushButtonTest->click();
+    byName<QPushButton>(&window, "pushButtonTest")->click();
     return saved;
 }
 
 bool chinese(TestWindow &window, Shooter &shooter)
 {
-    QComboBox *languages = window.ui->comboBox_2;
+    QComboBox *languages = byName<QComboBox>(&window, "comboBox_2");
     languages->setCurrentIndex(languages->findText(QString(QChar(0x4E2D)) + QChar(0x6587)));
     bool ok = languages->currentIndex() >= 0;
     ok = ok && shooter.save(&window, QStringLiteral("chinese-mode-0"));
-    window.ui->tabWidget->setCurrentIndex(4);
+    byName<QTabWidget>(&window, "tabWidget")->setCurrentIndex(4);
     ok = ok && shooter.save(&window, QStringLiteral("chinese-mode-4"));
-    window.ui->tabWidgetGlobal->setCurrentIndex(1);
+    byName<QTabWidget>(&window, "tabWidgetGlobal")->setCurrentIndex(1);
     ok = ok && shooter.save(&window, QStringLiteral("chinese-global-1"));
     return ok;
 }
@@ -165,12 +165,12 @@ int main(int argc, char **argv)
 
     SilentTips tips;
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(20);
+    window.timing().setDivisor(20);
     window.show();
     Shooter shooter(dir);
     bool ok = waitFor([&window] {
-        return window.connectStartedSides
-            && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
+        return window.sidesStarted()
+            && (window.sidesRefreshed() & window.sidesStarted()) == window.sidesStarted();
     });
     ok = ok && liveInput(window, boards, shooter);
     ok = ok && plotDialog(window, shooter);

@@ -1,10 +1,17 @@
 #include "mainwindowtestsupport.h"
 
 TestWindow::TestWindow(const QString &useDpi, bool shortScan)
-    : VELTRIXoptions(nullptr, useDpi)
+    : VELTRIXoptions(nullptr, withShortScan(useDpi, shortScan))
 {
     if (shortScan)
-        usbMonitor->timing().setDivisor(100);
+        ScanTiming::setInitialDivisor(1);
+}
+
+QString TestWindow::withShortScan(const QString &useDpi, bool shortScan)
+{
+    if (shortScan)
+        ScanTiming::setInitialDivisor(100);
+    return useDpi;
 }
 
 RecordingRestarter::RecordingRestarter(bool recordRequests)

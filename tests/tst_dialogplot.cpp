@@ -146,7 +146,7 @@ void TestDialogPlot::openedModallyFromTheWindow()
     TestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.ui->pushButtonTest->isHidden());
+    QVERIFY(byName<QPushButton>(&window, "pushButtonTest")->isHidden());
 
     for (int opening = 0; opening < 2; ++opening) {
         bool seen = false;
@@ -165,7 +165,7 @@ void TestDialogPlot::openedModallyFromTheWindow()
                 chart = contentsOf(plot);
         });
         // The button stays hidden; a click from code reaches the slot.
-        window.ui->pushButtonTest->click();
+        byName<QPushButton>(&window, "pushButtonTest")->click();
         QVERIFY(seen);
         QVERIFY(isPlotDialog);
         QVERIFY(modal);

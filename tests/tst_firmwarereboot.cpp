@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+using namespace WindowWidgets;
+
 using namespace FirmwareTest;
 
 class TestFirmwareReboot : public FirmwareWindowTest
@@ -36,10 +38,10 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     bool overlayAtOk = false;
     bool pendingAtOk = false;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK) {
-            overlayAtOk = w->loadingForm->isVisible();
-            pendingAtOk = w->upgradeRebootPending;
+            overlayAtOk = loadingForm(w)->isVisible();
+            pendingAtOk = w->awaitsUpgradeReboot();
         }
     });
     clickStart();
@@ -51,10 +53,10 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
-    QVERIFY(!w->upgradeRebootPending);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::UpgradeReboot));
-    QVERIFY(!w->loadingForm->isVisible());
-    QCOMPARE(w->ui->labelMapA_3->text(), kPlusVersion);
+    QVERIFY(!w->awaitsUpgradeReboot());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
+    QVERIFY(!loadingForm(w)->isVisible());
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
 }
 
 void TestFirmwareReboot::rebootingBoardSlowToOpen()
@@ -65,14 +67,14 @@ void TestFirmwareReboot::rebootingBoardSlowToOpen()
     TestWindow *w = window();
     std::unique_ptr<HeldDeviceOpen> held;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             held = std::make_unique<HeldDeviceOpen>();
     });
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(held);
-    const int rebootMs = w->windowTiming.ms(WindowTiming::kUpgradeRebootMs);
+    const int rebootMs = w->timing().ms(WindowTiming::kUpgradeRebootMs);
     QElapsedTimer sinceOk;
     sinceOk.start();
 
@@ -84,12 +86,12 @@ void TestFirmwareReboot::rebootingBoardSlowToOpen()
                              kWaitMs);
     // The scan's own deadline may have told that the board did not connect
     // in time; the upgrade's has not failed it.
-    QVERIFY(w->upgradeRebootPending);
+    QVERIFY(w->awaitsUpgradeReboot());
     QCOMPARE(tips.count(TipKey::Upgrade_hint2), 0);
     held->release();
     QVERIFY(waitConnected());
     QCOMPARE(tips.count(TipKey::Upgrade_hint2), 1);
-    QVERIFY(!w->upgradeRebootPending);
+    QVERIFY(!w->awaitsUpgradeReboot());
     for (const Tip &tip : qAsConst(tips.shown))
         QVERIFY(tip.message != failureText("1P"));
 }
@@ -104,26 +106,26 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     choose(writeFile(QStringLiteral("plus.fenlark"), kPlusVersion));
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other));
-    QVERIFY(w->upgradeRebootPending);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(other));
+    QVERIFY(w->awaitsUpgradeReboot());
     QCOMPARE(tips.shown.size(), 0);
 
     // Back on the bus, chosen in the selector: now it is told.
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->comboBox_3->count() == 2 && !w->usbMonitor->isRunning(), kWaitMs);
-    const int index = w->ui->comboBox_3->findData(pathOf(board));
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->scanThread()->isRunning(), kWaitMs);
+    const int index = byName<QComboBox>(w, "comboBox_3")->findData(pathOf(board));
     QVERIFY(index >= 0);
-    w->ui->comboBox_3->setCurrentIndex(index);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(index);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
-    QVERIFY(!w->upgradeRebootPending);
+    QVERIFY(!w->awaitsUpgradeReboot());
 }
 
 void TestFirmwareReboot::rebootingBoardNeverBack()
@@ -132,21 +134,21 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     QVERIFY(board);
     TestWindow *w = window();
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             SimulatedBus::instance().unplug(board);   // its return is cancelled
     });
     clickStart();
     QVERIFY(waitTransferEnded());
     QVERIFY(waitPassesListed(2));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->upgradeRebootPending, kWaitMs);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.first().message, failureText("1P"));
     QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
-    QVERIFY(!w->loadingForm->isVisible());
+    QVERIFY(!loadingForm(w)->isVisible());
     // Nothing else follows, not even the scan's own deadline.
-    QTRY_VERIFY_WITH_TIMEOUT(!w->deadlines.isRunning(AwaitedOperation::ScanConnect), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
 }
 
@@ -175,7 +177,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     PicturedTips pictured(w);
     TipPresenter::install(&pictured);
     clickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() >= 45, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() >= 45, kWaitMs);
     QApplication::processEvents();
     save(w->grab(), "firmware-transfer");
     QVERIFY(waitTransferEnded());
@@ -197,7 +199,7 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     choose(writeFile(QStringLiteral("simulated-plus.fenlark"), kPlusVersion));
     QElapsedTimer sinceOk;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK)
             sinceOk.start();
     });
@@ -206,8 +208,8 @@ void TestFirmwareReboot::screenshotsWhenAsked()
     // A few of the overlay's own repaints, so that its dots have faded in;
     // the board is still away.
     QTRY_VERIFY_WITH_TIMEOUT(sinceOk.isValid() && sinceOk.elapsed() > 300, kWaitMs);
-    QVERIFY(w->upgradeRebootPending);
-    QVERIFY(w->loadingForm->isVisible());
+    QVERIFY(w->awaitsUpgradeReboot());
+    QVERIFY(loadingForm(w)->isVisible());
     save(w->grab(), "firmware-reboot-overlay");
 }
 

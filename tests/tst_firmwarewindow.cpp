@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+using namespace WindowWidgets;
+
 using namespace FirmwareTest;
 
 class TestFirmwareWindow : public FirmwareWindowTest
@@ -44,7 +46,7 @@ void TestFirmwareWindow::chooserAskedAsTheProductDoes()
     addBoard(DEV_SINGLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());   // nothing accepted yet
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());   // nothing accepted yet
     choose(QString());
     QCOMPARE(chooser.calls, 1);
     QCOMPARE(chooser.lastParent, static_cast<QWidget *>(w));
@@ -79,8 +81,8 @@ void TestFirmwareWindow::choiceChangesNothing()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
-    const QString label = w->ui->label_53->text();
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    const QString label = byName<QLabel>(w, "label_53")->text();
     QCOMPARE(label, QStringLiteral("image.fenlark"));
     const int session = w->upgradeAcceptedSession[0];
 
@@ -88,13 +90,13 @@ void TestFirmwareWindow::choiceChangesNothing()
     const QString path = name.isEmpty() ? QString() : writeFile(name, QStringLiteral("QM410_OTHER_V1"));
     choose(path);
     QCOMPARE(tips.shown.size(), 0);
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
-    QVERIFY(w->ui->BtnSelectFile->isEnabled());
-    QCOMPARE(w->ui->label_53->text(), label);
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
+    QCOMPARE(byName<QLabel>(w, "label_53")->text(), label);
     QCOMPARE(w->upgradeAcceptedSession[0], session);
-    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), 1);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.first().version, kSingleVersion);
+    QMutexLocker lock(&w->workerOf(0)->ioMutex);
+    QCOMPARE(w->workerOf(0)->firmwareImages.size(), 1);
+    QCOMPARE(w->workerOf(0)->firmwareImages.first().version, kSingleVersion);
 }
 
 void TestFirmwareWindow::choiceRejected_data()
@@ -127,16 +129,16 @@ void TestFirmwareWindow::choiceRejected()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
 
     choose(writeFile(QStringLiteral("second.fenlark"), version, kImageLength, edit));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
     QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
     QVERIFY(tips.shown.first().popup);
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QCOMPARE(w->upgradeAcceptedSession[0], -1);
-    QMutexLocker lock(&w->usbThreads[0]->ioMutex);
-    QCOMPARE(w->usbThreads[0]->firmwareImages.size(), imagesLeft);
+    QMutexLocker lock(&w->workerOf(0)->ioMutex);
+    QCOMPARE(w->workerOf(0)->firmwareImages.size(), imagesLeft);
 }
 
 void TestFirmwareWindow::factoryBoardTakesAnyModel()
@@ -146,7 +148,7 @@ void TestFirmwareWindow::factoryBoardTakesAnyModel()
     QVERIFY(board);
     TestWindow *w = window();
     QCOMPARE(tips.shown.size(), 0);
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     clickStart();
     QVERIFY(waitTransferEnded());
     QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, kImageLength));
@@ -172,33 +174,33 @@ void TestFirmwareWindow::singleBoardUpgrade()
     if (!comesBackWith.isEmpty())
         board->setVersionAfterUpdate(comesBackWith);
     TestWindow *w = window();
-    QCOMPARE(w->ui->progressBar->maximum(), 100);
-    QVERIFY(w->ui->progressBar->isVisible());
-    QVERIFY(w->ui->label_53->isVisible());
+    QCOMPARE(byName<QProgressBar>(w, "progressBar")->maximum(), 100);
+    QVERIFY(byName<QProgressBar>(w, "progressBar")->isVisible());
+    QVERIFY(byName<QLabel>(w, "label_53")->isVisible());
 
     // Progress clears the file name over the bar.
     int lastProgress = -1;
     QObject context;
-    connect(w->ui->progressBar, &QProgressBar::valueChanged, &context, [&](int v) {
+    connect(byName<QProgressBar>(w, "progressBar"), &QProgressBar::valueChanged, &context, [&](int v) {
         if (v > 0)
             lastProgress = v;
     });
     clickStart();
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
-    QVERIFY(!w->ui->BtnSelectFile->isEnabled());
-    QVERIFY(!w->ui->centralwidget->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
+    QVERIFY(!byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(waitTransferEnded());
     QCOMPARE(lastProgress, 100);
-    QCOMPARE(w->ui->label_53->text(), QString());
-    QCOMPARE(w->ui->progressBar->value(), 0);
-    QVERIFY(w->ui->centralwidget->isEnabled());
-    QVERIFY(w->ui->BtnSelectFile->isEnabled());
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QCOMPARE(byName<QLabel>(w, "label_53")->text(), QString());
+    QCOMPARE(byName<QProgressBar>(w, "progressBar")->value(), 0);
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
 
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     const QString expected = comesBackWith.isEmpty() ? kSingleVersion : comesBackWith;
-    QCOMPARE(w->ui->labelMapA_3->text(), expected);
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), expected);
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
     const int logged = MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version"));
     QCOMPARE(logged, comesBackWith.isEmpty() ? 0 : 1);
@@ -219,13 +221,13 @@ void TestFirmwareWindow::doubleControllerSideBySide()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     const int length = 60 * 52;
     choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
     QCOMPARE(tips.shown.size(), 0);
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
-    QCOMPARE(w->ui->label_53->text(), QStringLiteral("double.fenlark"));
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QCOMPARE(byName<QLabel>(w, "label_53")->text(), QStringLiteral("double.fenlark"));
     slowUpdates(boards[1], 10);
 
     // What the window shows once side 0's success has been handled (this
@@ -235,14 +237,14 @@ void TestFirmwareWindow::doubleControllerSideBySide()
     int passesAtFirstOk = -1;
     int progressAfterFirstOk = 0;
     QObject context;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code != EXEC_UPGRADE_OK || firstOkSeen)
             return;
         firstOkSeen = true;
-        selectEnabledAtFirstOk = w->ui->BtnSelectFile->isEnabled();
+        selectEnabledAtFirstOk = byName<QPushButton>(w, "BtnSelectFile")->isEnabled();
         passesAtFirstOk = passes->started;
     });
-    connect(w->usbThreads[1], &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) {
+    connect(w->workerOf(1), &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) {
         progressAfterFirstOk += firstOkSeen ? 1 : 0;
     });
 
@@ -264,10 +266,10 @@ void TestFirmwareWindow::doubleControllerSideBySide()
         QCOMPARE(board->receivedImage(), image);
         QCOMPARE(board->version(), kDoubleVersion);
     }
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards[0]));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
-    QCOMPARE(w->ui->labelMapA_3->text(), kDoubleVersion);
-    QCOMPARE(w->ui->labelMapA_5->text(), kDoubleVersion);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards[0]));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kDoubleVersion);
+    QCOMPARE(byName<QLabel>(w, "labelMapA_5")->text(), kDoubleVersion);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), 0);
 }
 
@@ -284,11 +286,11 @@ void TestFirmwareWindow::refusedChunkNamesTheRole()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(int(w->usbThreads[0]->runRole), 1);
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    QCOMPARE(int(w->workerOf(0)->runRole), 1);
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     const int length = 40 * 52;
     choose(writeFile(QStringLiteral("double.fenlark"), kDoubleVersion, length));
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     // A chunk well inside the transfer goes unanswered, whatever polls
     // came before it.
     BoardFaults faults;
@@ -309,7 +311,7 @@ void TestFirmwareWindow::refusedChunkNamesTheRole()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QCOMPARE(afterUpgrade.count.load(), 1);
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards[1]));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards[1]));
     QCOMPARE(boards[0]->restartCount(), 0);
     QCOMPARE(boards[1]->restartCount(), 1);
     QCOMPARE(tips.shown.size(), 1);
@@ -324,9 +326,9 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     TestWindow *w = window();
     quickRestart({board});
     slowUpdates(board, 10);
-    AfterUpgradePasses afterUpgrade(w->usbMonitor);
+    AfterUpgradePasses afterUpgrade(w->scanThread());
     clickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() > 0, kWaitMs);
 
     addBoard(DEV_SINGLE);
     QTRY_VERIFY_WITH_TIMEOUT(w->upgradeRun.passDeferred(), kWaitMs);
@@ -339,7 +341,7 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     QVERIFY(waitConnected());
     QCOMPARE(passes->started, 2);
     QCOMPARE(afterUpgrade.count.load(), 1);
-    QCOMPARE(w->ui->comboBox_3->count(), 2);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
     QVERIFY(!w->upgradeRun.passDeferred());
     QVERIFY(onlyUpdatesDuringTransfer(board));
 }
@@ -351,7 +353,7 @@ void TestFirmwareWindow::closeDuringTransferWaits()
     TestWindow *w = window();
     slowUpdates(board, 10);
     clickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() > 0, kWaitMs);
 
     // The success tip is the last report's handling: the window is still
     // there while it is open.
@@ -370,7 +372,7 @@ void TestFirmwareWindow::closeDuringTransferWaits()
     QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, 40 * 52));
     // No pass for a window that is gone.
     QCOMPARE(passes->started, 1);
-    QVERIFY(!w->usbMonitor->isRunning());
+    QVERIFY(!w->scanThread()->isRunning());
 }
 
 void TestFirmwareWindow::switchesLockedDuringTransfer()
@@ -380,21 +382,21 @@ void TestFirmwareWindow::switchesLockedDuringTransfer()
     const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion, 40 * 52);
     QVERIFY(board);
     TestWindow *w = window();
-    QVERIFY(w->buttonLightPowerSwitch->isVisibleTo(w));
+    QVERIFY(buttonLightPowerSwitch(w)->isVisibleTo(w));
     slowUpdates(board, 10);
     clickStart();
-    QTRY_VERIFY_WITH_TIMEOUT(w->ui->progressBar->value() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() > 0, kWaitMs);
 
-    QVERIFY(!w->dpiSwitch->isEnabled());
-    QVERIFY(!w->ui->centralwidget->isEnabled());
-    for (ElaToggleSwitch *toggle : {w->dpiSwitch, w->buttonLightPowerSwitch, w->turntableLightPowerSwitch}) {
+    QVERIFY(!dpiSwitch(w)->isEnabled());
+    QVERIFY(!byName<QWidget>(w, "centralwidget")->isEnabled());
+    for (ElaToggleSwitch *toggle : {dpiSwitch(w), buttonLightPowerSwitch(w), turntableLightPowerSwitch(w)}) {
         const bool before = toggle->isToggled();
         toggle->setToggled(!before);
         QCOMPARE(toggle->isToggled(), before);
     }
     QVERIFY(w->transferRunning());
     QVERIFY(waitTransferEnded());
-    QVERIFY(w->dpiSwitch->isEnabled());
+    QVERIFY(dpiSwitch(w)->isEnabled());
     QCOMPARE(restarter.requests, 0);
     QVERIFY(onlyUpdatesDuringTransfer(board));
 }
@@ -406,15 +408,15 @@ void TestFirmwareWindow::deviceChangeDisablesStart()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
-    QVERIFY(w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
 
     // The pass's stop disables it at once; the reconnection keeps it so.
     w->requestScanPass(false);
     QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QCOMPARE(tips.shown.size(), 0);
 }
 
@@ -423,22 +425,22 @@ void TestFirmwareWindow::reconnectBeforeClickRefuses()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
-    const quint16 acceptedIn = w->usbThreads[0]->currentSession();
+    const quint16 acceptedIn = w->workerOf(0)->currentSession();
     QCOMPARE(w->upgradeAcceptedSession[0], int(acceptedIn));
 
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QVERIFY(w->usbThreads[0]->currentSession() != acceptedIn);
+    QVERIFY(w->workerOf(0)->currentSession() != acceptedIn);
     const int framesBefore = board->frameLog().size();
     clickStart();
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
     QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
-    QVERIFY(!w->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QVERIFY(!w->transferRunning());
-    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QCOMPARE(int(w->upgradeRun.upgradeStarted), 0);
-    QVERIFY(w->usbThreads[0]->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
+    QVERIFY(w->workerOf(0)->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
     QVERIFY(!board->receivedCommands().mid(framesBefore).contains(uint8_t(CMD_UPDATE)));
 }
 
@@ -449,16 +451,16 @@ void TestFirmwareWindow::noBoardSendsNothing()
     TestWindow *w = window();
     SimulatedBus::instance().unplug(board);
     QVERIFY(waitPassesListed(2));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
-    QVERIFY(!w->usbThreads[0]->isConnected);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QVERIFY(!w->workerOf(0)->isConnected);
 
-    w->ui->BtnStartUpdate->setEnabled(true);
+    byName<QPushButton>(w, "BtnStartUpdate")->setEnabled(true);
     clickStart();
     QCOMPARE(tips.shown.size(), 0);
     QVERIFY(!w->transferRunning());
-    QVERIFY(!forceDisabled(w->ui->BtnStartUpdate));
-    QVERIFY(!forceDisabled(w->ui->BtnSelectFile));
-    QVERIFY(w->ui->centralwidget->isEnabled());
+    QVERIFY(!forceDisabled(byName<QPushButton>(w, "BtnStartUpdate")));
+    QVERIFY(!forceDisabled(byName<QPushButton>(w, "BtnSelectFile")));
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(updateFrames(board).isEmpty());
 }
 

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QtTest>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using LockWindow = TestWindow;
@@ -105,25 +107,25 @@ void TestFlowLock::lockFollowsEachCause()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.flowBusy());
-    QVERIFY(window.ui->centralwidget->isEnabled());
+    QVERIFY(byName<QWidget>(&window, "centralwidget")->isEnabled());
 
     setCause(window, cause, true);
     QVERIFY(window.flowBusy());
     window.applyFlowLock();
-    QVERIFY(!window.ui->centralwidget->isEnabled());
-    QVERIFY(!window.dpiSwitch->isEnabled());
+    QVERIFY(!byName<QWidget>(&window, "centralwidget")->isEnabled());
+    QVERIFY(!dpiSwitch(&window)->isEnabled());
     // Everything the user edits is inside the central widget.
     for (QWidget *inside : std::initializer_list<QWidget *>{
-             window.ui->comboBox_3, window.ui->BtnChangeModeBtn, window.ui->BtnSet1p2P, window.ui->BtnSet1P,
-             window.ui->BtnStartUpdate, window.ui->BtnSelectFile, window.buttonLightPowerSwitch,
-             window.turntableLightPowerSwitch, window.reverseTimeSliders[0]})
+             byName<QComboBox>(&window, "comboBox_3"), byName<QPushButton>(&window, "BtnChangeModeBtn"), byName<QPushButton>(&window, "BtnSet1p2P"), byName<QPushButton>(&window, "BtnSet1P"),
+             byName<QPushButton>(&window, "BtnStartUpdate"), byName<QPushButton>(&window, "BtnSelectFile"), buttonLightPowerSwitch(&window),
+             turntableLightPowerSwitch(&window), reverseTimeSlider(&window, 0)})
         QVERIFY2(!inside->isEnabled(), qPrintable(inside->objectName()));
 
     setCause(window, cause, false);
     window.applyFlowLock();
-    QVERIFY(window.ui->centralwidget->isEnabled());
-    QVERIFY(window.dpiSwitch->isEnabled());
-    QVERIFY(window.ui->comboBox_3->isEnabled());
+    QVERIFY(byName<QWidget>(&window, "centralwidget")->isEnabled());
+    QVERIFY(dpiSwitch(&window)->isEnabled());
+    QVERIFY(byName<QComboBox>(&window, "comboBox_3")->isEnabled());
 }
 
 void TestFlowLock::switchesGoBackWhileLocked()
@@ -137,7 +139,7 @@ void TestFlowLock::switchesGoBackWhileLocked()
 
     // Toggled from code, as a queued or stray event would: each goes back.
     for (ElaToggleSwitch *toggle :
-         {window.dpiSwitch, window.buttonLightPowerSwitch, window.turntableLightPowerSwitch}) {
+         {dpiSwitch(&window), buttonLightPowerSwitch(&window), turntableLightPowerSwitch(&window)}) {
         const bool before = toggle->isToggled();
         QSignalSpy toggled(toggle, &ElaToggleSwitch::toggled);
         toggle->setToggled(!before);
@@ -147,13 +149,13 @@ void TestFlowLock::switchesGoBackWhileLocked()
     // A click on the disabled DPI switch does nothing either. The setting
     // is written before the restart is timed, so its absence shows that
     // no restart was asked for.
-    QTest::mouseClick(window.dpiSwitch, Qt::LeftButton);
+    QTest::mouseClick(dpiSwitch(&window), Qt::LeftButton);
     QVERIFY(!useDpiStored());
     QCOMPARE(restarter.requests, 0);
 
     window.modeSwitchPending = 0;
     window.applyFlowLock();
-    QTest::mouseClick(window.dpiSwitch, Qt::LeftButton);
+    QTest::mouseClick(dpiSwitch(&window), Qt::LeftButton);
     QTRY_COMPARE(restarter.requests, 1);
     QVERIFY(useDpiStored());
 }

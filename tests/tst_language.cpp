@@ -40,11 +40,13 @@ public:
     using VELTRIXoptions::ApplyLanguage;
     using VELTRIXoptions::RefreshE1E4Caption;
     using VELTRIXoptions::languagePack;
+    using VELTRIXoptions::usbThreads;
 
     // Picks a language in the selector as a user does.
     void pick(const QString &language)
     {
-        ui->comboBox_2->setCurrentIndex(ui->comboBox_2->findText(language));
+        QComboBox *selector = byName<QComboBox>(this, "comboBox_2");
+        selector->setCurrentIndex(selector->findText(language));
     }
 };
 
@@ -107,18 +109,18 @@ void TestLanguage::cleanup()
 void TestLanguage::startsInTheFilesLanguage()
 {
     m_window = std::make_unique<LanguageWindow>();
-    Ui_VELTRIXoptions *ui = m_window->ui;
-    QCOMPARE(ui->comboBox_2->currentText(), QStringLiteral("English"));
+    QWidget *const form = m_window.get();
+    QCOMPARE(byName<QComboBox>(form, "comboBox_2")->currentText(), QStringLiteral("English"));
     QCOMPARE(m_window->languagePack.currentRecord.languageName, QStringLiteral("English"));
     // Only the English record has this one; the form says "Comming!".
-    QCOMPARE(ui->label_205->text(), QStringLiteral("Coming soon!"));
-    QCOMPARE(ui->groupBox_6->title(), QStringLiteral("Preview"));
+    QCOMPARE(byName<QLabel>(form, "label_205")->text(), QStringLiteral("Coming soon!"));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_6")->title(), QStringLiteral("Preview"));
 }
 
 void TestLanguage::switchChangesCaptionsTabsAndDefault()
 {
     m_window = std::make_unique<LanguageWindow>();
-    Ui_VELTRIXoptions *ui = m_window->ui;
+    QWidget *const form = m_window.get();
     m_window->pick(chinese());
 
     QCOMPARE(m_window->languagePack.defaultLanguage, chinese());
@@ -126,22 +128,22 @@ void TestLanguage::switchChangesCaptionsTabsAndDefault()
     QVERIFY(LanguagePackTest::readBytes(QLatin1String(kPackFile))
                 .contains(QStringLiteral("<language default=\"%1\">").arg(chinese()).toUtf8()));
 
-    QCOMPARE(ui->BtnChangeModeBtn->text(), QStringLiteral("点击切换"));
-    QCOMPARE(ui->label_99->text(), QStringLiteral("转盘转动重量："));
-    QCOMPARE(ui->groupBox_6->title(), QStringLiteral("按键预览"));
-    QCOMPARE(ui->comboBoxSleep->itemText(0), QStringLiteral("从不休眠"));
-    QCOMPARE(ui->checkBoxTurntableDeadZone_1->text(), QStringLiteral("使用全局设置"));
-    QCOMPARE(ui->radioButton1PBtn->text(), QStringLiteral("作为按键："));
-    QCOMPARE(ui->tabWidget->tabText(0), QStringLiteral("PS2 和蓝牙模式"));
-    QCOMPARE(ui->tabWidget->tabText(6), QStringLiteral("NS 模式"));
-    QCOMPARE(ui->tabWidgetGlobal->tabText(2), QStringLiteral("灯光设置"));
+    QCOMPARE(byName<QPushButton>(form, "BtnChangeModeBtn")->text(), QStringLiteral("点击切换"));
+    QCOMPARE(byName<QLabel>(form, "label_99")->text(), QStringLiteral("转盘转动重量："));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_6")->title(), QStringLiteral("按键预览"));
+    QCOMPARE(byName<QComboBox>(form, "comboBoxSleep")->itemText(0), QStringLiteral("从不休眠"));
+    QCOMPARE(byName<QCheckBox>(form, "checkBoxTurntableDeadZone_1")->text(), QStringLiteral("使用全局设置"));
+    QCOMPARE(byName<QRadioButton>(form, "radioButton1PBtn")->text(), QStringLiteral("作为按键："));
+    QCOMPARE(byName<QTabWidget>(form, "tabWidget")->tabText(0), QStringLiteral("PS2 和蓝牙模式"));
+    QCOMPARE(byName<QTabWidget>(form, "tabWidget")->tabText(6), QStringLiteral("NS 模式"));
+    QCOMPARE(byName<QTabWidget>(form, "tabWidgetGlobal")->tabText(2), QStringLiteral("灯光设置"));
     // The swap box takes its plain caption at a switch, whatever the model.
-    QCOMPARE(ui->checkBoxE1E4->text(), QStringLiteral("E1 和 E4 对换"));
+    QCOMPARE(byName<QCheckBox>(form, "checkBoxE1E4")->text(), QStringLiteral("E1 和 E4 对换"));
 
     // And back: the English record has every caption it changed.
     m_window->pick(QStringLiteral("English"));
-    QCOMPARE(ui->groupBox_6->title(), QStringLiteral("Preview"));
-    QCOMPARE(ui->tabWidget->tabText(0), QStringLiteral("PS2 and BLE mode"));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_6")->title(), QStringLiteral("Preview"));
+    QCOMPARE(byName<QTabWidget>(form, "tabWidget")->tabText(0), QStringLiteral("PS2 and BLE mode"));
     QCOMPARE(m_window->languagePack.defaultLanguage, QStringLiteral("English"));
     QVERIFY(LanguagePackTest::readBytes(QLatin1String(kPackFile)).contains("<language default=\"English\">"));
 }
@@ -149,10 +151,10 @@ void TestLanguage::switchChangesCaptionsTabsAndDefault()
 void TestLanguage::keyTheSecondLacksKeepsTheFirstsText()
 {
     m_window = std::make_unique<LanguageWindow>();
-    QCOMPARE(m_window->ui->label_205->text(), QStringLiteral("Coming soon!"));
+    QCOMPARE(byName<QLabel>(m_window.get(), "label_205")->text(), QStringLiteral("Coming soon!"));
     QVERIFY(!m_window->languagePack.languageRecords.at(1).labelTexts.contains(QStringLiteral("label_205")));
     m_window->pick(chinese());
-    QCOMPARE(m_window->ui->label_205->text(), QStringLiteral("Coming soon!"));
+    QCOMPARE(byName<QLabel>(m_window.get(), "label_205")->text(), QStringLiteral("Coming soon!"));
     // Nothing was inserted for the missing key.
     QVERIFY(!m_window->languagePack.currentRecord.labelTexts.contains(QStringLiteral("label_205")));
 }
@@ -160,8 +162,8 @@ void TestLanguage::keyTheSecondLacksKeepsTheFirstsText()
 void TestLanguage::comboItemsUpToFourteen()
 {
     m_window = std::make_unique<LanguageWindow>();
-    QComboBox *map = m_window->ui->comboBoxBtnMap_1;
-    QComboBox *modes = m_window->ui->comboBox;
+    QComboBox *map = byName<QComboBox>(m_window.get(), "comboBoxBtnMap_1");
+    QComboBox *modes = byName<QComboBox>(m_window.get(), "comboBox");
     const QString item20 = map->itemText(20);
     m_window->pick(chinese());
     QCOMPARE(map->itemText(14), QStringLiteral("PS 键"));
@@ -178,9 +180,9 @@ void TestLanguage::comboItemsUpToFourteen()
 void TestLanguage::runTimeLabelsKeepTheirTexts()
 {
     m_window = std::make_unique<LanguageWindow>();
-    Ui_VELTRIXoptions *ui = m_window->ui;
-    QLabel *const labels[] = {ui->labelMapA_3, ui->label_97, ui->labelReleaseTime, ui->labelTurntableReverseTime_1,
-                              ui->labelSliderTurntableResisHoldTime_6};
+    QWidget *const form = m_window.get();
+    QLabel *const labels[] = {byName<QLabel>(form, "labelMapA_3"), byName<QLabel>(form, "label_97"), byName<QLabel>(form, "labelReleaseTime"), byName<QLabel>(form, "labelTurntableReverseTime_1"),
+                              byName<QLabel>(form, "labelSliderTurntableResisHoldTime_6")};
     // Run-time texts the window wrote.
     for (QLabel *label : labels)
         label->setText(QStringLiteral("run-time ") + label->objectName());
@@ -224,7 +226,7 @@ void TestLanguage::e1e4Caption()
     QFETCH(QString, caption);
     m_window = std::make_unique<LanguageWindow>();
     m_window->pick(language);
-    QCheckBox *box = m_window->ui->checkBoxE1E4;
+    QCheckBox *box = byName<QCheckBox>(m_window.get(), "checkBoxE1E4");
     box->setText(QStringLiteral("kept"));
     m_window->usbThreads[0]->deviceKind = kind;
     m_window->RefreshE1E4Caption();
@@ -241,7 +243,7 @@ void TestLanguage::e1e4CaptionWithoutItsKey()
                         "<type name=\"English\"><CheckBox checkBoxE1E4VJD=\"double only\"/>"
                         "<Tips SetParam_hint=\"from this pack\"/></type>\n</language>\n"));
     m_window = std::make_unique<LanguageWindow>();
-    QCheckBox *box = m_window->ui->checkBoxE1E4;
+    QCheckBox *box = byName<QCheckBox>(m_window.get(), "checkBoxE1E4");
     const QString builtIn = box->text();
     QCOMPARE(builtIn, QStringLiteral("E1和E4对换"));
     m_window->usbThreads[0]->deviceKind = DEV_DOUBLE;
@@ -256,23 +258,23 @@ void TestLanguage::e1e4CaptionWithoutItsKey()
 void TestLanguage::singleBoardCaptionsSurviveASwitch()
 {
     m_window = std::make_unique<LanguageWindow>();
-    Ui_VELTRIXoptions *ui = m_window->ui;
+    QWidget *const form = m_window.get();
     // A KESTRELVOX entry board: its captions lose "1P" even unconnected.
     m_window->usbThreads[0]->deviceKind = DEV_KESTRELVOX_ENTRY;
     m_window->deviceKind = DEV_KESTRELVOX_ENTRY;
     m_window->pick(chinese());
-    QCOMPARE(ui->label_50->text(), QStringLiteral(" 主板 PCBA 版本："));
-    QCOMPARE(ui->groupBox_7->title(), QStringLiteral(" 转盘设置"));
-    QCOMPARE(ui->groupBox_21->title(), QStringLiteral(" 的其他设置"));
+    QCOMPARE(byName<QLabel>(form, "label_50")->text(), QStringLiteral(" 主板 PCBA 版本："));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_7")->title(), QStringLiteral(" 转盘设置"));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_21")->title(), QStringLiteral(" 的其他设置"));
     m_window->pick(QStringLiteral("English"));
-    QCOMPARE(ui->label_50->text(), QStringLiteral(" Main PCBA version:"));
-    QCOMPARE(ui->label1PTurntable->text(), QStringLiteral(" TT"));
-    QCOMPARE(ui->groupBox_21->title(), QString());
+    QCOMPARE(byName<QLabel>(form, "label_50")->text(), QStringLiteral(" Main PCBA version:"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), QStringLiteral(" TT"));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_21")->title(), QString());
 
     // A double controller keeps them.
     m_window->deviceKind = DEV_DOUBLE;
     m_window->pick(chinese());
-    QCOMPARE(ui->label_50->text(), QStringLiteral("1P 主板 PCBA 版本："));
+    QCOMPARE(byName<QLabel>(form, "label_50")->text(), QStringLiteral("1P 主板 PCBA 版本："));
 }
 
 void TestLanguage::sameNameTwiceLastStays()
@@ -283,8 +285,8 @@ void TestLanguage::sameNameTwiceLastStays()
                         "<type name=\"English\"><Label label_205=\"second\"/><Tips SetParam_hint=\"second\"/></type>\n"
                         "</language>\n"));
     m_window = std::make_unique<LanguageWindow>();
-    QCOMPARE(m_window->ui->label_205->text(), QStringLiteral("second"));
-    QCOMPARE(m_window->ui->label_147->text(), QStringLiteral("first only"));
+    QCOMPARE(byName<QLabel>(m_window.get(), "label_205")->text(), QStringLiteral("second"));
+    QCOMPARE(byName<QLabel>(m_window.get(), "label_147")->text(), QStringLiteral("first only"));
     QCOMPARE(tipText(m_window->languagePack.currentRecord, QStringLiteral("SetParam_hint")), QStringLiteral("second"));
 }
 
@@ -294,14 +296,14 @@ void TestLanguage::defaultWithoutRecord()
     pack.replace("<language default=\"English\">", "<language default=\"Deutsch\">");
     QVERIFY(installPack(pack));
     m_window = std::make_unique<LanguageWindow>();
-    Ui_VELTRIXoptions *ui = m_window->ui;
-    QCOMPARE(ui->comboBox_2->currentIndex(), -1);
+    QWidget *const form = m_window.get();
+    QCOMPARE(byName<QComboBox>(form, "comboBox_2")->currentIndex(), -1);
     // No record applied: the form's texts, an empty current record.
-    QCOMPARE(ui->label_205->text(), QStringLiteral("Comming!"));
+    QCOMPARE(byName<QLabel>(form, "label_205")->text(), QStringLiteral("Comming!"));
     QVERIFY(m_window->languagePack.currentRecord.languageName.isEmpty());
 
     m_window->pick(chinese());
-    QCOMPARE(ui->groupBox_6->title(), QStringLiteral("按键预览"));
+    QCOMPARE(byName<QGroupBox>(form, "groupBox_6")->title(), QStringLiteral("按键预览"));
     QCOMPARE(m_window->languagePack.defaultLanguage, chinese());
     QVERIFY(LanguagePackTest::readBytes(QLatin1String(kPackFile))
                 .contains(QStringLiteral("<language default=\"%1\">").arg(chinese()).toUtf8()));

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QFile>
 
+using namespace WindowWidgets;
+
 class TestLanguageTips : public ConnectedWindowTest
 {
     Q_OBJECT
@@ -35,12 +37,12 @@ void TestLanguageTips::tipAfterASwitchComesFromTheNewRecord()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    QComboBox *languages = w->ui->comboBox_2;
+    QComboBox *languages = byName<QComboBox>(w, "comboBox_2");
     languages->setCurrentIndex(languages->findText(LanguagePackTest::chinese()));
-    QCOMPARE(w->ui->groupBox_6->title(), QStringLiteral("按键预览"));
+    QCOMPARE(byName<QGroupBox>(w, "groupBox_6")->title(), QStringLiteral("按键预览"));
 
     // A per-mode box unchecked: one write to both boards, one tip.
-    QCheckBox *box = w->reverseTimeChecks[w->usbThreads[0]->run_mod];
+    QCheckBox *box = reverseTimeCheck(w, w->workerOf(0)->run_mod);
     QVERIFY(box->isChecked());
     box->setChecked(false);
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
@@ -54,9 +56,9 @@ void TestLanguageTips::e1e4CaptionAtConnection()
     openWindow();
     QVERIFY(waitConnected());
     // The language's plain caption gave way to the double controller's.
-    QCOMPARE(window()->ui->checkBoxE1E4->text(), QStringLiteral("Swap E1 and E4 on both boards"));
-    window()->ui->comboBox_2->setCurrentIndex(1);
-    QCOMPARE(window()->ui->checkBoxE1E4->text(), QStringLiteral("E1 和 E4 对换"));
+    QCOMPARE(byName<QCheckBox>(window(), "checkBoxE1E4")->text(), QStringLiteral("Swap E1 and E4 on both boards"));
+    byName<QComboBox>(window(), "comboBox_2")->setCurrentIndex(1);
+    QCOMPARE(byName<QCheckBox>(window(), "checkBoxE1E4")->text(), QStringLiteral("E1 和 E4 对换"));
 }
 
 QTEST_MAIN(TestLanguageTips)

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cstring>
 
+using namespace WindowWidgets;
+
 using LiveInputView::TurnStyle;
 
 namespace {
@@ -46,20 +48,20 @@ QString modeStyle(TurnStyle style)
 }
 
 // The window's copy of what it showed last, under the worker's lock.
-QByteArray shownOf(UsbHandleThread *worker)
+QByteArray shownOf(const UsbHandleThread *worker)
 {
     QMutexLocker lock(&worker->ioMutex);
     return QByteArray(reinterpret_cast<const char *>(worker->liveInputShown), 64);
 }
 
-uint16_t supplyOf(UsbHandleThread *worker)
+uint16_t supplyOf(const UsbHandleThread *worker)
 {
     QMutexLocker lock(&worker->ioMutex);
     return worker->supplyReading;
 }
 
 // The record's rotation weight of mode m and its global-setting mask.
-QPair<int, int> weightOf(UsbHandleThread *worker, int mode)
+QPair<int, int> weightOf(const UsbHandleThread *worker, int mode)
 {
     QMutexLocker lock(&worker->ioMutex);
     return {worker->modeParam[mode][e_TurnTableRotation], worker->modeParamMask[mode][e_TurnTableRotation]};
@@ -67,7 +69,7 @@ QPair<int, int> weightOf(UsbHandleThread *worker, int mode)
 
 // The board's live input the window has shown: the report of this input
 // has been handled.
-bool shows(UsbHandleThread *worker, const BoardPtr &board)
+bool shows(const UsbHandleThread *worker, const BoardPtr &board)
 {
     const auto input = board->liveInput();
     return shownOf(worker).left(32) == QByteArray(reinterpret_cast<const char *>(input.data()), 32);
@@ -77,7 +79,7 @@ QList<QLabel *> keyColumn(TestWindow *window, int first)
 {
     QList<QLabel *> labels;
     for (int k = 0; k < 7; ++k)
-        labels.append(window->keyLabels[first + k]);
+        labels.append(keyLabel(window, first + k));
     return labels;
 }
 
@@ -119,31 +121,31 @@ void TestLiveInputWindow::firstReportRestylesAndNumbers()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+    QWidget *const form = w;
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]) && shows(w->workerOf(1), boards[1]));
 
     for (QLabel *label : keyColumn(w, 0))
         QCOMPARE(label->styleSheet(), released());
-    for (QLabel *label : {ui->labelE1, ui->labelE2, ui->labelFN1, ui->labelE3, ui->labelE4, ui->labelFN2})
+    for (QLabel *label : {byName<QLabel>(form, "labelE1"), byName<QLabel>(form, "labelE2"), byName<QLabel>(form, "labelFN1"), byName<QLabel>(form, "labelE3"), byName<QLabel>(form, "labelE4"), byName<QLabel>(form, "labelFN2")})
         QCOMPARE(label->styleSheet(), released());
     const QList<QLabel *> twoP = keyColumn(w, 7);
     for (int k = 0; k < 7; ++k)
         QCOMPARE(twoP[k]->styleSheet(), k == 1 ? pressed() : released());
 
-    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntable->text(), QStringLiteral("258"));
-    for (QLabel *label : {ui->label1PTurntablePS2Mode, ui->label1PTurntableLR2Mode, ui->label1PTurntableEAC2xMode,
-                          ui->label1PTurntableControllerMode}) {
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), QStringLiteral("258"));
+    for (QLabel *label : {byName<QLabel>(form, "label1PTurntablePS2Mode"), byName<QLabel>(form, "label1PTurntableLR2Mode"), byName<QLabel>(form, "label1PTurntableEAC2xMode"),
+                          byName<QLabel>(form, "label1PTurntableControllerMode")}) {
         QCOMPARE(label->text(), QStringLiteral("77"));
         QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
     }
-    QCOMPARE(ui->label2PTurntablePS2Mode->text(), QStringLiteral("99"));
-    QCOMPARE(ui->progressBarPS21P->value(), 77);
-    QCOMPARE(ui->progressBarEAC2x2P->value(), 99);
+    QCOMPARE(byName<QLabel>(form, "label2PTurntablePS2Mode")->text(), QStringLiteral("99"));
+    QCOMPARE(byName<QProgressBar>(form, "progressBarPS21P")->value(), 77);
+    QCOMPARE(byName<QProgressBar>(form, "progressBarEAC2x2P")->value(), 99);
     // The board's turntable works as keys (mode 4) and buttons (mode 5):
     // those two labels keep their captions.
-    QCOMPARE(ui->label1PTurntableKeyboardMode->text(), QStringLiteral("1P TT"));
-    QCOMPARE(ui->label1PTurntableDS4Mode->text(), QStringLiteral("1P TT"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableKeyboardMode")->text(), QStringLiteral("1P TT"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->text(), QStringLiteral("1P TT"));
 }
 
 void TestLiveInputWindow::keyOnThe2PBoard()
@@ -152,15 +154,15 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
-    QLabel *b8 = w->ui->labelB8;
-    QLabel *b1 = w->ui->labelB1;
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
+    QLabel *b8 = byName<QLabel>(w, "labelB8");
+    QLabel *b1 = byName<QLabel>(w, "labelB1");
     QCOMPARE(b8->styleSheet(), released());
 
     boards[1]->setLiveInputByte(2, 1);
     QTRY_COMPARE(b8->styleSheet(), pressed());
     boards[1]->setLiveInputByte(2, 2);
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
     QCOMPARE(b8->styleSheet(), pressed());
     boards[1]->setLiveInputByte(2, 0);
     QTRY_COMPARE(b8->styleSheet(), released());
@@ -170,11 +172,11 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     boards[1]->setKey(9, true);
     boards[1]->setKey(11, true);
     boards[1]->setKey(10, true);
-    QTRY_COMPARE(w->ui->labelFN2->styleSheet(), pressed());
-    QTRY_VERIFY(shows(w->usbThreads[1], boards[1]));
-    QCOMPARE(w->ui->labelE1->styleSheet(), released());
-    QCOMPARE(w->ui->labelE2->styleSheet(), released());
-    QCOMPARE(w->ui->labelFN1->styleSheet(), released());
+    QTRY_COMPARE(byName<QLabel>(w, "labelFN2")->styleSheet(), pressed());
+    QTRY_VERIFY(shows(w->workerOf(1), boards[1]));
+    QCOMPARE(byName<QLabel>(w, "labelE1")->styleSheet(), released());
+    QCOMPARE(byName<QLabel>(w, "labelE2")->styleSheet(), released());
+    QCOMPARE(byName<QLabel>(w, "labelFN1")->styleSheet(), released());
 }
 
 void TestLiveInputWindow::kestrelvoxInRole1()
@@ -188,29 +190,29 @@ void TestLiveInputWindow::kestrelvoxInRole1()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
-    QTRY_VERIFY(shows(w->usbThreads[0], board));
+    QWidget *const form = w;
+    QTRY_VERIFY(shows(w->workerOf(0), board));
 
     board->setKey(2, true);
     board->setTurntable(0, 150);
-    QTRY_COMPARE(ui->labelB1->styleSheet(), pressed());
-    QTRY_VERIFY(shows(w->usbThreads[0], board));
-    QVERIFY(ui->labelB8->styleSheet() != pressed());
+    QTRY_COMPARE(byName<QLabel>(form, "labelB1")->styleSheet(), pressed());
+    QTRY_VERIFY(shows(w->workerOf(0), board));
+    QVERIFY(byName<QLabel>(form, "labelB8")->styleSheet() != pressed());
     // Keys and positions in the 1P column; bars and the gated texts by role.
-    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("150"));
-    QCOMPARE(ui->progressBarPS22P->value(), 150);
-    QCOMPARE(ui->progressBarController2P->value(), 150);
-    QCOMPARE(ui->progressBarDS42P->value(), 150);
-    QCOMPARE(ui->progressBarKeyboard2P->value(), 150);
-    QCOMPARE(ui->label2PTurntableDS4Mode->text(), QStringLiteral("150"));
-    QCOMPARE(ui->label2PTurntableKeyboardMode->text(), QStringLiteral("150"));
-    QVERIFY(ui->progressBarPS21P->value() != 150);
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("150"));
+    QCOMPARE(byName<QProgressBar>(form, "progressBarPS22P")->value(), 150);
+    QCOMPARE(byName<QProgressBar>(form, "progressBarController2P")->value(), 150);
+    QCOMPARE(byName<QProgressBar>(form, "progressBarDS42P")->value(), 150);
+    QCOMPARE(byName<QProgressBar>(form, "progressBarKeyboard2P")->value(), 150);
+    QCOMPARE(byName<QLabel>(form, "label2PTurntableDS4Mode")->text(), QStringLiteral("150"));
+    QCOMPARE(byName<QLabel>(form, "label2PTurntableKeyboardMode")->text(), QStringLiteral("150"));
+    QVERIFY(byName<QProgressBar>(form, "progressBarPS21P")->value() != 150);
 
     // A weight changed on the board lands on the 2P widget of its mode.
     board->setBoardWeightChange(true, 6);
-    QTRY_COMPARE(w->rotationCombos[3 + 6]->currentIndex(), 6);
-    QVERIFY(!w->rotationChecks[3 + 6]->isChecked());
-    QCOMPARE(weightOf(w->usbThreads[0], 3), qMakePair(6, 0));
+    QTRY_COMPARE(rotationCombo(w, 3 + 6)->currentIndex(), 6);
+    QVERIFY(!rotationCheck(w, 3 + 6)->isChecked());
+    QCOMPARE(weightOf(w->workerOf(0), 3), qMakePair(6, 0));
 }
 
 void TestLiveInputWindow::code3LightsInTwoSteps()
@@ -219,31 +221,31 @@ void TestLiveInputWindow::code3LightsInTwoSteps()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    QWidget *const form = w;
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
 
     // The first report of the turn: hold count 1.
     boards[0]->setTurntable(3, 10);
-    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Code3));
-    QCOMPARE(ui->label1PTurntableLR2Mode->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("10"));
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Code3));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("10"));
     // The 2P column is left alone.
-    QCOMPARE(ui->label2PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label2PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
 
     // The turn goes on: the next report is sustained.
     boards[0]->setTurntable(3, 11);
-    QTRY_COMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(ui->label1PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(ui->label1PTurntableDS4Mode->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("11"));
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("11"));
 
     boards[0]->setTurntable(0, 11);
-    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
-    for (QLabel *label : {ui->label1PTurntablePS2Mode, ui->label1PTurntableEAC2xMode, ui->label1PTurntableLR2Mode,
-                          ui->label1PTurntableControllerMode, ui->label1PTurntableKeyboardMode,
-                          ui->label1PTurntableDS4Mode})
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
+    for (QLabel *label : {byName<QLabel>(form, "label1PTurntablePS2Mode"), byName<QLabel>(form, "label1PTurntableEAC2xMode"), byName<QLabel>(form, "label1PTurntableLR2Mode"),
+                          byName<QLabel>(form, "label1PTurntableControllerMode"), byName<QLabel>(form, "label1PTurntableKeyboardMode"),
+                          byName<QLabel>(form, "label1PTurntableDS4Mode")})
         QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
 }
 
@@ -253,36 +255,36 @@ void TestLiveInputWindow::code2TracesOncePerTurn()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]) && shows(w->usbThreads[1], boards[1]));
+    QWidget *const form = w;
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]) && shows(w->workerOf(1), boards[1]));
 
     // 2P: PS2 and EAC2x light at the first poll of a code-2 turn.
     boards[1]->setTurntable(2, 50);
-    QTRY_COMPARE(ui->label2PTurntable->styleSheet(), mainStyle(TurnStyle::Code2));
-    QCOMPARE(ui->label2PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code2));
-    QCOMPARE(ui->label2PTurntableEAC2xMode->styleSheet(), modeStyle(TurnStyle::Code2));
+    QTRY_COMPARE(byName<QLabel>(form, "label2PTurntable")->styleSheet(), mainStyle(TurnStyle::Code2));
+    QCOMPARE(byName<QLabel>(form, "label2PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code2));
+    QCOMPARE(byName<QLabel>(form, "label2PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Code2));
 
     // 1P: one "+" per sustained turn, however many reports it lasts.
     boards[0]->setTurntable(2, 50);
-    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Code2));
-    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(w->debugLabel1P[0]->text(), QString());
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Code2));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(debugLabel(w, 0, 0)->text(), QString());
     for (uint8_t position = 49; position > 45; --position) {
         boards[0]->setTurntable(2, position);
-        QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+        QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
     }
-    QCOMPARE(ui->label1PTurntablePS2Mode->styleSheet(), modeStyle(TurnStyle::Code2));
-    for (QLabel *trace : w->debugLabel1P)
-        QCOMPARE(trace->text(), QStringLiteral("+"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code2));
+    for (int entry = 0; entry < 3; ++entry)
+        QCOMPARE(debugLabel(w, 0, entry)->text(), QStringLiteral("+"));
     boards[0]->setTurntable(0, 45);
-    QTRY_COMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
     boards[0]->setTurntable(2, 44);
-    QTRY_VERIFY(shows(w->usbThreads[0], boards[0]));
+    QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
     boards[0]->setTurntable(2, 43);
-    QTRY_COMPARE(w->debugLabel1P[0]->text(), QStringLiteral("++"));
-    QCOMPARE(w->debugLabel1P[2]->text(), QStringLiteral("++"));
-    for (QLabel *trace : w->debugLabel2P)
-        QCOMPARE(trace->text(), QString());
+    QTRY_COMPARE(debugLabel(w, 0, 0)->text(), QStringLiteral("++"));
+    QCOMPARE(debugLabel(w, 0, 2)->text(), QStringLiteral("++"));
+    for (int entry = 0; entry < 3; ++entry)
+        QCOMPARE(debugLabel(w, 1, entry)->text(), QString());
 }
 
 void TestLiveInputWindow::weightChangedOnTheBoard()
@@ -296,8 +298,8 @@ void TestLiveInputWindow::weightChangedOnTheBoard()
     TestWindow *w = window();
     UsbHandleThread *worker = w->usbThreads[0];
     QTRY_VERIFY(shows(worker, board));
-    QComboBox *combo = w->rotationCombos[mode];
-    QCheckBox *useGlobal = w->rotationChecks[mode];
+    QComboBox *combo = rotationCombo(w, mode);
+    QCheckBox *useGlobal = rotationCheck(w, mode);
     QVERIFY(useGlobal->isChecked());
     QCOMPARE(weightOf(worker, mode).second, 1);
     const int frames = board->frameLog().size();
@@ -311,7 +313,7 @@ void TestLiveInputWindow::weightChangedOnTheBoard()
     QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
     // Other modes and the 2P widgets are not touched.
     QCOMPARE(weightOf(worker, mode + 1).second, 1);
-    QVERIFY(w->rotationChecks[mode + 6]->isChecked());
+    QVERIFY(rotationCheck(w, mode + 6)->isChecked());
     // The board made the change: nothing but polls went out.
     for (uint8_t command : commandsFrom(board, frames))
         QCOMPARE(command, uint8_t(CMD_POLL_INPUT));
@@ -347,12 +349,12 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
+    QWidget *const form = w;
     UsbHandleThread *worker = w->usbThreads[0];
     QTRY_VERIFY(shows(worker, boards[0]));
     QTRY_COMPARE(int(supplyOf(worker)), 2000);
     const QPair<int, int> weight = weightOf(worker, mode);
-    const QString position = ui->label1PTurntablePS2Mode->text();
+    const QString position = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
 
     // Seen in the worker's thread, while the GUI thread handles nothing.
     std::atomic<int> reports{0};
@@ -390,19 +392,19 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
     }));
     disconnect(watch);
 
-    QTRY_COMPARE(ui->labelB1->styleSheet(), pressed());
+    QTRY_COMPARE(byName<QLabel>(form, "labelB1")->styleSheet(), pressed());
     QTRY_VERIFY(shows(worker, boards[0]));
     for (QLabel *label : keyColumn(w, 0).mid(1))
         QCOMPARE(label->styleSheet(), released());
-    for (QLabel *label : {ui->labelE1, ui->labelE2, ui->labelFN1})
+    for (QLabel *label : {byName<QLabel>(form, "labelE1"), byName<QLabel>(form, "labelE2"), byName<QLabel>(form, "labelFN1")})
         QCOMPARE(label->styleSheet(), released());
-    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntablePS2Mode->text(), position);
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), position);
     QCOMPARE(weightOf(worker, mode), weight);
-    QVERIFY(w->rotationChecks[mode]->isChecked());
+    QVERIFY(rotationCheck(w, mode)->isChecked());
     // The read-out keeps the board's reading, not the fill's 65535.
-    QTRY_COMPARE(ui->lineEdit_4->text(), SupplyVoltage::text(2000));
-    QCOMPARE(ui->lineEdit_4->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
+    QTRY_COMPARE(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::text(2000));
+    QCOMPARE(byName<QLabel>(form, "lineEdit_4")->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
 }
 
 void TestLiveInputWindow::roleStepWaitingForAKey()
@@ -411,28 +413,28 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    Ui_VELTRIXoptions *ui = w->ui;
-    UsbHandleThread *worker = w->usbThreads[0];
+    QWidget *const form = w;
+    const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, boards[0]));
-    const QString position = ui->label1PTurntablePS2Mode->text();
-    const QString counter = ui->label1PTurntable->text();
+    const QString position = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
+    const QString counter = byName<QLabel>(form, "label1PTurntable")->text();
 
     // The turntable only: a key would be the role step's pick.
     w->role1PState = RoleWaitKey;
     boards[0]->setTurntable(3, 33);
     boards[0]->setCounter(999);
     QTRY_VERIFY(shows(worker, boards[0]));
-    QCOMPARE(ui->label1PTurntable->styleSheet(), mainStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntableLR2Mode->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(ui->label1PTurntablePS2Mode->text(), position);
-    QCOMPARE(ui->label1PTurntable->text(), counter);
-    QVERIFY(ui->progressBarPS21P->value() != 33);
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), position);
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), counter);
+    QVERIFY(byName<QProgressBar>(form, "progressBarPS21P")->value() != 33);
     w->role1PState = RoleIdle;
 
     // After the wait the turn shows at its next change only.
     boards[0]->setTurntable(3, 34);
-    QTRY_COMPARE(ui->label1PTurntablePS2Mode->text(), QStringLiteral("34"));
-    QCOMPARE(ui->label1PTurntable->text(), counter);
+    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("34"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), counter);
 }
 
 void TestLiveInputWindow::voltageByRole()
@@ -442,13 +444,13 @@ void TestLiveInputWindow::voltageByRole()
     boards[1]->setSupplyReading(1525);
     openWindow();
     QVERIFY(waitConnected());
-    Ui_VELTRIXoptions *ui = window()->ui;
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::text(2000), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_3->text(), QStringLiteral("<font color=#FFBF00>8.0V</font>"), kWaitMs);
+    QWidget *const form = window();
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::text(2000), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_3")->text(), QStringLiteral("<font color=#FFBF00>8.0V</font>"), kWaitMs);
 
     boards[1]->setSupplyReading(2097);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_3->text(), QStringLiteral("<font color=#00BBA0>11.0V</font>"), kWaitMs);
-    QCOMPARE(ui->lineEdit_4->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_3")->text(), QStringLiteral("<font color=#00BBA0>11.0V</font>"), kWaitMs);
+    QCOMPARE(byName<QLabel>(form, "lineEdit_4")->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
 }
 
 void TestLiveInputWindow::voltageBothBoardsRole0()
@@ -462,14 +464,14 @@ void TestLiveInputWindow::voltageBothBoardsRole0()
     openWindow();
     // Two 1P boards: the connection's role check flags the conflict, and
     // while it stands no read refreshes the controls.
-    QTRY_COMPARE_WITH_TIMEOUT(window()->connectedSides, quint8(3), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->sidesConnected(), quint8(3), kWaitMs);
     QTRY_COMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
-    Ui_VELTRIXoptions *ui = window()->ui;
-    QTRY_COMPARE(int(supplyOf(window()->usbThreads[0])), 1400);
-    QTRY_COMPARE(int(supplyOf(window()->usbThreads[1])), 2300);
+    QWidget *const form = window();
+    QTRY_COMPARE(int(supplyOf(window()->workerOf(0))), 1400);
+    QTRY_COMPARE(int(supplyOf(window()->workerOf(1))), 2300);
     // Worker 1 writes the left read-out last; nothing feeds the right one.
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::text(2300), kWaitMs);
-    QCOMPARE(ui->lineEdit_3->text(), SupplyVoltage::unfedText());
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::text(2300), kWaitMs);
+    QCOMPARE(byName<QLabel>(form, "lineEdit_3")->text(), SupplyVoltage::unfedText());
 }
 
 void TestLiveInputWindow::shortReplyKeepsTheReading()
@@ -479,29 +481,29 @@ void TestLiveInputWindow::shortReplyKeepsTheReading()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    QTRY_COMPARE(int(supplyOf(w->usbThreads[0])), 1800);
+    QTRY_COMPARE(int(supplyOf(w->workerOf(0))), 1800);
 
     ReplyFault shortReply;
     shortReply.payloadLength = 40;
     boards[0]->setReplyFault(CMD_POLL_INPUT, shortReply);
     boards[0]->setSupplyReading(2300);
     boards[0]->setKey(4, true);   // a reply of 40 bytes still carries the key
-    QTRY_COMPARE(w->ui->labelB3->styleSheet(), pressed());
-    QCOMPARE(int(supplyOf(w->usbThreads[0])), 1800);
-    QTRY_COMPARE_WITH_TIMEOUT(w->ui->lineEdit_4->text(), SupplyVoltage::text(1800), kWaitMs);
+    QTRY_COMPARE(byName<QLabel>(w, "labelB3")->styleSheet(), pressed());
+    QCOMPARE(int(supplyOf(w->workerOf(0))), 1800);
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(w, "lineEdit_4")->text(), SupplyVoltage::text(1800), kWaitMs);
 }
 
 void TestLiveInputWindow::voltageWithoutBoards()
 {
     openWindow();
     QVERIFY(waitPassesListed(1));
-    Ui_VELTRIXoptions *ui = window()->ui;
-    ui->lineEdit_4->setText(QStringLiteral("stale"));
-    ui->lineEdit_3->setText(QStringLiteral("stale"));
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEdit_4->text(), SupplyVoltage::unfedText(), kWaitMs);
-    QCOMPARE(ui->lineEdit_3->text(), QStringLiteral("<font color=#FF594B>0.0V</font>"));
+    QWidget *const form = window();
+    byName<QLabel>(form, "lineEdit_4")->setText(QStringLiteral("stale"));
+    byName<QLabel>(form, "lineEdit_3")->setText(QStringLiteral("stale"));
+    QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::unfedText(), kWaitMs);
+    QCOMPARE(byName<QLabel>(form, "lineEdit_3")->text(), QStringLiteral("<font color=#FF594B>0.0V</font>"));
     // Written while hidden.
-    QVERIFY(!ui->lineEdit_4->isVisible());
+    QVERIFY(!byName<QLabel>(form, "lineEdit_4")->isVisible());
 }
 
 QTEST_MAIN(TestLiveInputWindow)

@@ -36,6 +36,8 @@
 #include <functional>
 #include <memory>
 
+using namespace WindowWidgets;
+
 namespace {
 
 const char kHelperArg[] = "--helper";
@@ -222,7 +224,7 @@ QByteArray signalString(const QMetaMethod &signal)
 // are only counted.
 struct WiringProbe
 {
-    QObject *sender = nullptr;
+    const QObject *sender = nullptr;
     QByteArray signal;
     std::function<bool()> disconnect;
     std::function<void()> reconnect;
@@ -256,7 +258,7 @@ void typedRow(const QString &row, Sender *sender, Signal signal, VELTRIXoptions 
     QTest::newRow(qPrintable(row)) << probe;
 }
 
-void countedRow(const QString &row, QObject *sender, const QMetaMethod &signal, int receivers,
+void countedRow(const QString &row, const QObject *sender, const QMetaMethod &signal, int receivers,
                 std::function<bool()> reaches = {})
 {
     WiringProbe probe;
@@ -332,6 +334,10 @@ private slots:
 
     void familiesByName_data();
     void familiesByName();
+    void familyBoxesEnableTheirControl_data();
+    void familyBoxesEnableTheirControl();
+    void familySlidersShowTheirValue_data();
+    void familySlidersShowTheirValue();
     void keyArrays();
     void keyLabelPositions();
     void weightLevelValidator_data();
@@ -367,7 +373,7 @@ void TestMainWindow::initTestCase()
     qInstallMessageHandler(g_previousHandler);
     g_messages = nullptr;
     m_kindBeforeResults = m_window->deviceKind;
-    m_overlayHiddenBeforeScan = m_window->loadingForm->isHidden();
+    m_overlayHiddenBeforeScan = loadingForm(m_window.get())->isHidden();
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -381,24 +387,24 @@ void TestMainWindow::cleanupTestCase()
 void TestMainWindow::titleVersionAndSize()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("NOVELTRIX Dodezur V4.9"));
-    QCOMPARE(m_window->ui->labelMapA_7->text(), QStringLiteral("V4.9"));
+    QCOMPARE(byName<QLabel>(m_window.get(), "labelMapA_7")->text(), QStringLiteral("V4.9"));
     QCOMPARE(m_window->objectName(), QStringLiteral("VELTRIXoptions"));
     QCOMPARE(m_window->size(), QSize(1900, 1000));
     QCOMPARE(m_window->minimumSize(), QSize(1900, 1000));
     QCOMPARE(m_window->maximumSize(), QSize(1900, 1000));
     // Until a worker reports, the window takes the double controller's kind.
     QCOMPARE(m_kindBeforeResults, 0);
-    QVERIFY(!m_window->ui->BtnStartUpdate->isEnabled());
+    QVERIFY(!byName<QPushButton>(m_window.get(), "BtnStartUpdate")->isEnabled());
     QVERIFY(m_window->voltageTimer.isActive());
     QCOMPARE(m_window->voltageTimer.interval(), 1000);
-    QVERIFY(!m_window->paramTimer.isActive());
+    QVERIFY(!m_window->writeTimeoutRunning());
     // Nothing is written to the user's settings at start.
     QVERIFY(!QFile::exists(userSettings().fileName()));
 }
 
 void TestMainWindow::modesAndPages()
 {
-    QComboBox *modes = m_window->ui->comboBox;
+    QComboBox *modes = byName<QComboBox>(m_window.get(), "comboBox");
     QCOMPARE(modes->count(), 6);
     const QStringList expected = {
         "PS2 and BLE mode", "EAC2dx and HID mode", "LR2 layout - controller mode",
@@ -406,9 +412,9 @@ void TestMainWindow::modesAndPages()
     };
     for (int i = 0; i < modes->count(); ++i)
         QCOMPARE(modes->itemText(i), expected.at(i));
-    QCOMPARE(m_window->ui->tabWidget->currentIndex(), 0);
-    QCOMPARE(m_window->ui->tabWidget->count(), 7);
-    QCOMPARE(m_window->ui->tabWidgetGlobal->currentIndex(), 2);
+    QCOMPARE(byName<QTabWidget>(m_window.get(), "tabWidget")->currentIndex(), 0);
+    QCOMPARE(byName<QTabWidget>(m_window.get(), "tabWidget")->count(), 7);
+    QCOMPARE(byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->currentIndex(), 2);
 }
 
 void TestMainWindow::hiddenWhenShown_data()
@@ -438,7 +444,7 @@ void TestMainWindow::hiddenWhenShown()
 
 void TestMainWindow::overlayCentred()
 {
-    LoadingForm *overlay = m_window->loadingForm;
+    LoadingForm *overlay = loadingForm(m_window.get());
     QCOMPARE(overlay->parentWidget(), m_window.get());
     QVERIFY(m_overlayHiddenBeforeScan);
     QCOMPARE(overlay->geometry(), QRect(630, 260, 640, 480));
@@ -458,35 +464,35 @@ void TestMainWindow::kitWidgetsPlaced()
     QCOMPARE(dpi->geometry(), QRect(1552, 37, 65, 16));
     QVERIFY(dpi->isVisible());
 
-    QCOMPARE(m_window->buttonLightPowerSwitch->parentWidget(), m_window->ui->tab_2);
-    QCOMPARE(m_window->buttonLightPowerSwitch->geometry(), QRect(10, 160, 65, 16));
-    QCOMPARE(m_window->turntableLightPowerSwitch->parentWidget(), m_window->ui->tab_2);
-    QCOMPARE(m_window->turntableLightPowerSwitch->geometry(), QRect(10, 220, 65, 16));
+    QCOMPARE(buttonLightPowerSwitch(m_window.get())->parentWidget(), byName<QWidget>(m_window.get(), "tab_2"));
+    QCOMPARE(buttonLightPowerSwitch(m_window.get())->geometry(), QRect(10, 160, 65, 16));
+    QCOMPARE(turntableLightPowerSwitch(m_window.get())->parentWidget(), byName<QWidget>(m_window.get(), "tab_2"));
+    QCOMPARE(turntableLightPowerSwitch(m_window.get())->geometry(), QRect(10, 220, 65, 16));
     // Shown on their page, which the window hides until a board connects.
-    QVERIFY(m_window->buttonLightPowerSwitch->isVisibleTo(m_window->ui->tab_2));
-    QVERIFY(m_window->turntableLightPowerSwitch->isVisibleTo(m_window->ui->tab_2));
-    QVERIFY(m_window->ui->tabWidgetGlobal->isHidden());
+    QVERIFY(buttonLightPowerSwitch(m_window.get())->isVisibleTo(byName<QWidget>(m_window.get(), "tab_2")));
+    QVERIFY(turntableLightPowerSwitch(m_window.get())->isVisibleTo(byName<QWidget>(m_window.get(), "tab_2")));
+    QVERIFY(byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->isHidden());
 
     const int ys[8] = {18, 42, 70, 96, 122, 144, 168, 194};
     for (int i = 0; i < 8; ++i) {
-        ElaLineEdit *edit = m_window->debugParamEdits[i];
+        ElaLineEdit *edit = debugParamEdit(m_window.get(), i);
         QVERIFY(edit);
-        QCOMPARE(edit->parentWidget(), m_window->ui->tabPS2BLE_2);
+        QCOMPARE(edit->parentWidget(), byName<QWidget>(m_window.get(), "tabPS2BLE_2"));
         QCOMPARE(edit->geometry(), QRect(530, ys[i], 175, 18));
         QCOMPARE(edit->minimumSize(), edit->maximumSize());
         QVERIFY(edit->isHidden());
     }
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(m_window->debugLabel1P[i]->alignment(), Qt::AlignLeft | Qt::AlignTop);
-        QCOMPARE(m_window->debugLabel2P[i]->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(debugLabel(m_window.get(), 0, i)->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(debugLabel(m_window.get(), 1, i)->alignment(), Qt::AlignLeft | Qt::AlignTop);
     }
-    QCOMPARE(m_window->sideLabel1P, m_window->ui->label_79);
-    QCOMPARE(m_window->sideLabel2P, m_window->ui->label_80);
+    QCOMPARE(sideLabel(m_window.get(), 0), byName<QLabel>(m_window.get(), "label_79"));
+    QCOMPARE(sideLabel(m_window.get(), 1), byName<QLabel>(m_window.get(), "label_80"));
 }
 
 void TestMainWindow::languageSelectorFromPack()
 {
-    QComboBox *selector = m_window->ui->comboBox_2;
+    QComboBox *selector = byName<QComboBox>(m_window.get(), "comboBox_2");
     QCOMPARE(selector->count(), 3);
     QCOMPARE(selector->itemText(0), QStringLiteral("English"));
     QCOMPARE(selector->itemText(1), QStringLiteral("中文"));
@@ -499,10 +505,10 @@ void TestMainWindow::languageSelectorFromPack()
 
 void TestMainWindow::buttonMapListOpensWith25Rows()
 {
-    QComboBox *combo = m_window->btnMapCombos1P[0];
+    QComboBox *combo = btnMapCombo(m_window.get(), 0, 0);
     QCOMPARE(combo->count(), 31);
-    const ShownAsConnected shown({m_window->ui->tabWidget, combo});
-    m_window->ui->tabWidget->setCurrentIndex(5);
+    const ShownAsConnected shown({byName<QTabWidget>(m_window.get(), "tabWidget"), combo});
+    byName<QTabWidget>(m_window.get(), "tabWidget")->setCurrentIndex(5);
     QVERIFY(combo->isVisible());
     // The offscreen screen is small: put the combo near its top-left corner
     // so the whole list fits below it.
@@ -519,7 +525,7 @@ void TestMainWindow::buttonMapListOpensWith25Rows()
     }
     combo->hidePopup();
     m_window->move(0, 0);
-    m_window->ui->tabWidget->setCurrentIndex(0);
+    byName<QTabWidget>(m_window.get(), "tabWidget")->setCurrentIndex(0);
     QCOMPARE(fullyVisible, 25);
 }
 
@@ -564,7 +570,7 @@ void TestMainWindow::workersReportToWindow()
 {
     TestWindow window;
     for (int side = 0; side < 2; ++side) {
-        UsbHandleThread *worker = window.usbThreads[side];
+        const UsbHandleThread *worker = window.workerOf(side);
         QVERIFY(worker);
         QCOMPARE(worker->role, uint32_t(side));
         QVERIFY(!worker->parent());
@@ -575,7 +581,7 @@ void TestMainWindow::workersReportToWindow()
         QVERIFY(!QObject::disconnect(worker, &UsbHandleThread::SendExecuteResult, &window,
                                      &VELTRIXoptions::FromThreadRefreshUi));
     }
-    QVERIFY(!window.usbMonitor->parent());
+    QVERIFY(!window.scanThread()->parent());
 }
 
 void TestMainWindow::connectionTable_data()
@@ -722,7 +728,7 @@ void TestMainWindow::connectionTable_data()
              &VELTRIXoptions::UsbPlugIn);
     typedRow("hot plug deviceIn", hotPlug, &UsbHotPlugDelete::deviceIn, w, &VELTRIXoptions::UsbPlugIn,
              &VELTRIXoptions::UsbPlugOut);
-    UsbmonitorThread *scan = w->usbMonitor;
+    const UsbmonitorThread *scan = w->scanThread();
     typedRow("scan SendDeviceList", scan, &UsbmonitorThread::SendDeviceList, w, &VELTRIXoptions::RevUsbDeviceList,
              &VELTRIXoptions::ScanUsbDeviceList);
     typedRow("scan ScanDeviceStart", scan, &UsbmonitorThread::ScanDeviceStart, w, &VELTRIXoptions::ScanUsbDeviceList,
@@ -794,101 +800,175 @@ void TestMainWindow::connectionTable()
 void TestMainWindow::familiesByName_data()
 {
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QList<QObject *>>("members");
+    QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("className");
 
-    const auto row = [](const char *pattern, auto *const *array, int count, const char *className) {
-        QList<QObject *> members;
-        for (int i = 0; i < count; ++i)
-            members << array[i];
-        QTest::newRow(pattern) << QString::fromLatin1(pattern) << members << QByteArray(className);
+    const auto row = [](const char *pattern, int count, const char *className) {
+        QTest::newRow(pattern) << QString::fromLatin1(pattern) << count << QByteArray(className);
     };
-    TestWindow *w = m_window.get();
-    row("ComboBoxTurntableDeadZone_%1", w->deadZoneCombos, 12, "QComboBox");
-    row("ComboBoxTurntableReserveDeadZone_%1", w->reserveDeadZoneCombos, 12, "QComboBox");
-    row("ComboBoxTurntableResDeadZone_%1", w->resDeadZoneCombos, 12, "QComboBox");
-    row("ComboBoxTurnTableRotation_%1", w->rotationCombos, 12, "QComboBox");
-    row("ComboBoxResolution_%1", w->resolutionCombos, 6, "QComboBox");
-    row("checkBoxResolution_%1", w->resolutionChecks, 6, "QCheckBox");
-    row("checkBoxTurntableDeadZone_%1", w->deadZoneChecks, 12, "QCheckBox");
-    row("checkBoxTurntableReserveDeadZone_%1", w->reserveDeadZoneChecks, 12, "QCheckBox");
-    row("checkBoxTurntableResDeadZone_%1", w->resDeadZoneChecks, 12, "QCheckBox");
-    row("checkBoxTurnTableRotation_%1", w->rotationChecks, 12, "QCheckBox");
-    row("horizontalSliderTurntableReverseTime_%1", w->reverseTimeSliders, 6, "QSlider");
-    row("horizontalSliderTurntableHoldTime_%1", w->holdTimeSliders, 6, "QSlider");
-    row("horizontalSliderTurntableResisHoldTime_%1", w->resisHoldTimeSliders, 6, "QSlider");
-    row("labelTurntableReverseTime_%1", w->reverseTimeLabels, 6, "QLabel");
-    row("labelSliderTurntableHoldTime_%1", w->holdTimeLabels, 6, "QLabel");
-    row("labelSliderTurntableResisHoldTime_%1", w->resisHoldTimeLabels, 6, "QLabel");
-    row("checkBoxTurntableReverseTime_%1", w->reverseTimeChecks, 6, "QCheckBox");
-    row("checkBoxTurntableHoldTime_%1", w->holdTimeChecks, 6, "QCheckBox");
-    row("checkBoxTurntableResisiHoldTime_%1", w->resisHoldTimeChecks, 6, "QCheckBox");
-    row("labelB%1", w->keyLabels, 14, "QLabel");
-    row("lineEditTurnableWeightLevel_%1", w->weightLevelEdits, 10, "QLineEdit");
-    row("btnKeyboardBind1p_%1", w->bindButtons1P, 7, "QPushButton");
-    row("btnKeyboardBind2p_%1", w->bindButtons2P, 7, "QPushButton");
-    row("lineEditKeyboardMap_%1", w->keyEdits1P, 7, "QLineEdit");
-    row("lineEditKeyboardMap2p_%1", w->keyEdits2P, 7, "QLineEdit");
-    row("btnKeyboardClear1p_%1", w->clearButtons1P, 7, "QPushButton");
-    row("btnKeyboardClear2p_%1", w->clearButtons2P, 7, "QPushButton");
-    row("comboBoxBtnMap_%1", w->btnMapCombos1P, 13, "QComboBox");
-    row("comboBoxBtnMap2P_%1", w->btnMapCombos2P, 13, "QComboBox");
-    row("BtnDefaultLAll_%1", w->defaultButtons, 11, "QPushButton");
+    row("ComboBoxTurntableDeadZone_%1", 12, "QComboBox");
+    row("ComboBoxTurntableReserveDeadZone_%1", 12, "QComboBox");
+    row("ComboBoxTurntableResDeadZone_%1", 12, "QComboBox");
+    row("ComboBoxTurnTableRotation_%1", 12, "QComboBox");
+    row("ComboBoxResolution_%1", 6, "QComboBox");
+    row("checkBoxResolution_%1", 6, "QCheckBox");
+    row("checkBoxTurntableDeadZone_%1", 12, "QCheckBox");
+    row("checkBoxTurntableReserveDeadZone_%1", 12, "QCheckBox");
+    row("checkBoxTurntableResDeadZone_%1", 12, "QCheckBox");
+    row("checkBoxTurnTableRotation_%1", 12, "QCheckBox");
+    row("horizontalSliderTurntableReverseTime_%1", 6, "QSlider");
+    row("horizontalSliderTurntableHoldTime_%1", 6, "QSlider");
+    row("horizontalSliderTurntableResisHoldTime_%1", 6, "QSlider");
+    row("labelTurntableReverseTime_%1", 6, "QLabel");
+    row("labelSliderTurntableHoldTime_%1", 6, "QLabel");
+    row("labelSliderTurntableResisHoldTime_%1", 6, "QLabel");
+    row("checkBoxTurntableReverseTime_%1", 6, "QCheckBox");
+    row("checkBoxTurntableHoldTime_%1", 6, "QCheckBox");
+    row("checkBoxTurntableResisiHoldTime_%1", 6, "QCheckBox");
+    row("labelB%1", 14, "QLabel");
+    row("lineEditTurnableWeightLevel_%1", 10, "QLineEdit");
+    row("btnKeyboardBind1p_%1", 7, "QPushButton");
+    row("btnKeyboardBind2p_%1", 7, "QPushButton");
+    row("lineEditKeyboardMap_%1", 7, "QLineEdit");
+    row("lineEditKeyboardMap2p_%1", 7, "QLineEdit");
+    row("btnKeyboardClear1p_%1", 7, "QPushButton");
+    row("btnKeyboardClear2p_%1", 7, "QPushButton");
+    row("comboBoxBtnMap_%1", 13, "QComboBox");
+    row("comboBoxBtnMap2P_%1", 13, "QComboBox");
+    row("BtnDefaultLAll_%1", 11, "QPushButton");
 }
 
 void TestMainWindow::familiesByName()
 {
     QFETCH(QString, pattern);
-    QFETCH(QList<QObject *>, members);
+    QFETCH(int, count);
     QFETCH(QByteArray, className);
 
-    // Entry i carries suffix i + 1: for the per-side families entry m is
-    // the 1P widget of mode m (suffix m + 1) and entry m + 6 its 2P twin.
-    for (int i = 0; i < members.size(); ++i) {
-        QObject *member = members.at(i);
-        QVERIFY2(member, qPrintable(pattern.arg(i + 1)));
-        QCOMPARE(member->objectName(), pattern.arg(i + 1));
+    // Names count from 1; byName ends the run on a missing or doubled one.
+    for (int i = 0; i < count; ++i) {
+        QWidget *member = byName<QWidget>(m_window.get(), pattern.arg(i + 1));
         QCOMPARE(QByteArray(member->metaObject()->className()), className);
+    }
+}
+
+void TestMainWindow::familyBoxesEnableTheirControl_data()
+{
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<QString>("controls");
+    QTest::addColumn<int>("count");
+    QTest::newRow("dead zone") << "checkBoxTurntableDeadZone_%1" << "ComboBoxTurntableDeadZone_%1" << 12;
+    QTest::newRow("reserve dead zone") << "checkBoxTurntableReserveDeadZone_%1" << "ComboBoxTurntableReserveDeadZone_%1" << 12;
+    QTest::newRow("res dead zone") << "checkBoxTurntableResDeadZone_%1" << "ComboBoxTurntableResDeadZone_%1" << 12;
+    QTest::newRow("rotation") << "checkBoxTurnTableRotation_%1" << "ComboBoxTurnTableRotation_%1" << 12;
+    QTest::newRow("resolution") << "checkBoxResolution_%1" << "ComboBoxResolution_%1" << 6;
+    QTest::newRow("reverse time") << "checkBoxTurntableReverseTime_%1" << "horizontalSliderTurntableReverseTime_%1" << 6;
+    QTest::newRow("hold time") << "checkBoxTurntableHoldTime_%1" << "horizontalSliderTurntableHoldTime_%1" << 6;
+    QTest::newRow("resis hold time") << "checkBoxTurntableResisiHoldTime_%1" << "horizontalSliderTurntableResisHoldTime_%1" << 6;
+}
+
+void TestMainWindow::familyBoxesEnableTheirControl()
+{
+    QFETCH(QString, boxes);
+    QFETCH(QString, controls);
+    QFETCH(int, count);
+
+    // The window finds a family's box among its own by the sender: box i
+    // (1P entries first, then the 2P column) enables control i alone.
+    const auto ownEnabled = [](QWidget *widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); };
+    for (int i = 0; i < count; ++i) {
+        QCheckBox *box = byName<QCheckBox>(m_window.get(), boxes.arg(i + 1));
+        QWidget *control = byName<QWidget>(m_window.get(), controls.arg(i + 1));
+        QVector<bool> before;
+        for (int k = 0; k < count; ++k)
+            before << ownEnabled(byName<QWidget>(m_window.get(), controls.arg(k + 1)));
+        const bool wasChecked = box->isChecked();
+        box->setChecked(!wasChecked);
+        QVERIFY2(ownEnabled(control) == wasChecked, qPrintable(boxes.arg(i + 1)));
+        box->setChecked(wasChecked);
+        QVERIFY2(ownEnabled(control) == !wasChecked, qPrintable(boxes.arg(i + 1)));
+        for (int k = 0; k < count; ++k) {
+            if (k != i)
+                QVERIFY2(ownEnabled(byName<QWidget>(m_window.get(), controls.arg(k + 1))) == before[k],
+                         qPrintable(controls.arg(k + 1)));
+        }
+    }
+}
+
+void TestMainWindow::familySlidersShowTheirValue_data()
+{
+    QTest::addColumn<QString>("sliders");
+    QTest::addColumn<QString>("labels");
+    QTest::newRow("reverse time") << "horizontalSliderTurntableReverseTime_%1" << "labelTurntableReverseTime_%1";
+    QTest::newRow("hold time") << "horizontalSliderTurntableHoldTime_%1" << "labelSliderTurntableHoldTime_%1";
+    QTest::newRow("resis hold time") << "horizontalSliderTurntableResisHoldTime_%1" << "labelSliderTurntableResisHoldTime_%1";
+}
+
+void TestMainWindow::familySlidersShowTheirValue()
+{
+    QFETCH(QString, sliders);
+    QFETCH(QString, labels);
+
+    // Slider m's label, and no other, shows the value it moved to.
+    for (int m = 0; m < 6; ++m) {
+        QSlider *slider = byName<QSlider>(m_window.get(), sliders.arg(m + 1));
+        QStringList before;
+        for (int k = 0; k < 6; ++k)
+            before << byName<QLabel>(m_window.get(), labels.arg(k + 1))->text();
+        const int value = slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum();
+        slider->setValue(value);
+        QCOMPARE(byName<QLabel>(m_window.get(), labels.arg(m + 1))->text(), QStringLiteral("%1ms").arg(value));
+        for (int k = 0; k < 6; ++k) {
+            if (k != m)
+                QCOMPARE(byName<QLabel>(m_window.get(), labels.arg(k + 1))->text(), before[k]);
+        }
     }
 }
 
 void TestMainWindow::keyArrays()
 {
-    const auto names = [](auto *const *array, int from, int to) {
-        QStringList list;
-        for (int i = from; i < to; ++i)
-            list << array[i]->objectName();
-        return list;
+    // The Fn keys of the three modes that have them: a clear button clears
+    // its own edit, with or without a board (signalled: the not-connected
+    // look disables the buttons).
+    const char *const fnKeys[6][2] = {
+        {"BtnEAC2dxHidModeFn1Clear", "LineEditEAC2dxHidModeFn1"},
+        {"BtnEAC2dxHidModeFn2Clear", "LineEditEAC2dxHidModeFn2"},
+        {"BtnLR2ModeFn1Clear", "LineEditLR2ModeFn1"},
+        {"BtnLR2ModeFn2Clear", "LineEditLR2ModeFn2"},
+        {"BtnConytrollerModeFn1Clear", "lineEditConytrollerModeFn1"},
+        {"BtnConytrollerModeFn2Clear", "lineEditConytrollerModeFn2"},
     };
-    TestWindow *w = m_window.get();
-    QCOMPARE(names(w->keyLabels, 14, 20), QStringList({"labelE1", "labelE2", "labelE3", "labelE4", "labelFN1", "labelFN2"}));
-    QCOMPARE(names(w->bindButtons1P, 7, 12), QStringList({"btnKeyboardBindE1", "btnKeyboardBindE2", "btnKeyboardBindFN1",
-                                                          "btnTruntableKeyboardBind1PCCW", "btnTruntableKeyboardBind1PCW"}));
-    QCOMPARE(names(w->bindButtons2P, 7, 12), QStringList({"btnKeyboardBindE3", "btnKeyboardBindE4", "btnKeyboardBindFN2",
-                                                          "btnTruntableKeyboardBind2PCCW", "btnTruntableKeyboardBind2PCW"}));
-    QCOMPARE(names(w->clearButtons1P, 7, 12), QStringList({"btnKeyboardClearE1", "btnKeyboardClearE2", "btnKeyboardClearFN1",
-                                                           "btnTruntableKeyboardClear1PCCW", "btnTruntableKeyboardClear1PCW"}));
-    QCOMPARE(names(w->clearButtons2P, 7, 12), QStringList({"btnKeyboardClearE3", "btnKeyboardClearE4", "btnKeyboardClearFN2",
-                                                           "btnTruntableKeyboardClear2PCCW", "btnTruntableKeyboardClear2PCW"}));
-    QCOMPARE(names(w->keyEdits1P, 7, 12), QStringList({"lineEditKeyboardMapE1", "lineEditKeyboardMapE2", "lineEditKeyboardMapFN1",
-                                                       "LineEditTruntableKeyboardBind1PCCW", "LineEditTruntableKeyboardBind1PCW"}));
-    QCOMPARE(names(w->keyEdits2P, 7, 12), QStringList({"lineEditKeyboardMapE3", "lineEditKeyboardMapE4", "lineEditKeyboardMapFN2",
-                                                       "LineEditTruntableKeyboardBind2PCCW", "LineEditTruntableKeyboardBind2PCW"}));
-    QCOMPARE(names(w->fnKeyWidgets, 0, 18),
-             QStringList({"BtnEAC2dxHidModeFn1Bind", "BtnEAC2dxHidModeFn2Bind", "BtnEAC2dxHidModeFn1Clear",
-                          "BtnEAC2dxHidModeFn2Clear", "LineEditEAC2dxHidModeFn1", "LineEditEAC2dxHidModeFn2",
-                          "BtnLR2ModeFn1Bind", "BtnLR2ModeFn2Bind", "BtnLR2ModeFn1Clear", "BtnLR2ModeFn2Clear",
-                          "LineEditLR2ModeFn1", "LineEditLR2ModeFn2", "BtnConytrollerModeFn1Bind",
-                          "BtnConytrollerModeFn2Bind", "BtnConytrollerModeFn1Clear", "BtnConytrollerModeFn2Clear",
-                          "lineEditConytrollerModeFn1", "lineEditConytrollerModeFn2"}));
+    for (const auto &fn : fnKeys)
+        byName<QLineEdit>(m_window.get(), fn[1])->setText(QStringLiteral("A"));
+    for (const auto &fn : fnKeys) {
+        emit byName<QPushButton>(m_window.get(), fn[0])->clicked();
+        for (const auto &other : fnKeys) {
+            QLineEdit *edit = byName<QLineEdit>(m_window.get(), other[1]);
+            QCOMPARE(edit->text(), QString::fromLatin1(&other == &fn ? "none" : "A"));
+        }
+        byName<QLineEdit>(m_window.get(), fn[1])->setText(QStringLiteral("A"));
+    }
+    // The extra keys' widgets of each side exist under their names; what
+    // they store is tested with boards (tst_windowbindings).
+    for (int side = 0; side < 2; ++side) {
+        for (int key = 7; key < 12; ++key) {
+            bindButton(m_window.get(), side, key);
+            clearButton(m_window.get(), side, key);
+            keyEdit(m_window.get(), side, key);
+        }
+    }
+    for (const char *name : {"BtnEAC2dxHidModeFn1Bind", "BtnEAC2dxHidModeFn2Bind", "BtnLR2ModeFn1Bind",
+                             "BtnLR2ModeFn2Bind", "BtnConytrollerModeFn1Bind", "BtnConytrollerModeFn2Bind"})
+        byName<QPushButton>(m_window.get(), name);
+    for (int entry = 14; entry < 20; ++entry)
+        keyLabel(m_window.get(), entry);
 }
 
 void TestMainWindow::keyLabelPositions()
 {
-    for (int i = 0; i < 19; ++i)
-        QCOMPARE(m_window->keyLabelPos[i], m_window->keyLabels[i]->pos());
-    QCOMPARE(m_window->keyLabelPos[19], QPoint(0, 0));
-    QVERIFY(m_window->keyLabels[19]->pos() != QPoint(0, 0));
+    // Nothing has moved the key-test view's labels yet: each stands where
+    // the form puts it, which is where a layout change puts it back.
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(keyLabel(m_window.get(), i)->pos(), formPosition(keyLabel(m_window.get(), i)->objectName()));
 }
 
 void TestMainWindow::weightLevelValidator_data()
@@ -909,8 +989,9 @@ void TestMainWindow::weightLevelValidator()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    const ShownAsConnected connected({m_window->ui->groupBox_10});
-    for (QLineEdit *edit : m_window->weightLevelEdits) {
+    const ShownAsConnected connected({byName<QGroupBox>(m_window.get(), "groupBox_10")});
+    for (int entry = 0; entry < 10; ++entry) {
+        QLineEdit *edit = weightLevelEdit(m_window.get(), entry);
         QVERIFY(edit->validator());
         edit->clear();
         QTest::keyClicks(edit, typed);
@@ -921,8 +1002,8 @@ void TestMainWindow::weightLevelValidator()
 
 void TestMainWindow::weightLevelEnterOnEmpty()
 {
-    QLineEdit *edit = m_window->weightLevelEdits[0];
-    const ShownAsConnected connected({m_window->ui->groupBox_10});
+    QLineEdit *edit = weightLevelEdit(m_window.get(), 0);
+    const ShownAsConnected connected({byName<QGroupBox>(m_window.get(), "groupBox_10")});
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
     edit->clear();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -965,8 +1046,7 @@ void TestMainWindow::lightSwitchesRequestNoRestart()
     TestWindow window(QStringLiteral("1"));
 
     for (const char *name : {"buttonLightPowerSwitch", "turntableLightPowerSwitch"}) {
-        ElaToggleSwitch *light = window.findChild<ElaToggleSwitch *>(QLatin1String(name));
-        QVERIFY(light);
+        ElaToggleSwitch *light = byName<ElaToggleSwitch>(&window, name);
         // Usable as with a board connected.
         QList<QWidget *> chain;
         for (QWidget *widget = light; widget && widget != &window; widget = widget->parentWidget())
@@ -1006,7 +1086,7 @@ void TestMainWindow::dpiWriteFailureStillRestarts()
 void TestMainWindow::destroyDuringFirstScan()
 {
     auto window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
-    UsbmonitorThread *scan = window->usbMonitor;
+    const UsbmonitorThread *scan = window->scanThread();
     std::atomic<bool> ended{false};
     connect(scan, &QThread::finished, scan, [&ended] { ended = true; }, Qt::DirectConnection);
     QVERIFY(scan->isRunning());

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+using namespace WindowWidgets;
+
 namespace {
 
 constexpr int kHidMode = 1;
@@ -101,12 +103,12 @@ void TestWindowBindings::fnKeyReachesFirstRoleZeroBoard()
         return true;
     });
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
-    w->ui->BtnEAC2dxHidModeFn1Bind->click();
+    byName<QPushButton>(w, "BtnEAC2dxHidModeFn1Bind")->click();
     QVERIFY(answer.answered);
 
-    QCOMPARE(w->ui->LineEditEAC2dxHidModeFn1->text(), QStringLiteral("A"));
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 0)), kUsageA);
-    QCOMPARE(recordKeyMap(w->usbThreads[1], kHidMode), secondBefore);
+    QCOMPARE(byName<QLineEdit>(w, "LineEditEAC2dxHidModeFn1")->text(), QStringLiteral("A"));
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 0)), kUsageA);
+    QCOMPARE(recordKeyMap(w->workerOf(1), kHidMode), secondBefore);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     // The tip came with the second OK (the window handles it first).
     QCOMPARE(oksAtTip, 1);
@@ -163,7 +165,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     if (secondRole == 0) {
         // Two 1P boards: the role check flags the conflict at the second
         // connection, and while it stands no read refreshes the controls.
-        QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(0).count(EXEC_PARAMS_READ) == 1
+        QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(0).count(EXEC_PARAMS_READ) == 1
                                      && recorder(1).count(EXEC_PARAMS_READ) == 1,
                                  kWaitMs);
         QCOMPARE(tips.count(TipKey::Tips_1P_Conflict), 1);
@@ -176,7 +178,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     const QString editBefore = keyEdit->text();
     quint8 before[2];
     for (int side = 0; side < 2; ++side)
-        before[side] = recordByte(w->usbThreads[side], mode, byte);
+        before[side] = recordByte(w->workerOf(side), mode, byte);
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
     // Through the button's signal: a 2P button is disabled while no board
@@ -187,7 +189,7 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     QCOMPARE(keyEdit->text(), editShows ? QStringLiteral("A") : editBefore);
     for (int side = 0; side < 2; ++side) {
         const int expected = (sides & (1 << side)) ? kUsageA : before[side];
-        QCOMPARE(int(recordByte(w->usbThreads[side], mode, byte)), expected);
+        QCOMPARE(int(recordByte(w->workerOf(side), mode, byte)), expected);
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int side = 0; side < 2; ++side) {
@@ -206,39 +208,39 @@ void TestWindowBindings::singleBoardE3E4()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QCOMPARE(w->deviceKind, int(DEV_SINGLE));
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
-    emit w->ui->btnKeyboardBindE3->clicked();
+    emit byName<QPushButton>(w, "btnKeyboardBindE3")->clicked();
     QVERIFY(answer.answered);
-    QCOMPARE(w->ui->lineEditKeyboardMapE3->text(), QStringLiteral("A"));
+    QCOMPARE(byName<QLineEdit>(w, "lineEditKeyboardMapE3")->text(), QStringLiteral("A"));
     QCOMPARE(int(recordByte(worker, kKeyboardMode, 12)), kUsageA);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(int(board->config().modeKeyMap[kKeyboardMode][12]), kUsageA);
 
     QVERIFY(board->config().modeKeyMap[kKeyboardMode][13] != 0);
-    emit w->ui->btnKeyboardClearE4->clicked();
-    QCOMPARE(w->ui->lineEditKeyboardMapE4->text(), QStringLiteral("none"));
+    emit byName<QPushButton>(w, "btnKeyboardClearE4")->clicked();
+    QCOMPARE(byName<QLineEdit>(w, "lineEditKeyboardMapE4")->text(), QStringLiteral("none"));
     QCOMPARE(int(recordByte(worker, kKeyboardMode, 13)), 0);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     QCOMPARE(int(board->config().modeKeyMap[kKeyboardMode][13]), 0);
 
     // The DS4 E3 and E4 combos: bytes 11 and 12 of mode 5, each with a cycle.
-    w->ui->comboBoxBtnMap2P_8->setCurrentIndex(5);
+    byName<QComboBox>(w, "comboBoxBtnMap2P_8")->setCurrentIndex(5);
     QCOMPARE(int(recordByte(worker, 5, 11)), 5);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
-    w->ui->comboBoxBtnMap2P_9->setCurrentIndex(6);
+    byName<QComboBox>(w, "comboBoxBtnMap2P_9")->setCurrentIndex(6);
     QCOMPARE(int(recordByte(worker, 5, 12)), 6);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 4);
 
     // Any other 2P combo has no board: nothing stored, no job.
     const QByteArray ds4Before = recordKeyMap(worker, 5);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     const int writes = keyMapWrites(*board).size();
-    w->ui->comboBoxBtnMap2P_1->setCurrentIndex(3);
+    byName<QComboBox>(w, "comboBoxBtnMap2P_1")->setCurrentIndex(3);
     QCOMPARE(recordKeyMap(worker, 5), ds4Before);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*board).size(), writes);
     QCOMPARE(keyMapWrites(*board).size(), 4);
 }
@@ -248,11 +250,11 @@ void TestWindowBindings::clearShowsNoneThenNoValue()
     const QList<BoardPtr> boards = doubleController(kKeyboardMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(w->keyEdits1P[0]->text() != QStringLiteral("No value..."));
+    QVERIFY(keyEdit(w, 0, 0)->text() != QStringLiteral("No value..."));
 
-    w->clearButtons1P[0]->click();
-    QCOMPARE(w->keyEdits1P[0]->text(), QStringLiteral("none"));
-    QCOMPARE(int(recordByte(w->usbThreads[0], kKeyboardMode, 0)), 0);
+    clearButton(w, 0, 0)->click();
+    QCOMPARE(keyEdit(w, 0, 0)->text(), QStringLiteral("none"));
+    QCOMPARE(int(recordByte(w->workerOf(0), kKeyboardMode, 0)), 0);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(int(boards[0]->config().modeKeyMap[kKeyboardMode][0]), 0);
 
@@ -260,7 +262,7 @@ void TestWindowBindings::clearShowsNoneThenNoValue()
     const int reads = recorder(0).count(EXEC_PARAMS_READ);
     w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
     QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), reads + 1);
-    QCOMPARE(w->keyEdits1P[0]->text(), QStringLiteral("No value..."));
+    QCOMPARE(keyEdit(w, 0, 0)->text(), QStringLiteral("No value..."));
 }
 
 void TestWindowBindings::cancelledDialogStartsNothing()
@@ -268,19 +270,19 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     const QList<BoardPtr> boards = doubleController(kKeyboardMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const QString editBefore = w->keyEdits1P[2]->text();
-    const QByteArray recordBefore = recordKeyMap(w->usbThreads[0], kKeyboardMode);
+    const QString editBefore = keyEdit(w, 0, 2)->text();
+    const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
 
     KeyDialogAnswer answer(pressCancel);
-    w->bindButtons1P[2]->click();
+    bindButton(w, 0, 2)->click();
     QVERIFY(answer.answered);
 
-    QCOMPARE(w->keyEdits1P[2]->text(), editBefore);
-    QCOMPARE(recordKeyMap(w->usbThreads[0], kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(keyEdit(w, 0, 2)->text(), editBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
     QVERIFY(tips.shown.isEmpty());
 }
@@ -290,12 +292,12 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     const QList<BoardPtr> boards = doubleController(kKeyboardMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const QString editBefore = w->keyEdits1P[0]->text();
-    const QByteArray recordBefore = recordKeyMap(w->usbThreads[0], kKeyboardMode);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const QString editBefore = keyEdit(w, 0, 0)->text();
+    const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
+    const quint16 cycle = w->writeCycles().currentCycle();
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_Print, kNativePrintScreen); });
-    w->bindButtons1P[0]->click();
+    bindButton(w, 0, 0)->click();
     QVERIFY(answer.answered);
 
     QCOMPARE(tips.shown.size(), 1);
@@ -304,10 +306,10 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QCOMPARE(tip.message, QStringLiteral("Invalid parameter"));
     QCOMPARE(tip.button, QStringLiteral("error"));
     QVERIFY(tip.popup);
-    QCOMPARE(w->keyEdits1P[0]->text(), editBefore);
-    QCOMPARE(recordKeyMap(w->usbThreads[0], kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*boards[0]).size(), 0);
 }
 
@@ -400,21 +402,21 @@ void TestWindowBindings::pageByteOnlyIntoItsMode()
         const int reads = recorder(1).count(EXEC_PARAMS_READ);
         w->selectWorkerJob(1, &UsbHandleThread::ThreadReadAllParam);
         QTRY_COMPARE(recorder(1).count(EXEC_PARAMS_READ), reads + 1);
-        QTRY_COMPARE(int(w->usbThreads[1]->run_mod), kKeyboardMode);
-        w->ui->tabWidget->setCurrentIndex(kHidMode);
+        QTRY_COMPARE(int(w->workerOf(1)->run_mod), kKeyboardMode);
+        byName<QTabWidget>(w, "tabWidget")->setCurrentIndex(kHidMode);
     }
     const QByteArray keyboardBefore = keyMapOf(boards[1], kKeyboardMode);
-    const QByteArray keyboardRecordBefore = recordKeyMap(w->usbThreads[1], kKeyboardMode);
-    QCheckBox *box = w->ui->checkBoxHIDturntableResistance;
+    const QByteArray keyboardRecordBefore = recordKeyMap(w->workerOf(1), kKeyboardMode);
+    QCheckBox *box = byName<QCheckBox>(w, "checkBoxHIDturntableResistance");
     QVERIFY(!box->isChecked());
 
     box->click();
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 4)), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[1], kHidMode, 4)), secondSwitched ? 0 : 1);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 4)), 1);
+    QCOMPARE(int(recordByte(w->workerOf(1), kHidMode, 4)), secondSwitched ? 0 : 1);
     QCOMPARE(int(boards[0]->config().modeKeyMap[kHidMode][4]), 1);
     QCOMPARE(int(boards[1]->config().modeKeyMap[kHidMode][4]), secondSwitched ? 0 : 1);
-    QCOMPARE(recordKeyMap(w->usbThreads[1], kKeyboardMode), keyboardRecordBefore);
+    QCOMPARE(recordKeyMap(w->workerOf(1), kKeyboardMode), keyboardRecordBefore);
     QCOMPARE(keyMapOf(boards[1], kKeyboardMode), keyboardBefore);
     // Every connected board still sends the key map of its own mode.
     const QList<QByteArray> writes = keyMapWrites(*boards[1]);
@@ -427,22 +429,22 @@ void TestWindowBindings::checkBoxStoresItsStateAndLogs()
     doubleController(kHidMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint8 secondAxis = recordByte(w->usbThreads[1], kHidMode, 2);
+    const quint8 secondAxis = recordByte(w->workerOf(1), kHidMode, 2);
 
-    QCheckBox *reverse = w->ui->checkBoxEAC2x1PXYReserve;
+    QCheckBox *reverse = byName<QCheckBox>(w, "checkBoxEAC2x1PXYReserve");
     QVERIFY(!reverse->isChecked());
     reverse->click();
     // The box's own 1, not the signal's 2 (Qt::Checked).
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 3)), 1);
-    QCOMPARE(int(recordByte(w->usbThreads[1], kHidMode, 3)), 0);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 3)), 1);
+    QCOMPARE(int(recordByte(w->workerOf(1), kHidMode, 3)), 0);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     reverse->setEnabled(false);
     MessageLog::clear();
-    QComboBox *axis = w->ui->comboBoxEAC2x1PXY;
+    QComboBox *axis = byName<QComboBox>(w, "comboBoxEAC2x1PXY");
     axis->setCurrentIndex(1 - axis->currentIndex());
-    QCOMPARE(int(recordByte(w->usbThreads[0], kHidMode, 2)), axis->currentIndex());
-    QCOMPARE(recordByte(w->usbThreads[1], kHidMode, 2), secondAxis);
+    QCOMPARE(int(recordByte(w->workerOf(0), kHidMode, 2)), axis->currentIndex());
+    QCOMPARE(recordByte(w->workerOf(1), kHidMode, 2), secondAxis);
     const QStringList lines = MessageLog::lines().filter(QStringLiteral("checkBoxEAC2x1PXYReserve:"));
     QCOMPARE(lines, QStringList({QStringLiteral("checkBoxEAC2x1PXYReserve: true"),
                                  QStringLiteral("checkBoxEAC2x1PXYReserve: false")}));
@@ -456,18 +458,18 @@ void TestWindowBindings::buttonMapStoresItsRule()
     QVERIFY(waitConnected());
 
     // The axis list continues the button list: its items are 31 to 37.
-    QComboBox *axis = w->btnMapCombos1P[10];
+    QComboBox *axis = btnMapCombo(w, 0, 10);
     axis->setCurrentIndex(6);
-    QCOMPARE(int(recordByte(w->usbThreads[0], 5, 21)), 37);
+    QCOMPARE(int(recordByte(w->workerOf(0), 5, 21)), 37);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     axis->setCurrentIndex(0);
-    QCOMPARE(int(recordByte(w->usbThreads[0], 5, 21)), 31);
-    QCOMPARE(int(recordByte(w->usbThreads[1], 5, 21)), int(boards[1]->defaults().modeKeyMap[5][21]));
+    QCOMPARE(int(recordByte(w->workerOf(0), 5, 21)), 31);
+    QCOMPARE(int(recordByte(w->workerOf(1), 5, 21)), int(boards[1]->defaults().modeKeyMap[5][21]));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     QCOMPARE(int(boards[0]->config().modeKeyMap[5][21]), 31);
 
-    w->btnMapCombos2P[11]->setCurrentIndex(17);
-    QCOMPARE(int(recordByte(w->usbThreads[1], 5, 22)), 17);
+    btnMapCombo(w, 1, 11)->setCurrentIndex(17);
+    QCOMPARE(int(recordByte(w->workerOf(1), 5, 22)), 17);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     QCOMPARE(int(boards[1]->config().modeKeyMap[5][22]), 17);
     QVERIFY(boards[0]->config().modeKeyMap[5][22] != 17);

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 
 namespace {
 
@@ -98,7 +100,7 @@ void shareWith(const RefreshExpectations::DistinctiveBoard &from, RefreshExpecta
     to.runMode = from.runMode;
 }
 
-quint32 ticketOf(UsbHandleThread *worker, quint16 cycle = 0)
+quint32 ticketOf(const UsbHandleThread *worker, quint16 cycle = 0)
 {
     return (quint32(worker->currentSession()) << 16) | cycle;
 }
@@ -175,37 +177,37 @@ void TestWindowConnection::boardSetConnects()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
-    QComboBox *selector = w->ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
     QCOMPARE(selector->count(), 1);
     QCOMPARE(selector->itemText(0), item);
     QCOMPARE(selector->itemData(0, Qt::UserRole).toString(), pathOf(boards.first()));
     QCOMPARE(w->deviceEntries.size(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards.first()));
-    QCOMPARE(w->usbThreads[0]->deviceKind, kind);
-    QCOMPARE(w->usbThreads[1]->deviceKind, int(DEV_DOUBLE));
-    QCOMPARE(w->connectStartedSides, quint8(isDouble ? 3 : 1));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.first()));
+    QCOMPARE(w->workerOf(0)->deviceKind, kind);
+    QCOMPARE(w->workerOf(1)->deviceKind, int(DEV_DOUBLE));
+    QCOMPARE(w->sidesStarted(), quint8(isDouble ? 3 : 1));
     if (isDouble)
-        QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->usbThreads[1]->isRunning(), isDouble);
+        QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->workerOf(1)->isRunning(), isDouble);
 
     // Each started side: one try that opened, connected and read.
     QCOMPARE(connectionCodes(recorder(0), 0), kOneConnection);
     QCOMPARE(connectionCodes(recorder(1), 1), isDouble ? kOneConnection : QList<int>());
     QCOMPARE(w->deviceKind, kind);
-    QCOMPARE(w->ui->BtnSet1p2P->isEnabled(), isDouble);
+    QCOMPARE(byName<QPushButton>(w, "BtnSet1p2P")->isEnabled(), isDouble);
 
     // Connecting wrote nothing, showed nothing and ended its deadline.
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
+    QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 
     // The connected look.
-    QVERIFY(!w->ui->tabWidget->isHidden());
-    QVERIFY(!w->ui->tabWidgetGlobal->isHidden());
-    QVERIFY(w->ui->tabWidgetGlobal->isEnabled());
-    QCOMPARE(w->ui->label_97->styleSheet(), DeviceLayout::bannerSheet(true));
+    QVERIFY(!byName<QTabWidget>(w, "tabWidget")->isHidden());
+    QVERIFY(!byName<QTabWidget>(w, "tabWidgetGlobal")->isHidden());
+    QVERIFY(byName<QTabWidget>(w, "tabWidgetGlobal")->isEnabled());
+    QCOMPARE(byName<QLabel>(w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(true));
 
     // Every control shows what its board sent; a factory board sends no
     // configuration, so only its connection is checked.
@@ -236,17 +238,17 @@ void TestWindowConnection::emptyBus()
 {
     TestWindow *w = openWindow(kScanDivisor, 50);
     QVERIFY(waitPassesListed(1));
-    QComboBox *selector = w->ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
     QCOMPARE(selector->count(), 0);
     QVERIFY(!selector->signalsBlocked());
     QVERIFY(w->deviceEntries.isEmpty());
-    QVERIFY(!w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
-    QVERIFY(!w->ui->BtnSet1p2P->isEnabled());
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
+    QVERIFY(!byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
     QCOMPARE(w->deviceKind, int(DEV_NONE));
     // The scan's deadline runs out: no board was started, so no tip.
-    QTRY_VERIFY(!w->deadlines.isRunning(AwaitedOperation::ScanConnect));
-    QVERIFY(w->loadingForm->isHidden());
+    QTRY_VERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
+    QVERIFY(loadingForm(w)->isHidden());
     QCOMPARE(tips.keys(), QStringList());
 }
 
@@ -261,14 +263,14 @@ void TestWindowConnection::failingBoardGetsOneTip()
     board->setFaults(faults);
 
     TestWindow *w = openWindow(kScanDivisor, 20);
-    ShowCounter overlay(w->loadingForm);
+    ShowCounter overlay(loadingForm(w));
     int showsAtTip = -1;
     tips.holdNextUntil([&] {
         showsAtTip = overlay.shows;
         return true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
-    QVERIFY(w->loadingForm->isHidden() || overlay.shows > showsAtTip);
+    QVERIFY(loadingForm(w)->isHidden() || overlay.shows > showsAtTip);
     const int tries = recorder(0).count(EXEC_RECONNECT_BEGIN);
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_RECONNECT_BEGIN) >= tries + 2, kWaitMs);
     QCOMPARE(recorder(0).count(EXEC_CONNECTED), 0);
@@ -286,19 +288,19 @@ void TestWindowConnection::userChoice()
     const BoardPtr second = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
 
     const int stops0 = recorder(0).count(EXEC_DISCONNECTED);
     const int stops1 = recorder(1).count(EXEC_DISCONNECTED);
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     // Both workers stopped at once, inside the choice.
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops0 + 1);
     QCOMPARE(recorder(1).count(EXEC_DISCONNECTED), stops1 + 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(second));
-    QCOMPARE(w->usbThreads[0]->deviceKind, int(DEV_KESTRELVOX_ENTRY));
-    QVERIFY(w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
-    QVERIFY(w->loadingForm->isVisible());
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(second));
+    QCOMPARE(w->workerOf(0)->deviceKind, int(DEV_KESTRELVOX_ENTRY));
+    QVERIFY(w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
+    QVERIFY(loadingForm(w)->isVisible());
     QVERIFY(waitConnected());
     QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_ENTRY));
     QCOMPARE(tips.keys(), QStringList());
@@ -310,7 +312,7 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QVERIFY(waitConnected());
     const QString served = pathOf(second);
 
@@ -319,24 +321,24 @@ void TestWindowConnection::movedDeviceFollowedByPath()
     SimulatedBus::instance().unplug(first);
     QVERIFY(waitPassesListed(listed + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 1);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, served);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
+    QCOMPARE(w->workerOf(0)->devicePath, served);
 
     // Back (with a new path, in its old place): the served board is item 1 again.
     SimulatedBus::instance().plug(first);
     QVERIFY(waitPassesListed(listed + 2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 2);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, served);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
+    QCOMPARE(w->workerOf(0)->devicePath, served);
 
     // The served board leaves: item 0 is current and connected.
     SimulatedBus::instance().unplug(second);
     QVERIFY(waitPassesListed(listed + 3));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
     QCOMPARE(tips.keys(), QStringList());
 }
 
@@ -346,23 +348,23 @@ void TestWindowConnection::choiceDuringPassKept()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->usbMonitor->timing().setDivisor(2);
+    w->scanTiming().setDivisor(2);
 
     const int started = passes->started;
     w->requestScanPass(false);
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
     // The user picks the other board while the pass waits to enumerate.
-    w->ui->comboBox_3->setCurrentIndex(1);
-    QVERIFY(w->usbThreads[0]->isRunning());
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
+    QVERIFY(w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
     const int begins = recorder(0).count(EXEC_RECONNECT_BEGIN);
 
     QVERIFY(waitPassesListed(started + 1));
     QVERIFY(waitConnected());
     // The list leaves the running connection alone.
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(second));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(second));
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QCOMPARE(recorder(0).count(EXEC_RECONNECT_BEGIN), begins + 1);
 }
@@ -373,7 +375,7 @@ void TestWindowConnection::choiceDuringPassPathGone()
     const BoardPtr second = addBoard(DEV_SINGLE, 1);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->usbMonitor->timing().setDivisor(2);
+    w->scanTiming().setDivisor(2);
 
     // The second board leaves; during the pass that follows, the user
     // picks it from the list still shown.
@@ -382,14 +384,14 @@ void TestWindowConnection::choiceDuringPassPathGone()
     SimulatedBus::instance().unplug(second);
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
-    w->ui->comboBox_3->setCurrentIndex(1);
-    QCOMPARE(w->usbThreads[0]->devicePath, gone);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
+    QCOMPARE(w->workerOf(0)->devicePath, gone);
 
     QVERIFY(waitPassesListed(started + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->count(), 1);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(first));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 1);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
 }
 
 void TestWindowConnection::switchedBoardFoundByIdentity()
@@ -399,9 +401,9 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     const BoardPtr c = addBoard(DEV_SINGLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->comboBox_3->setCurrentIndex(2);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(2);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(c));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(c));
 
     // A mode switch waits for board b; worker 0 last served c, listed after it.
     const QByteArray identity = b->identity();
@@ -412,10 +414,10 @@ void TestWindowConnection::switchedBoardFoundByIdentity()
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(listed + 1));
     QVERIFY(waitConnected());
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 1);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(b));
-    QVERIFY(!w->ui->comboBox_3->signalsBlocked());
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(b));
+    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
 }
 
 void TestWindowConnection::switchedBoardNotListed()
@@ -432,24 +434,24 @@ void TestWindowConnection::switchedBoardNotListed()
     QVERIFY(waitPassesListed(listed + 1));
     // Listed, nothing connected, the selector's signals free but a choice
     // does nothing while the switch is pending.
-    QCOMPARE(w->ui->comboBox_3->count(), 2);
-    QVERIFY(!w->ui->comboBox_3->signalsBlocked());
-    QCOMPARE(w->modeSwitchPending, 1);
-    QVERIFY(!w->usbThreads[0]->isRunning());
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
+    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
+    QVERIFY(!w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
-    w->ui->comboBox_3->setCurrentIndex(1);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
-    QVERIFY(!w->usbThreads[0]->isRunning());
-    QVERIFY(!w->usbThreads[1]->isRunning());
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
 }
 
 void TestWindowConnection::injectedResults()
 {
     const BoardPtr board = connectSingle();
     TestWindow *w = window();
-    UsbHandleThread *first = w->usbThreads[0];
-    UsbHandleThread *second = w->usbThreads[1];
-    QPushButton *roleButton = w->ui->BtnSet1p2P;
+    const UsbHandleThread *first = w->workerOf(0);
+    const UsbHandleThread *second = w->workerOf(1);
+    QPushButton *roleButton = byName<QPushButton>(w, "BtnSet1p2P");
     QVERIFY(!roleButton->isEnabled());
 
     // Side 2: nothing at all, not even the prologue.
@@ -463,25 +465,25 @@ void TestWindowConnection::injectedResults()
     for (quint8 code : {quint8(EXEC_CONNECT_ERROR), quint8(5), quint8(24)}) {
         w->deviceKind = 77;
         roleButton->setEnabled(true);
-        const quint8 connected = w->connectedSides;
+        const quint8 connected = w->sidesConnected();
         w->FromThreadRefreshUi(code, 0, ticketOf(first));
         QCOMPARE(w->deviceKind, int(DEV_SINGLE));
         QVERIFY(!roleButton->isEnabled());
-        QCOMPARE(w->connectedSides, connected);
+        QCOMPARE(w->sidesConnected(), connected);
     }
 
     // Side 1's EXEC_CONNECTED gives its worker's kind, the double's; the
     // next result takes worker 0's again.
     w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second));
     QCOMPARE(w->deviceKind, int(DEV_DOUBLE));
-    QCOMPARE(w->connectedSides & 2, 2);
+    QCOMPARE(w->sidesConnected() & 2, 2);
     w->FromThreadRefreshUi(EXEC_CONNECT_ERROR, 1, ticketOf(second));
     QCOMPARE(w->deviceKind, int(DEV_SINGLE));
 
     // An earlier session's result passes the prologue and stops there.
     w->connectedSides = 0;
     w->FromThreadRefreshUi(EXEC_CONNECTED, 0, ticketOf(first) - (1u << 16));
-    QCOMPARE(w->connectedSides, quint8(0));
+    QCOMPARE(w->sidesConnected(), quint8(0));
     // Side 1 never read a role, which the connection's role check takes
     // for a role other than 1P and 2P.
     QCOMPARE(tips.keys(), QStringList({TipKey::Tips_Blank_Conflict}));

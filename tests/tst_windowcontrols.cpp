@@ -23,11 +23,13 @@
 
 #include <functional>
 
+using namespace WindowWidgets;
+
 using namespace ControlsTest;
 
 namespace {
 
-using Field = std::function<QByteArray(UsbHandleThread &worker)>;
+using Field = std::function<QByteArray(const UsbHandleThread &worker)>;
 
 QByteArray u16Bytes(quint16 value)
 {
@@ -62,56 +64,56 @@ QList<Control> controls()
 {
     return {
         {"global slider",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_ButtonBrightness]); },
          [](TestWindow *w) {
-             QSlider *s = w->ui->horizontalSliderButtonBrightness;
+             QSlider *s = byName<QSlider>(w, "horizontalSliderButtonBrightness");
              s->setValue(s->value() == 61 ? 62 : 61);
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"global combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableDeadZone]); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->ComboBoxTurntableDeadZone;
+             QComboBox *c = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
              c->setCurrentIndex((c->currentIndex() + 3) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"sleep",
-         [](UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.SleepUint); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->comboBoxSleep;
+             QComboBox *c = byName<QComboBox>(w, "comboBoxSleep");
              c->setCurrentIndex((c->currentIndex() + 1) % c->count());
          },
          CMD_SYNC_SLEEP, false},
         {"1P per-mode combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
-         [](TestWindow *w) { w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 2) % 10); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](TestWindow *w) { deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 2) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"2P per-mode combo",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
-         [](TestWindow *w) { w->deadZoneCombos[6]->setCurrentIndex((w->deadZoneCombos[6]->currentIndex() + 4) % 10); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableDeadZone]); },
+         [](TestWindow *w) { deadZoneCombo(w, 6)->setCurrentIndex((deadZoneCombo(w, 6)->currentIndex() + 4) % 10); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"per-mode resolution",
-         [](UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
-         [](TestWindow *w) { w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.modeParam[w.run_mod][e_TurntableResolution]); },
+         [](TestWindow *w) { resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4); },
          CMD_SYNC_GBLOBAL_MODE_PARAM, false},
         {"1P colour",
-         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
-         [](TestWindow *w) { Q_EMIT w->ui->Btn1pLeftColor->clicked(); },
+         [](const UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][0]); },
+         [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked(); },
          CMD_SET_RGB, true},
         {"2P colour",
-         [](UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
-         [](TestWindow *w) { Q_EMIT w->ui->Btn2pRightColor->clicked(); },
+         [](const UsbHandleThread &w) { return colourBytes(w.turntableColor[styleOf(w)][1]); },
+         [](TestWindow *w) { Q_EMIT byName<QPushButton>(w, "Btn2pRightColor")->clicked(); },
          CMD_SET_RGB, true},
         {"1P light style",
-         [](UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.globalParam[e_TurntableLightStyle]); },
          [](TestWindow *w) {
-             QComboBox *c = w->ui->ComboBox1PTurntableLightStyle;
+             QComboBox *c = byName<QComboBox>(w, "ComboBox1PTurntableLightStyle");
              c->setCurrentIndex((c->currentIndex() + 2) % c->count());
          },
          CMD_SYNC_GLOBAL_PARAM, false},
         {"light power",
-         [](UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
-         [](TestWindow *w) { w->buttonLightPowerSwitch->setToggled(!w->buttonLightPowerSwitch->isToggled()); },
+         [](const UsbHandleThread &w) { return u16Bytes(w.buttonLightPower); },
+         [](TestWindow *w) { buttonLightPowerSwitch(w)->setToggled(!buttonLightPowerSwitch(w)->isToggled()); },
          CMD_SYNC_SLEEP, false},
     };
 }
@@ -147,10 +149,10 @@ bool TestWindowControls::waitBoardsRead(quint8 sides)
             for (int side = 0; side < 2; ++side) {
                 if (!(sides & (1 << side)))
                     continue;
-                if (w->usbThreads[side]->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
+                if (w->workerOf(side)->isConnected == 0 || recorder(side).count(EXEC_PARAMS_READ) < 1)
                     return false;
             }
-            return !w->writeBook.isOpen();
+            return !w->writeCycles().isOpen();
         },
         kWaitMs);
 }
@@ -200,9 +202,9 @@ void TestWindowControls::recordRouting()
     QCOMPARE(bySide[0], boards.first());  // the masks are written for this order
     if (set == QLatin1String("side 0 only")) {
         w->stopWorker(1);
-        QVERIFY(w->usbThreads[0]->isConnected == 1 && w->usbThreads[1]->isConnected == 0);
+        QVERIFY(w->workerOf(0)->isConnected == 1 && w->workerOf(1)->isConnected == 0);
     }
-    const quint8 connected = quint8((w->usbThreads[0]->isConnected ? 1 : 0) | (w->usbThreads[1]->isConnected ? 2 : 0));
+    const quint8 connected = quint8((w->workerOf(0)->isConnected ? 1 : 0) | (w->workerOf(1)->isConnected ? 2 : 0));
 
     ScriptedColourPicker picker;
     const QList<Control> table = controls();
@@ -212,11 +214,11 @@ void TestWindowControls::recordRouting()
         QByteArray before[2];
         QList<int> writesBefore;
         for (int side = 0; side < 2; ++side) {
-            before[side] = underLock(w->usbThreads[side], control.field);
+            before[side] = underLock(w->workerOf(side), control.field);
             const bool takesPart = (connected & (1 << side)) && bySide[side];
             writesBefore << (takesPart ? writesOf(bySide[side], control.command).size() : -1);
         }
-        const quint16 cycleBefore = w->writeBook.currentCycle();
+        const quint16 cycleBefore = w->writeCycles().currentCycle();
         const int asked = picker.asked().size();
         if (control.needsBoard)
             picker.pick(QColor(10, 200, 30));
@@ -226,13 +228,13 @@ void TestWindowControls::recordRouting()
 
         int changed = 0;
         for (int side = 0; side < 2; ++side) {
-            if (underLock(w->usbThreads[side], control.field) != before[side])
+            if (underLock(w->workerOf(side), control.field) != before[side])
                 changed |= 1 << side;
         }
         QVERIFY2(changed == masks[c], qPrintable(QStringLiteral("%1: records %2, expected %3")
                                                     .arg(QLatin1String(control.name)).arg(changed).arg(masks[c])));
         const bool cycle = !control.needsBoard || masks[c] != 0;
-        QVERIFY2((w->writeBook.currentCycle() != cycleBefore) == cycle, control.name);
+        QVERIFY2((w->writeCycles().currentCycle() != cycleBefore) == cycle, control.name);
         if (control.needsBoard)
             QCOMPARE(picker.asked().size(), asked + (cycle ? 1 : 0));
         if (!cycle)
@@ -252,28 +254,28 @@ void TestWindowControls::globalSliderDrag()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
-    QVERIFY(w->holdTimeChecks[mode]->isChecked());  // the factory boards use the global value
-    const quint16 modeValue[2] = {w->usbThreads[0]->modeParam[mode][e_TurntableHoldTime],
-                                  w->usbThreads[1]->modeParam[mode][e_TurntableHoldTime]};
+    const int mode = w->workerOf(0)->run_mod;
+    QVERIFY(holdTimeCheck(w, mode)->isChecked());  // the factory boards use the global value
+    const quint16 modeValue[2] = {w->workerOf(0)->modeParam[mode][e_TurntableHoldTime],
+                                  w->workerOf(1)->modeParam[mode][e_TurntableHoldTime]};
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
 
-    QSlider *slider = w->ui->horizontalSliderTurntableHoldTime;
-    const quint16 cycle = w->writeBook.currentCycle();
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
+    const quint16 cycle = w->writeCycles().currentCycle();
     slider->setSliderDown(true);
     for (int value = 100; value <= 120; value += 5) {
         slider->setValue(value);
-        QCOMPARE(w->ui->labelTurntableHoldTime->text(), QStringLiteral("%1ms").arg(value));
-        QCOMPARE(w->holdTimeSliders[mode]->value(), value);
-        QCOMPARE(w->holdTimeLabels[mode]->text(), QStringLiteral("%1ms").arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(holdTimeSlider(w, mode)->value(), value);
+        QCOMPARE(holdTimeLabel(w, mode)->text(), QStringLiteral("%1ms").arg(value));
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
     }
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     slider->setSliderDown(false);
-    QVERIFY(w->writeBook.currentCycle() != cycle);
+    QVERIFY(w->writeCycles().currentCycle() != cycle);
     QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int i = 0; i < boards.size(); ++i) {
@@ -284,7 +286,7 @@ void TestWindowControls::globalSliderDrag()
     }
     // Mirroring shows the global value; the mode's own value stays.
     for (int side = 0; side < 2; ++side)
-        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
+        QCOMPARE(w->workerOf(side)->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
 }
 
 void TestWindowControls::keyboardStepsSentAtOnce_data()
@@ -320,10 +322,10 @@ void TestWindowControls::keyboardStepsSentAtOnce()
         QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(slider->value(), value);
         QCOMPARE(label->text(), format.arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[index]), value);
         // Each step is its own cycle, sent at once.
-        QVERIFY(w->writeBook.isOpen());
+        QVERIFY(w->writeCycles().isOpen());
         QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
         for (const BoardPtr &board : boards)
             QCOMPARE(int(globalValueAt(writesOf(board, CMD_SYNC_GLOBAL_PARAM).last(), index)), value);
@@ -336,7 +338,7 @@ void TestWindowControls::normalStopReleaseLogs()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QSlider *slider = w->ui->horizontalSliderTurntablePWMStopNormalTime;
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntablePWMStopNormalTime");
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
@@ -344,8 +346,8 @@ void TestWindowControls::normalStopReleaseLogs()
 
     slider->setSliderDown(true);
     slider->setValue(value);
-    QCOMPARE(w->ui->labelTurntablePWMStopNormalTime->text(), QStringLiteral("%1ms").arg(value));
-    QVERIFY(!w->writeBook.isOpen());
+    QCOMPARE(byName<QLabel>(w, "labelTurntablePWMStopNormalTime")->text(), QStringLiteral("%1ms").arg(value));
+    QVERIFY(!w->writeCycles().isOpen());
     QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 0);
     slider->setSliderDown(false);
     QCOMPARE(MessageLog::count(QStringLiteral("e_PWMReserveStopNormalTime: 18")), 1);
@@ -375,7 +377,7 @@ void TestWindowControls::screenshotsWhenAsked()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(1);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(1);
     save(w, QStringLiteral("mode-page-boxes-checked"));
 
     int shownTips = 0;
@@ -383,21 +385,21 @@ void TestWindowControls::screenshotsWhenAsked()
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
     };
-    w->deadZoneChecks[1]->setChecked(false);
+    deadZoneCheck(w, 1)->setChecked(false);
     waitTip();
-    w->deadZoneCombos[1]->setCurrentIndex(6);
+    deadZoneCombo(w, 1)->setCurrentIndex(6);
     waitTip();
-    w->rotationChecks[7]->setChecked(false);
+    rotationCheck(w, 7)->setChecked(false);
     waitTip();
-    w->reserveDeadZoneChecks[7]->setChecked(false);
+    reserveDeadZoneCheck(w, 7)->setChecked(false);
     waitTip();
-    w->reverseTimeChecks[1]->setChecked(false);
+    reverseTimeCheck(w, 1)->setChecked(false);
     waitTip();
-    w->reverseTimeSliders[1]->setValue(40);
+    reverseTimeSlider(w, 1)->setValue(40);
     waitTip();
-    w->resolutionChecks[1]->setChecked(false);
+    resolutionCheck(w, 1)->setChecked(false);
     waitTip();
-    w->ui->horizontalSliderTurntableHoldTime->setValue(260);
+    byName<QSlider>(w, "horizontalSliderTurntableHoldTime")->setValue(260);
     waitTip();
     save(w, QStringLiteral("mode-page-boxes-mixed"));
 }

@@ -55,13 +55,13 @@ void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
     // The next pass has listed the board and waits in its tail when the
     // board leaves.
     w->requestScanPass(false);
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->usbMonitor->enumerationBegan(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
     SimulatedBus::instance().unplug(board);
     QTRY_VERIFY(w->scanFollowUpPending);
     QVERIFY(waitPassesListed(3));
     QCOMPARE(passes->started, 3);
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
-    QVERIFY(!w->usbThreads[0]->isRunning());
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QVERIFY(!w->workerOf(0)->isRunning());
     QVERIFY(!w->scanFollowUpPending);
     QCOMPARE(passes->started, 3);
 }
@@ -74,13 +74,13 @@ void TestWindowHotPlug::twoEventsInTailOneFollowUp()
     QVERIFY(waitPassesListed(1));
 
     w->requestScanPass(false);
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->usbMonitor->enumerationBegan(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
     w->UsbPlugOut(QString());
     w->UsbPlugIn(QString());
     QVERIFY(w->scanFollowUpPending);
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
-    QVERIFY(!w->usbMonitor->isRunning());
+    QVERIFY(!w->scanThread()->isRunning());
     QCOMPARE(passes->started, 3);
 }
 
@@ -94,7 +94,7 @@ void TestWindowHotPlug::eventInSettleWaitNeedsNone()
     w->requestScanPass(false);
     QTRY_COMPARE(passes->started, 2);
     QCOMPARE(passes->listed, 1);
-    QVERIFY(!w->usbMonitor->enumerationBegan());
+    QVERIFY(!w->scanThread()->enumerationBegan());
     // The pass has not enumerated yet: it will see the change itself.
     w->UsbPlugIn(QString());
     QVERIFY(!w->scanFollowUpPending);
@@ -107,12 +107,12 @@ void TestWindowHotPlug::arrivalConnects()
 {
     TestWindow *w = openWindow();
     QVERIFY(waitPassesListed(1));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(board));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
     QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_PLUS));
 }
 
@@ -124,7 +124,7 @@ void TestWindowHotPlug::staleResultsAfterStop()
     HeldDeviceOpen held;
     TestWindow *w = openWindow();
     QVERIFY(waitPassesListed(1));
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QVERIFY(worker->isRunning());
 
     // Counted as the worker emits them, in its thread.
@@ -152,9 +152,9 @@ void TestWindowHotPlug::staleResultsAfterStop()
 
     QCoreApplication::processEvents();
     QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), 1);
-    QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ScanConnect));
+    QCOMPARE(w->sidesConnected(), quint8(0));
+    QCOMPARE(w->sidesRefreshed(), quint8(0));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(!worker->isRunning());
     QCOMPARE(tips.keys(), QStringList());
 }
@@ -179,7 +179,7 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
             unplugged = true;
             SimulatedBus::instance().unplug(board);
         }
-        return passes->listed >= 2 && !w->usbMonitor->isRunning();
+        return passes->listed >= 2 && !w->scanThread()->isRunning();
     });
     held.release();
     QTRY_VERIFY_WITH_TIMEOUT(unplugged && tips.openNow == 0, kWaitMs);
@@ -187,9 +187,9 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
     // When the tip closed, its worker had been stopped: the rest of that
     // read's handling was dropped, so nothing was refreshed from it.
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
-    QCOMPARE(w->refreshedSides, quint8(0));
-    QCOMPARE(w->connectedSides, quint8(0));
-    QCOMPARE(w->ui->comboBox_3->count(), 0);
+    QCOMPARE(w->sidesRefreshed(), quint8(0));
+    QCOMPARE(w->sidesConnected(), quint8(0));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
 }
 
 QTEST_MAIN(TestWindowHotPlug)

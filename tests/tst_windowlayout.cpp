@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace WindowWidgets;
+
 using namespace WindowRecords;
 
 namespace {
@@ -177,24 +179,24 @@ void TestWindowLayout::connectModel(int model, int role)
 void TestWindowLayout::disconnectedAtStart()
 {
     TestWindow &w = *m_window;
-    QCOMPARE(w.ui->label_97->text(), QStringLiteral("Disconnect"));
-    QCOMPARE(w.ui->label_97->styleSheet(), DeviceLayout::bannerSheet(false));
-    QVERIFY(w.ui->tabWidget->isHidden());
-    QVERIFY(w.ui->tabWidgetGlobal->isHidden());
-    QVERIFY(w.ui->groupBox_6->isHidden());
-    QVERIFY(w.ui->groupBox_10->isHidden());
-    QVERIFY(!w.ui->tabWidgetGlobal->isEnabled());
-    QVERIFY(!w.ui->comboBox->isEnabled());
-    QVERIFY(!w.ui->BtnChangeModeBtn->isEnabled());
-    QVERIFY(!w.ui->groupBox_21->isEnabled());
-    QVERIFY(!w.ui->groupBox_7->isEnabled());
-    QVERIFY(!w.ui->Btn2pLeftColor->isEnabled());
-    QVERIFY(!w.bindButtons1P[11]->isEnabled());
-    QVERIFY(!w.btnMapCombos2P[11]->isEnabled());
+    QCOMPARE(byName<QLabel>(&w, "label_97")->text(), QStringLiteral("Disconnect"));
+    QCOMPARE(byName<QLabel>(&w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(false));
+    QVERIFY(byName<QTabWidget>(&w, "tabWidget")->isHidden());
+    QVERIFY(byName<QTabWidget>(&w, "tabWidgetGlobal")->isHidden());
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_6")->isHidden());
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_10")->isHidden());
+    QVERIFY(!byName<QTabWidget>(&w, "tabWidgetGlobal")->isEnabled());
+    QVERIFY(!byName<QComboBox>(&w, "comboBox")->isEnabled());
+    QVERIFY(!byName<QPushButton>(&w, "BtnChangeModeBtn")->isEnabled());
+    QVERIFY(!byName<QGroupBox>(&w, "groupBox_21")->isEnabled());
+    QVERIFY(!byName<QGroupBox>(&w, "groupBox_7")->isEnabled());
+    QVERIFY(!byName<QPushButton>(&w, "Btn2pLeftColor")->isEnabled());
+    QVERIFY(!bindButton(&w, 0, 11)->isEnabled());
+    QVERIFY(!btnMapCombo(&w, 1, 11)->isEnabled());
     // The thirteenth map combo is in neither set.
-    QVERIFY(w.btnMapCombos1P[12]->isEnabled());
-    QCOMPARE(w.sideLabel1P->styleSheet(), kInactiveSide);
-    QCOMPARE(w.sideLabel2P->styleSheet(), kInactiveSide);
+    QVERIFY(btnMapCombo(&w, 0, 12)->isEnabled());
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kInactiveSide);
+    QCOMPARE(sideLabel(&w, 1)->styleSheet(), kInactiveSide);
     QCOMPARE(w.currentDeviceEntry(), nullptr);
 }
 
@@ -216,65 +218,65 @@ void TestWindowLayout::layoutByModel()
     TestWindow &w = *m_window;
     const bool isDouble = model == DEV_DOUBLE;
 
-    QCOMPARE(w.ui->label_97->text(), DeviceDisplayNames2.at(model));
-    QCOMPARE(w.ui->label_97->styleSheet(), DeviceLayout::bannerSheet(true));
+    QCOMPARE(byName<QLabel>(&w, "label_97")->text(), DeviceDisplayNames2.at(model));
+    QCOMPARE(byName<QLabel>(&w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(true));
 
     for (const ShownBy &row : kShownBy)
         QVERIFY2(widget(row.name)->isHidden() != row.models.contains(model), row.name);
 
     // Positions.
-    const QList<QLabel *> extraKeys = {w.ui->labelE1, w.ui->labelE2, w.ui->labelE3, w.ui->labelE4};
-    const QList<QLabel *> lowerKeys = {w.ui->labelB1, w.ui->labelB3, w.ui->labelB5, w.ui->labelB7};
-    const QList<QLabel *> upperKeys = {w.ui->labelB2, w.ui->labelB4, w.ui->labelB6};
-    const QList<QWidget *> rightHand = {w.ui->groupBox_21, w.ui->groupBox_34, w.ui->groupBox_36,
-                                        w.ui->groupBox_33, w.ui->groupBox_19, w.ui->groupBox_20};
+    const QList<QLabel *> extraKeys = {byName<QLabel>(&w, "labelE1"), byName<QLabel>(&w, "labelE2"), byName<QLabel>(&w, "labelE3"), byName<QLabel>(&w, "labelE4")};
+    const QList<QLabel *> lowerKeys = {byName<QLabel>(&w, "labelB1"), byName<QLabel>(&w, "labelB3"), byName<QLabel>(&w, "labelB5"), byName<QLabel>(&w, "labelB7")};
+    const QList<QLabel *> upperKeys = {byName<QLabel>(&w, "labelB2"), byName<QLabel>(&w, "labelB4"), byName<QLabel>(&w, "labelB6")};
+    const QList<QWidget *> rightHand = {byName<QGroupBox>(&w, "groupBox_21"), byName<QGroupBox>(&w, "groupBox_34"), byName<QGroupBox>(&w, "groupBox_36"),
+                                        byName<QGroupBox>(&w, "groupBox_33"), byName<QGroupBox>(&w, "groupBox_19"), byName<QGroupBox>(&w, "groupBox_20")};
     if (isDouble) {
-        QCOMPARE(positionsOf(extraKeys), QVector<QPoint>({w.keyLabelPos[14], w.keyLabelPos[15], w.keyLabelPos[16],
-                                                          w.keyLabelPos[17]}));
-        QCOMPARE(w.ui->labelB1->pos(), w.keyLabelPos[0]);
-        QCOMPARE(w.ui->label1PTurntable->pos(), QPoint(10, 130));
-        QCOMPARE(w.ui->label_51->pos(), QPoint(180, 30));
-        QCOMPARE(w.ui->labelMapA_3->geometry(), QRect(180, 50, 151, 23));
+        QCOMPARE(positionsOf(extraKeys), QVector<QPoint>({keyLabelHome(&w, 14), keyLabelHome(&w, 15), keyLabelHome(&w, 16),
+                                                          keyLabelHome(&w, 17)}));
+        QCOMPARE(byName<QLabel>(&w, "labelB1")->pos(), keyLabelHome(&w, 0));
+        QCOMPARE(byName<QLabel>(&w, "label1PTurntable")->pos(), QPoint(10, 130));
+        QCOMPARE(byName<QLabel>(&w, "label_51")->pos(), QPoint(180, 30));
+        QCOMPARE(byName<QLabel>(&w, "labelMapA_3")->geometry(), QRect(180, 50, 151, 23));
         for (QWidget *box : rightHand)
             QCOMPARE(box->pos(), QPoint(1245, 10));
     } else {
         QCOMPARE(positionsOf(extraKeys), QVector<QPoint>({{205, 60}, {240, 60}, {275, 60}, {310, 60}}));
         QCOMPARE(positionsOf(upperKeys), QVector<QPoint>({{225, 110}, {260, 110}, {295, 110}}));
         QCOMPARE(positionsOf(lowerKeys), QVector<QPoint>({{210, 165}, {245, 165}, {280, 165}, {315, 165}}));
-        QCOMPARE(w.ui->label1PTurntable->pos(), role == 1 ? QPoint(360, 125) : QPoint(130, 125));
-        QCOMPARE(w.ui->label_51->pos(), QPoint(20, 95));
-        QCOMPARE(w.ui->labelMapA_3->geometry(), QRect(20, 115, 302, 23));
+        QCOMPARE(byName<QLabel>(&w, "label1PTurntable")->pos(), role == 1 ? QPoint(360, 125) : QPoint(130, 125));
+        QCOMPARE(byName<QLabel>(&w, "label_51")->pos(), QPoint(20, 95));
+        QCOMPARE(byName<QLabel>(&w, "labelMapA_3")->geometry(), QRect(20, 115, 302, 23));
         for (QWidget *box : rightHand)
             QCOMPARE(box->pos(), QPoint(885, 10));
     }
 
     // What the user sees: a child of a hidden box is not hidden itself.
-    QVERIFY(!w.ui->ComboBoxTurntableDeadZone_7->isHidden());
-    QCOMPARE(w.ui->ComboBoxTurntableDeadZone_7->isVisibleTo(&w), isDouble);
-    QCOMPARE(w.ui->ComboBoxTurnTableRotation_1->isVisibleTo(&w), isDouble || model == DEV_SINGLE);
-    QCOMPARE(w.ui->labelE4->isVisibleTo(&w), true);
-    QCOMPARE(w.ui->labelB9->isVisibleTo(&w), isDouble);
-    QCOMPARE(w.buttonLightPowerSwitch->isVisibleTo(&w), !isDouble && model != DEV_SINGLE);
-    QCOMPARE(w.turntableLightPowerSwitch->isVisibleTo(&w), !isDouble && model != DEV_SINGLE);
-    QVERIFY(!w.ui->labelPowerLightBar->isVisibleTo(&w));
-    QVERIFY(!w.ui->comboBox_3->isHidden());
+    QVERIFY(!byName<QComboBox>(&w, "ComboBoxTurntableDeadZone_7")->isHidden());
+    QCOMPARE(byName<QComboBox>(&w, "ComboBoxTurntableDeadZone_7")->isVisibleTo(&w), isDouble);
+    QCOMPARE(byName<QComboBox>(&w, "ComboBoxTurnTableRotation_1")->isVisibleTo(&w), isDouble || model == DEV_SINGLE);
+    QCOMPARE(byName<QLabel>(&w, "labelE4")->isVisibleTo(&w), true);
+    QCOMPARE(byName<QLabel>(&w, "labelB9")->isVisibleTo(&w), isDouble);
+    QCOMPARE(buttonLightPowerSwitch(&w)->isVisibleTo(&w), !isDouble && model != DEV_SINGLE);
+    QCOMPARE(turntableLightPowerSwitch(&w)->isVisibleTo(&w), !isDouble && model != DEV_SINGLE);
+    QVERIFY(!byName<QLabel>(&w, "labelPowerLightBar")->isVisibleTo(&w));
+    QVERIFY(!byName<QComboBox>(&w, "comboBox_3")->isHidden());
     if (model == DEV_SINGLE) {
         // The buttons boxes keep their FN1 rows only.
         for (const char *name : {"label_308", "LineEditLR2ModeFn1", "BtnConytrollerModeFn1Clear"})
             QVERIFY2(!widget(name)->isHidden(), name);
         for (const char *name : {"label_326", "LineEditEAC2dxHidModeFn2", "BtnLR2ModeFn2Bind", "BtnConytrollerModeFn2Clear"})
             QVERIFY2(widget(name)->isHidden(), name);
-        QVERIFY(w.ui->label_5->isVisibleTo(w.ui->tab));
+        QVERIFY(byName<QLabel>(&w, "label_5")->isVisibleTo(byName<QWidget>(&w, "tab")));
     }
 
     // Captions: the two KESTRELVOX boards drop "1P".
     const bool dropped = model == DEV_KESTRELVOX_PLUS || model == DEV_KESTRELVOX_ENTRY;
-    QCOMPARE(w.ui->label_50->text(), dropped ? QStringLiteral(" Main PCBA version:") : QStringLiteral("1P Main PCBA version:"));
-    QCOMPARE(w.ui->label1PTurntable->text(), dropped ? QStringLiteral(" TT") : QStringLiteral("1P TT"));
-    QCOMPARE(w.ui->groupBox_7->title(),
+    QCOMPARE(byName<QLabel>(&w, "label_50")->text(), dropped ? QStringLiteral(" Main PCBA version:") : QStringLiteral("1P Main PCBA version:"));
+    QCOMPARE(byName<QLabel>(&w, "label1PTurntable")->text(), dropped ? QStringLiteral(" TT") : QStringLiteral("1P TT"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_7")->title(),
              dropped ? QStringLiteral(" Turntable setting") : QStringLiteral("1P Turntable setting"));
-    QCOMPARE(w.ui->groupBox_21->title(), dropped ? QString() : QStringLiteral("Others for 1P and 2P"));
-    QCOMPARE(w.ui->groupBox_9->title(), QStringLiteral("2P Turntable setting"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_21")->title(), dropped ? QString() : QStringLiteral("Others for 1P and 2P"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_9")->title(), QStringLiteral("2P Turntable setting"));
 }
 
 void TestWindowLayout::doubleAfterSingle_data()
@@ -292,23 +294,23 @@ void TestWindowLayout::doubleAfterSingle()
     connectModel(DEV_DOUBLE, 0);
     TestWindow &w = *m_window;
 
-    for (int key = 0; key < 19; ++key)
-        QCOMPARE(w.keyLabels[key]->pos(), w.keyLabelPos[key]);
-    QCOMPARE(w.ui->label1PTurntable->pos(), QPoint(10, 130));
-    QCOMPARE(w.ui->label_51->pos(), QPoint(180, 30));
+    for (int key = 0; key < 20; ++key)
+        QCOMPARE(keyLabel(&w, key)->pos(), keyLabelHome(&w, key));
+    QCOMPARE(byName<QLabel>(&w, "label1PTurntable")->pos(), QPoint(10, 130));
+    QCOMPARE(byName<QLabel>(&w, "label_51")->pos(), QPoint(180, 30));
     // Moved back, the width the single board's layout gave it stays.
-    QCOMPARE(w.ui->labelMapA_3->geometry(), QRect(180, 50, 302, 23));
-    QCOMPARE(w.ui->groupBox_20->pos(), QPoint(1245, 10));
+    QCOMPARE(byName<QLabel>(&w, "labelMapA_3")->geometry(), QRect(180, 50, 302, 23));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_20")->pos(), QPoint(1245, 10));
     for (QWidget *shown : w.doubleControllerWidgets())
         QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
-    QVERIFY(!w.ui->BtnSet1p2P->isHidden());
-    QVERIFY(w.ui->BtnSet1P->isHidden());
-    QVERIFY(w.ui->BtnSet2P->isHidden());
-    QVERIFY(w.buttonLightPowerSwitch->isHidden());
-    QVERIFY(w.turntableLightPowerSwitch->isHidden());
-    QVERIFY(w.ui->ComboBoxLightBar->isHidden());
+    QVERIFY(!byName<QPushButton>(&w, "BtnSet1p2P")->isHidden());
+    QVERIFY(byName<QPushButton>(&w, "BtnSet1P")->isHidden());
+    QVERIFY(byName<QPushButton>(&w, "BtnSet2P")->isHidden());
+    QVERIFY(buttonLightPowerSwitch(&w)->isHidden());
+    QVERIFY(turntableLightPowerSwitch(&w)->isHidden());
+    QVERIFY(byName<QComboBox>(&w, "ComboBoxLightBar")->isHidden());
     // The E1/E4 swap a model-4 board hid is back for the double controller.
-    QVERIFY(!w.ui->checkBoxE1E4->isHidden());
+    QVERIFY(!byName<QCheckBox>(&w, "checkBoxE1E4")->isHidden());
 }
 
 void TestWindowLayout::noEntryChangesNothing_data()
@@ -325,17 +327,17 @@ void TestWindowLayout::noEntryChangesNothing()
     TestWindow &w = *m_window;
     {
         // A list republished with fewer entries than the selector shows.
-        const QSignalBlocker blocker(w.ui->comboBox_3);
-        w.ui->comboBox_3->addItem(QStringLiteral("gone"));
-        w.ui->comboBox_3->setCurrentIndex(selectorIndex);
+        const QSignalBlocker blocker(byName<QComboBox>(&w, "comboBox_3"));
+        byName<QComboBox>(&w, "comboBox_3")->addItem(QStringLiteral("gone"));
+        byName<QComboBox>(&w, "comboBox_3")->setCurrentIndex(selectorIndex);
     }
     w.deviceEntries.first().model = DEV_DOUBLE;
     QCOMPARE(w.currentDeviceEntry(), nullptr);
     w.ApplyDeviceLayout();
-    QCOMPARE(w.ui->label_97->text(), DeviceDisplayNames2.at(DEV_SINGLE));
-    QVERIFY(w.ui->BtnSet1p2P->isHidden());
-    QVERIFY(w.ui->groupBox_9->isHidden());
-    QCOMPARE(w.ui->groupBox_21->pos(), QPoint(885, 10));
+    QCOMPARE(byName<QLabel>(&w, "label_97")->text(), DeviceDisplayNames2.at(DEV_SINGLE));
+    QVERIFY(byName<QPushButton>(&w, "BtnSet1p2P")->isHidden());
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_9")->isHidden());
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_21")->pos(), QPoint(885, 10));
 }
 
 void TestWindowLayout::connectedStyleOneSide()
@@ -344,16 +346,16 @@ void TestWindowLayout::connectedStyleOneSide()
     connectBoard(w, 1, DEV_DOUBLE, 1);
     w.deviceKind = DEV_DOUBLE;
     w.SetConnectedStyle(true, 1);
-    QVERIFY(!w.ui->tabWidget->isHidden());
-    QVERIFY(w.ui->tabWidgetGlobal->isEnabled());
-    QVERIFY(w.ui->groupBox_34->isEnabled());
-    QCOMPARE(w.ui->label_97->styleSheet(), DeviceLayout::bannerSheet(true));
+    QVERIFY(!byName<QTabWidget>(&w, "tabWidget")->isHidden());
+    QVERIFY(byName<QTabWidget>(&w, "tabWidgetGlobal")->isEnabled());
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_34")->isEnabled());
+    QCOMPARE(byName<QLabel>(&w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(true));
     for (QWidget *control : w.sideControls(1))
         QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
     for (QWidget *control : w.sideControls(0))
         QVERIFY2(!ownEnabled(control), qPrintable(control->objectName()));
-    QCOMPARE(w.sideLabel2P->styleSheet(), kActiveSide);
-    QCOMPARE(w.sideLabel1P->styleSheet(), kInactiveSide);
+    QCOMPARE(sideLabel(&w, 1)->styleSheet(), kActiveSide);
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kInactiveSide);
 }
 
 void TestWindowLayout::connectedStyleOtherSideStays()
@@ -364,7 +366,7 @@ void TestWindowLayout::connectedStyleOtherSideStays()
     w.deviceKind = DEV_DOUBLE;
     w.SetConnectedStyle(true, 0);
     w.SetConnectedStyle(true, 1);
-    QCOMPARE(w.sideLabel1P->styleSheet(), kActiveSide);
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kActiveSide);
 
     // The 1P board leaves while the 2P board stays.
     w.SetConnectedStyle(false, 0);
@@ -372,10 +374,10 @@ void TestWindowLayout::connectedStyleOtherSideStays()
         QVERIFY2(!ownEnabled(control), qPrintable(control->objectName()));
     for (QWidget *control : w.sideControls(1))
         QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
-    QCOMPARE(w.sideLabel1P->styleSheet(), kInactiveSide);
-    QCOMPARE(w.sideLabel2P->styleSheet(), kActiveSide);
-    QVERIFY(!w.ui->tabWidget->isHidden());
-    QVERIFY(w.ui->comboBox->isEnabled());
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kInactiveSide);
+    QCOMPARE(sideLabel(&w, 1)->styleSheet(), kActiveSide);
+    QVERIFY(!byName<QTabWidget>(&w, "tabWidget")->isHidden());
+    QVERIFY(byName<QComboBox>(&w, "comboBox")->isEnabled());
 }
 
 void TestWindowLayout::connectedStyleWithNothingConnected()
@@ -384,18 +386,18 @@ void TestWindowLayout::connectedStyleWithNothingConnected()
     connectBoard(w, 0, DEV_DOUBLE, 0);
     w.deviceKind = DEV_DOUBLE;
     w.SetConnectedStyle(true, 0);
-    w.ui->tabWidget->setCurrentIndex(3);
+    byName<QTabWidget>(&w, "tabWidget")->setCurrentIndex(3);
     disconnectBoard(w, 0);
 
     // Nothing connected: everything off first, then the chosen side on again.
     w.SetConnectedStyle(true, 0);
-    QVERIFY(w.ui->tabWidget->isHidden());
-    QCOMPARE(w.ui->tabWidget->currentIndex(), 0);
-    QVERIFY(!w.ui->tabWidgetGlobal->isEnabled());
-    QVERIFY(!w.ui->groupBox_10->isEnabled());
-    QVERIFY(!w.ui->groupBox_21->isEnabled());
-    QCOMPARE(w.ui->label_97->styleSheet(), DeviceLayout::bannerSheet(false));
-    QCOMPARE(w.sideLabel1P->styleSheet(), kInactiveSide);
+    QVERIFY(byName<QTabWidget>(&w, "tabWidget")->isHidden());
+    QCOMPARE(byName<QTabWidget>(&w, "tabWidget")->currentIndex(), 0);
+    QVERIFY(!byName<QTabWidget>(&w, "tabWidgetGlobal")->isEnabled());
+    QVERIFY(!byName<QGroupBox>(&w, "groupBox_10")->isEnabled());
+    QVERIFY(!byName<QGroupBox>(&w, "groupBox_21")->isEnabled());
+    QCOMPARE(byName<QLabel>(&w, "label_97")->styleSheet(), DeviceLayout::bannerSheet(false));
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kInactiveSide);
     for (QWidget *control : w.sideControls(0))
         QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
     for (QWidget *control : w.sideControls(1))
@@ -417,20 +419,20 @@ void TestWindowLayout::connectedStyleSingleBoard()
     for (QWidget *control : w.sideControls(0))
         QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
     for (int i = 0; i < 12; ++i) {
-        QVERIFY(ownEnabled(w.bindButtons2P[i]));
-        QVERIFY(ownEnabled(w.clearButtons2P[i]));
-        QVERIFY(ownEnabled(w.btnMapCombos2P[i]));
+        QVERIFY(ownEnabled(bindButton(&w, 1, i)));
+        QVERIFY(ownEnabled(clearButton(&w, 1, i)));
+        QVERIFY(ownEnabled(btnMapCombo(&w, 1, i)));
     }
-    QVERIFY(ownEnabled(w.ui->comboBoxBtnMap2P_9));
-    QVERIFY(!ownEnabled(w.ui->groupBox_9));
-    QVERIFY(!ownEnabled(w.ui->ComboBox2PTurntableLightStyle));
-    QCOMPARE(w.sideLabel1P->styleSheet(), kInactiveSide);
-    QCOMPARE(w.sideLabel2P->styleSheet(), kInactiveSide);
+    QVERIFY(ownEnabled(byName<QComboBox>(&w, "comboBoxBtnMap2P_9")));
+    QVERIFY(!ownEnabled(byName<QGroupBox>(&w, "groupBox_9")));
+    QVERIFY(!ownEnabled(byName<QComboBox>(&w, "ComboBox2PTurntableLightStyle")));
+    QCOMPARE(sideLabel(&w, 0)->styleSheet(), kInactiveSide);
+    QCOMPARE(sideLabel(&w, 1)->styleSheet(), kInactiveSide);
 
     w.SetConnectedStyle(false, 1);
-    QVERIFY(!ownEnabled(w.bindButtons2P[7]));
-    QVERIFY(!ownEnabled(w.ui->comboBoxBtnMap2P_8));
-    QVERIFY(!ownEnabled(w.ui->groupBox_7));
+    QVERIFY(!ownEnabled(bindButton(&w, 1, 7)));
+    QVERIFY(!ownEnabled(byName<QComboBox>(&w, "comboBoxBtnMap2P_8")));
+    QVERIFY(!ownEnabled(byName<QGroupBox>(&w, "groupBox_7")));
 }
 
 void TestWindowLayout::weightLevelsBox_data()
@@ -454,18 +456,18 @@ void TestWindowLayout::weightLevelsBox()
     showEntry(w, model, 0);
     w.ShowConnectionState(true);
     w.ApplyDeviceLayout();
-    QCOMPARE(w.ui->groupBox_10->isHidden(), !shown);
-    QVERIFY(!w.ui->groupBox_6->isHidden());
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_10")->isHidden(), !shown);
+    QVERIFY(!byName<QGroupBox>(&w, "groupBox_6")->isHidden());
     // A reconnection keeps it as the layout left it.
     w.ShowConnectionState(true);
-    QCOMPARE(w.ui->groupBox_10->isHidden(), !shown);
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_10")->isHidden(), !shown);
 
     disconnectBoard(w, 0);
     w.ShowConnectionState(false);
-    QVERIFY(w.ui->groupBox_10->isHidden());
-    QVERIFY(w.ui->groupBox_6->isHidden());
-    QVERIFY(w.ui->tabWidget->isHidden());
-    QCOMPARE(w.ui->label_97->text(), QStringLiteral("Disconnect"));
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_10")->isHidden());
+    QVERIFY(byName<QGroupBox>(&w, "groupBox_6")->isHidden());
+    QVERIFY(byName<QTabWidget>(&w, "tabWidget")->isHidden());
+    QCOMPARE(byName<QLabel>(&w, "label_97")->text(), QStringLiteral("Disconnect"));
 }
 
 void TestWindowLayout::captions_data()
@@ -488,32 +490,32 @@ void TestWindowLayout::captions()
     if (connected)
         connectBoard(w, 1, kind, 0);
     w.deviceKind = kind;
-    w.ui->label_275->setText(QStringLiteral("1P light 1P"));
+    byName<QLabel>(&w, "label_275")->setText(QStringLiteral("1P light 1P"));
     w.AdjustSingleBoardCaptions();
-    QCOMPARE(w.ui->label_275->text(), dropped ? QStringLiteral(" light ") : QStringLiteral("1P light 1P"));
-    QCOMPARE(w.ui->label_51->text(),
+    QCOMPARE(byName<QLabel>(&w, "label_275")->text(), dropped ? QStringLiteral(" light ") : QStringLiteral("1P light 1P"));
+    QCOMPARE(byName<QLabel>(&w, "label_51")->text(),
              dropped ? QStringLiteral(" Main firmware version:") : QStringLiteral("1P Main firmware version:"));
-    QCOMPARE(w.ui->label1PTurntableControllerMode->text(), dropped ? QStringLiteral(" TT") : QStringLiteral("1P TT"));
-    QCOMPARE(w.ui->checkBoxLR2Turntable1->text(),
+    QCOMPARE(byName<QLabel>(&w, "label1PTurntableControllerMode")->text(), dropped ? QStringLiteral(" TT") : QStringLiteral("1P TT"));
+    QCOMPARE(byName<QCheckBox>(&w, "checkBoxLR2Turntable1")->text(),
              dropped ? QStringLiteral("转盘调节 LIFT") : QStringLiteral("转盘调节1P LIFT"));
-    QCOMPARE(w.ui->groupBox_2->title(),
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_2")->title(),
              dropped ? QStringLiteral(" Turntable setting") : QStringLiteral("1P Turntable setting"));
-    QCOMPARE(w.ui->groupBox_21->title(), dropped ? QString() : QStringLiteral("Others for 1P and 2P"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_21")->title(), dropped ? QString() : QStringLiteral("Others for 1P and 2P"));
     // Not among the edited captions.
-    QCOMPARE(w.ui->label1PTurntableKeyboardMode->text().contains(QLatin1String("1P")), true);
+    QCOMPARE(byName<QLabel>(&w, "label1PTurntableKeyboardMode")->text().contains(QLatin1String("1P")), true);
 }
 
 void TestWindowLayout::captionsAfterTwoAdjustments()
 {
     TestWindow &w = *m_window;
     w.deviceKind = DEV_KESTRELVOX_ENTRY;
-    w.ui->groupBox_21->setTitle(QStringLiteral("Others 2P rest"));
+    byName<QGroupBox>(&w, "groupBox_21")->setTitle(QStringLiteral("Others 2P rest"));
     w.AdjustSingleBoardCaptions();
-    QCOMPARE(w.ui->groupBox_21->title(), QStringLiteral(" rest"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_21")->title(), QStringLiteral(" rest"));
     // A title without "2P" is left as it is.
     w.AdjustSingleBoardCaptions();
-    QCOMPARE(w.ui->groupBox_21->title(), QStringLiteral(" rest"));
-    QCOMPARE(w.ui->label_50->text(), QStringLiteral(" Main PCBA version:"));
+    QCOMPARE(byName<QGroupBox>(&w, "groupBox_21")->title(), QStringLiteral(" rest"));
+    QCOMPARE(byName<QLabel>(&w, "label_50")->text(), QStringLiteral(" Main PCBA version:"));
 }
 
 QTEST_MAIN(TestWindowLayout)

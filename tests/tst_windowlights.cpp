@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QThread>
 
+using namespace WindowWidgets;
+
 using namespace ControlsTest;
 
 namespace {
@@ -95,9 +97,9 @@ void TestWindowLights::buttonsPerStyle()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QComboBox *combo = role == 0 ? w->ui->ComboBox1PTurntableLightStyle : w->ui->ComboBox2PTurntableLightStyle;
-    QPushButton *leftButton = role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor;
-    QPushButton *rightButton = role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor;
+    QComboBox *combo = role == 0 ? byName<QComboBox>(w, "ComboBox1PTurntableLightStyle") : byName<QComboBox>(w, "ComboBox2PTurntableLightStyle");
+    QPushButton *leftButton = role == 0 ? byName<QPushButton>(w, "Btn1pLeftColor") : byName<QPushButton>(w, "Btn2pLeftColor");
+    QPushButton *rightButton = role == 0 ? byName<QPushButton>(w, "Btn1pRightColor") : byName<QPushButton>(w, "Btn2pRightColor");
     const BoardPtr board = boards[role];
     const int side = sideOf(w, board);
     QList<int> before;
@@ -105,10 +107,10 @@ void TestWindowLights::buttonsPerStyle()
         before << writesOf(b, CMD_SYNC_GLOBAL_PARAM).size();
 
     combo->setCurrentIndex(style);
-    QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableLightStyle], uint16_t(style));
-    QCOMPARE(w->usbThreads[1 - side]->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
-    QCOMPARE(leftButton->isVisibleTo(w->ui->tab_2), left);
-    QCOMPARE(rightButton->isVisibleTo(w->ui->tab_2), right);
+    QCOMPARE(w->workerOf(side)->globalParam[e_TurntableLightStyle], uint16_t(style));
+    QCOMPARE(w->workerOf(1 - side)->globalParam[e_TurntableLightStyle], uint16_t(style == 0 ? 1 : 0));
+    QCOMPARE(leftButton->isVisibleTo(byName<QWidget>(w, "tab_2")), left);
+    QCOMPARE(rightButton->isVisibleTo(byName<QWidget>(w, "tab_2")), right);
     // Painted with the pair of the style just chosen.
     const BoardConfig config = board->config();
     QCOMPARE(leftButton->styleSheet(), sheetOf(colourAt(config.turntableColor[style], 0)));
@@ -143,13 +145,13 @@ void TestWindowLights::lightBarPerStyle()
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(w->ui->ComboBoxLightBar->isVisibleTo(w->ui->tab_2));
+    QVERIFY(byName<QComboBox>(w, "ComboBoxLightBar")->isVisibleTo(byName<QWidget>(w, "tab_2")));
 
-    w->ui->ComboBoxLightBar->setCurrentIndex(style);
-    QCOMPARE(w->usbThreads[0]->globalParam[e_LightBarStyle], uint16_t(style));
-    QCOMPARE(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2), shown);
+    byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(style);
+    QCOMPARE(w->workerOf(0)->globalParam[e_LightBarStyle], uint16_t(style));
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->isVisibleTo(byName<QWidget>(w, "tab_2")), shown);
     if (shown)
-        QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
+        QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(board->config().globalParam[e_LightBarStyle], uint16_t(style));
 }
@@ -179,13 +181,13 @@ void TestWindowLights::colourBlockOutOfRange()
     scripted.pick(Qt::green);
     auto *colourButton = w->findChild<QPushButton *>(button);
     QVERIFY(colourButton);
-    QVERIFY(!colourButton->isVisibleTo(w->ui->tab_2));
-    const quint16 cycle = w->writeBook.currentCycle();
+    QVERIFY(!colourButton->isVisibleTo(byName<QWidget>(w, "tab_2")));
+    const quint16 cycle = w->writeCycles().currentCycle();
     const int framesBefore = board->frameLog().size();
 
     Q_EMIT colourButton->clicked();
     QCOMPARE(scripted.asked().size(), 0);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(board->config(), config);
     // Still nothing after a few poll turns.
     QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
@@ -194,13 +196,13 @@ void TestWindowLights::colourBlockOutOfRange()
     // A style whose stored value lies outside the block shows no button.
     if (index == e_TurntableLightStyle) {
         {
-            QMutexLocker lock(&w->usbThreads[0]->ioMutex);
+            QMutexLocker lock(&w->workerOf(0)->ioMutex);
             w->usbThreads[0]->globalParamMin[e_TurntableLightStyle] = 5;
         }
-        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(2);
-        QCOMPARE(w->usbThreads[0]->globalParam[e_TurntableLightStyle], uint16_t(7));
-        QVERIFY(!w->ui->Btn1pLeftColor->isVisibleTo(w->ui->tab_2));
-        QVERIFY(!w->ui->Btn1pRightColor->isVisibleTo(w->ui->tab_2));
+        byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(2);
+        QCOMPARE(w->workerOf(0)->globalParam[e_TurntableLightStyle], uint16_t(7));
+        QVERIFY(!byName<QPushButton>(w, "Btn1pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+        QVERIFY(!byName<QPushButton>(w, "Btn1pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     }
 }
 
@@ -212,18 +214,18 @@ void TestWindowLights::styleWithoutBoard()
     config.runRole = 0;
     boards[1]->setConfig(config);
     TestWindow *w = openWindow();
-    QTRY_VERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+    QTRY_VERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
-    QTRY_VERIFY(!w->writeBook.isOpen());
-    const QString sheet = w->ui->Btn2pLeftColor->styleSheet();
-    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(3);
-    QVERIFY(!w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
+    QTRY_VERIFY(!w->writeCycles().isOpen());
+    const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
+    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(3);
+    QVERIFY(!byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex(4);
-    QVERIFY(w->ui->Btn2pLeftColor->isVisibleTo(w->ui->tab_2));
-    QVERIFY(w->ui->Btn2pRightColor->isVisibleTo(w->ui->tab_2));
-    QCOMPARE(w->ui->Btn2pLeftColor->styleSheet(), sheet);
-    for (UsbHandleThread *worker : w->usbThreads)
+    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(4);
+    QVERIFY(byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+    QVERIFY(byName<QPushButton>(w, "Btn2pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+    QCOMPARE(byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet(), sheet);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
     // The cycle still sends both boards' blocks.
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
@@ -236,16 +238,16 @@ void TestWindowLights::cancelChangesNothing()
     QVERIFY(waitConnected());
     ScriptedColourPicker scripted;
     scripted.cancel();
-    const QString sheet = w->ui->Btn1pLeftColor->styleSheet();
+    const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
-    const HsvColor before = w->usbThreads[side]->turntableColor[0][0];
-    const quint16 cycle = w->writeBook.currentCycle();
-    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    const HsvColor before = w->workerOf(side)->turntableColor[0][0];
+    const quint16 cycle = w->writeCycles().currentCycle();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
-    QCOMPARE(w->ui->Btn1pLeftColor->styleSheet(), sheet);
-    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[0][0], before));
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
+    QVERIFY(sameColour(w->workerOf(side)->turntableColor[0][0], before));
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(tips.shown.size(), 0);
 }
 
@@ -277,8 +279,8 @@ void TestWindowLights::pickedColourOnItsBoard()
     const int side = sideOf(w, board);
     ScriptedColourPicker scripted;
     scripted.pick(QColor(255, 0, 128));
-    QPushButton *button = right ? (role == 0 ? w->ui->Btn1pRightColor : w->ui->Btn2pRightColor)
-                                : (role == 0 ? w->ui->Btn1pLeftColor : w->ui->Btn2pLeftColor);
+    QPushButton *button = right ? (role == 0 ? byName<QPushButton>(w, "Btn1pRightColor") : byName<QPushButton>(w, "Btn2pRightColor"))
+                                : (role == 0 ? byName<QPushButton>(w, "Btn1pLeftColor") : byName<QPushButton>(w, "Btn2pLeftColor"));
 
     Q_EMIT button->clicked();
     QCOMPARE(scripted.asked().size(), 1);
@@ -286,7 +288,7 @@ void TestWindowLights::pickedColourOnItsBoard()
     const quint8 rgb[3] = {255, 0, 128};
     HsvColor expected;
     RgbToHsv(rgb, 1, &expected);
-    QVERIFY(sameColour(w->usbThreads[side]->turntableColor[2][right ? 1 : 0], expected));
+    QVERIFY(sameColour(w->workerOf(side)->turntableColor[2][right ? 1 : 0], expected));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     // Both boards get CMD_SET_RGB; only this one's pair carries the colour.
@@ -308,14 +310,14 @@ void TestWindowLights::pickedLightBarColour()
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QVERIFY(w->ui->Btn1pLeftColor_2->isVisibleTo(w->ui->tab_2));
+    QVERIFY(byName<QPushButton>(w, "Btn1pLeftColor_2")->isVisibleTo(byName<QWidget>(w, "tab_2")));
     ScriptedColourPicker scripted;
     scripted.pick(QColor(0, 128, 255));
 
-    Q_EMIT w->ui->Btn1pLeftColor_2->clicked();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor_2")->clicked();
     // The dialog starts from slot 1's colour (hue 240).
     QCOMPARE(scripted.asked(), QList<QColor>{QColor(0, 0, 255)});
-    QCOMPARE(w->ui->Btn1pLeftColor_2->styleSheet(), colourButtonStyleSheet(0, 128, 255));
+    QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), colourButtonStyleSheet(0, 128, 255));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     const quint8 rgb[3] = {0, 128, 255};
     HsvColor expected;
@@ -333,19 +335,19 @@ void TestWindowLights::rescanInsidePicker()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint16 sessions[2] = {w->usbThreads[0]->currentSession(), w->usbThreads[1]->currentSession()};
+    const quint16 sessions[2] = {w->workerOf(0)->currentSession(), w->workerOf(1)->currentSession()};
     const int listed = passes->listed;
     ScriptedColourPicker scripted;
     // A rescan while the dialog is open: the same boards come back, in new
     // sessions; the colour picked meanwhile must not be stored.
     bool rescanned = false;
     scripted.push({QColor(1, 2, 3), [&] {
-                       rescanned = passes->listed > listed && w->usbThreads[0]->currentSession() != sessions[0]
-                           && w->usbThreads[1]->currentSession() != sessions[1] && w->connectedSides == 3;
+                       rescanned = passes->listed > listed && w->workerOf(0)->currentSession() != sessions[0]
+                           && w->workerOf(1)->currentSession() != sessions[1] && w->sidesConnected() == 3;
                        return rescanned;
                    }});
     QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
-    Q_EMIT w->ui->Btn1pLeftColor->clicked();
+    Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QVERIFY(rescanned);
     QVERIFY(waitConnected());
@@ -353,12 +355,12 @@ void TestWindowLights::rescanInsidePicker()
     HsvColor picked;
     RgbToHsv(rgb, 1, &picked);
     for (int side = 0; side < 2; ++side)
-        QVERIFY(!sameColour(w->usbThreads[side]->turntableColor[0][0], picked));
+        QVERIFY(!sameColour(w->workerOf(side)->turntableColor[0][0], picked));
     for (const BoardPtr &board : boards) {
         QCOMPARE(writesOf(board, CMD_SET_RGB).size(), 0);
         QVERIFY(!sameColour(colourAt(board->config().turntableColor[0], 0), picked));
     }
-    QVERIFY(w->ui->Btn1pLeftColor->styleSheet() != colourButtonStyleSheet(1, 2, 3));
+    QVERIFY(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet() != colourButtonStyleSheet(1, 2, 3));
 }
 
 void TestWindowLights::lightPower_data()
@@ -374,15 +376,15 @@ void TestWindowLights::lightPower()
     const BoardPtr board = addBoard(DeviceKind(kind));
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *button = w->buttonLightPowerSwitch;
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
-    QVERIFY(button->isVisibleTo(w->ui->tab_2) && turntable->isVisibleTo(w->ui->tab_2));
+    ElaToggleSwitch *button = buttonLightPowerSwitch(w);
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
+    QVERIFY(button->isVisibleTo(byName<QWidget>(w, "tab_2")) && turntable->isVisibleTo(byName<QWidget>(w, "tab_2")));
     QVERIFY(button->isToggled() && turntable->isToggled());
 
     // The switch: CMD_SYNC_SLEEP [1, sleep, turntable, button].
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(!button->isToggled());
-    QCOMPARE(w->usbThreads[0]->buttonLightPower, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->buttonLightPower, uint8_t(0));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
     QCOMPARE(writes.size(), 1);
@@ -396,12 +398,12 @@ void TestWindowLights::lightPower()
 
     // The board's own change reaches the switches and is not written back.
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     board->setLightPower(1, 1);
     QTRY_VERIFY(recorder(0).count(EXEC_BOARD_FLAGS) > flagsBefore);
     QVERIFY(button->isToggled());
     QVERIFY(turntable->isToggled());
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QCOMPARE(writesOf(board, CMD_SYNC_SLEEP).size(), 2);
     QCOMPARE(tips.shown.size(), 2);
 }
@@ -412,7 +414,7 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
     QVERIFY(turntable->isToggled());
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
 
@@ -424,7 +426,7 @@ void TestWindowLights::lightPowerStaysUnderUsbTiming()
     QTRY_VERIFY(board->receivedCommands().count(CMD_POLL_INPUT) > polls + 5);
     QVERIFY(!turntable->isToggled());
     QCOMPARE(recorder(0).count(EXEC_BOARD_FLAGS), flagsBefore);
-    QCOMPARE(w->usbThreads[0]->turntableLightPower, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->turntableLightPower, uint8_t(0));
 }
 
 void TestWindowLights::lightPowerHeldBehindAnotherWrite()
@@ -432,7 +434,7 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     const BoardPtr board = addBoard(DEV_KESTRELVOX_ENTRY);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaToggleSwitch *turntable = w->turntableLightPowerSwitch;
+    ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
     QVERIFY(turntable->isToggled());
 
     // The board answers a global write slowly; the switch is flipped
@@ -443,7 +445,7 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
     QTest::mouseClick(turntable, Qt::LeftButton);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 1);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 1);
 
     // The GUI thread handles nothing until the idle poll that follows the
     // global write has run: that poll finds the board's old byte.
@@ -482,14 +484,14 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     int shownTips = 0;
     // Each step changes both combos (they start at style 0).
     for (int style : {4, 3, 2, 1, 0}) {
-        w->ui->ComboBox1PTurntableLightStyle->setCurrentIndex(style);
+        byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(style);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
-        w->ui->ComboBox2PTurntableLightStyle->setCurrentIndex((style + 2) % 5);
+        byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex((style + 2) % 5);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
         save(w, QStringLiteral("light-double-style%1").arg(style));
@@ -500,10 +502,10 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoard(DEV_KESTRELVOX_PLUS);
     w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     shownTips = tips.count(TipKey::SetParam_hint);
     for (int style : {1, 2, 0}) {
-        w->ui->ComboBoxLightBar->setCurrentIndex(style);
+        byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(style);
         ++shownTips;
         QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips);
         save(w, QStringLiteral("light-plus-bar%1").arg(style));
@@ -514,9 +516,9 @@ void TestWindowLights::screenshotsWhenAsked()
     addBoard(DEV_KESTRELVOX_ENTRY);
     w = openWindow();
     QVERIFY(waitConnected());
-    w->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     shownTips = tips.count(TipKey::SetParam_hint);
-    QTest::mouseClick(w->buttonLightPowerSwitch, Qt::LeftButton);
+    QTest::mouseClick(buttonLightPowerSwitch(w), Qt::LeftButton);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), shownTips + 1);
     save(w, QStringLiteral("light-entry-button-light-off"));
 }

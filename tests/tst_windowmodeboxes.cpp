@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using namespace WindowWidgets;
+
 using namespace ControlsTest;
 
 namespace {
@@ -25,19 +27,19 @@ namespace {
 struct Family
 {
     QComboBox *global;
-    QComboBox *const *combos;
-    QCheckBox *const *checks;
+    QComboBox *(*combo)(const QObject *, int);
+    QCheckBox *(*check)(const QObject *, int);
 };
 
 Family familyOf(TestWindow *w, int index)
 {
     if (index == e_TurntableDeadZone)
-        return {w->ui->ComboBoxTurntableDeadZone, w->deadZoneCombos, w->deadZoneChecks};
+        return {byName<QComboBox>(w, "ComboBoxTurntableDeadZone"), deadZoneCombo, deadZoneCheck};
     if (index == e_TurntableResDeadZone)
-        return {w->ui->ComboBoxTurntableResDeadZone, w->resDeadZoneCombos, w->resDeadZoneChecks};
+        return {byName<QComboBox>(w, "ComboBoxTurntableResDeadZone"), resDeadZoneCombo, resDeadZoneCheck};
     if (index == e_TurnTableRotation)
-        return {w->ui->ComboBoxTurnTableRotation, w->rotationCombos, w->rotationChecks};
-    return {w->ui->ComboBoxTurntableReserveDeadZone, w->reserveDeadZoneCombos, w->reserveDeadZoneChecks};
+        return {byName<QComboBox>(w, "ComboBoxTurnTableRotation"), rotationCombo, rotationCheck};
+    return {byName<QComboBox>(w, "ComboBoxTurntableReserveDeadZone"), reserveDeadZoneCombo, reserveDeadZoneCheck};
 }
 
 // A board of `role` in `mode` whose boxes of `index` are clear in every
@@ -90,18 +92,18 @@ void TestWindowModeBoxes::globalComboFollowers()
     // Only the box of the 1P column's mode 1 is checked (pages other than
     // the boards' own keep the form's boxes).
     for (int k = 0; k < 12; ++k) {
-        const QSignalBlocker blocker(w->deadZoneChecks[k]);
-        w->deadZoneChecks[k]->setChecked(k == 1);
+        const QSignalBlocker blocker(deadZoneCheck(w, k));
+        deadZoneCheck(w, k)->setChecked(k == 1);
     }
 
-    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex(3);
-    for (UsbHandleThread *worker : w->usbThreads)
+    byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex(3);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableDeadZone], uint16_t(5));
-    QCOMPARE(w->deadZoneCombos[1]->currentIndex(), 3);
-    QVERIFY(w->deadZoneCombos[7]->currentIndex() != 3);
+    QCOMPARE(deadZoneCombo(w, 1)->currentIndex(), 3);
+    QVERIFY(deadZoneCombo(w, 7)->currentIndex() != 3);
     // The copy goes into the block of the board's own mode, 1P column only.
-    QCOMPARE(w->usbThreads[side1P]->modeParam[2][e_TurntableDeadZone], uint16_t(5));
-    QVERIFY(w->usbThreads[side2P]->modeParam[2][e_TurntableDeadZone] != 5);
+    QCOMPARE(w->workerOf(side1P)->modeParam[2][e_TurntableDeadZone], uint16_t(5));
+    QVERIFY(w->workerOf(side2P)->modeParam[2][e_TurntableDeadZone] != 5);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     // Only the global block is sent.
     for (const BoardPtr &board : boards)
@@ -135,19 +137,17 @@ void TestWindowModeBoxes::oneSideBoxes()
     QVERIFY(waitConnected());
     const int sideOfRole = sideOf(w, boards[role == 0 ? 1 : 0]);
     const int otherSide = 1 - sideOfRole;
-    UsbHandleThread *worker = w->usbThreads[sideOfRole];
-    UsbHandleThread *other = w->usbThreads[otherSide];
+    const UsbHandleThread *worker = w->workerOf(sideOfRole);
+    const UsbHandleThread *other = w->workerOf(otherSide);
     const int mode = worker->run_mod;
     QCOMPARE(mode, modes[role == 0 ? 1 : 0]);
 
     const Family widgets = familyOf(w, family);
     QComboBox *global = widgets.global;
-    QComboBox *const *combos = widgets.combos;
-    QCheckBox *const *checks = widgets.checks;
     // A page other than the board's own: the value still goes into its mode.
     const int entry = role * 6 + 5;
-    QCheckBox *box = checks[entry];
-    QComboBox *combo = combos[entry];
+    QCheckBox *box = widgets.check(w, entry);
+    QComboBox *combo = widgets.combo(w, entry);
     {
         // That page keeps the form's state; make it an editable one.
         const QSignalBlocker boxBlocker(box);
@@ -203,21 +203,21 @@ void TestWindowModeBoxes::resolutionBox()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->resolutionCombos[3]->currentIndex(), 1);
-    w->resolutionChecks[3]->setChecked(true);
-    QVERIFY(!w->resolutionCombos[3]->isEnabled());
-    QCOMPARE(w->resolutionCombos[3]->currentIndex(), 2);
-    for (UsbHandleThread *worker : w->usbThreads) {
+    QCOMPARE(resolutionCombo(w, 3)->currentIndex(), 1);
+    resolutionCheck(w, 3)->setChecked(true);
+    QVERIFY(!resolutionCombo(w, 3)->isEnabled());
+    QCOMPARE(resolutionCombo(w, 3)->currentIndex(), 2);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QCOMPARE(worker->modeParamMask[3][e_TurntableResolution], uint8_t(1));
         QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(1));  // the board uses the global value
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     // Per-mode resolution writes every connected board, whatever its role.
-    w->resolutionChecks[3]->setChecked(false);
+    resolutionCheck(w, 3)->setChecked(false);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
-    w->resolutionCombos[3]->setCurrentIndex(3);
-    for (UsbHandleThread *worker : w->usbThreads)
+    resolutionCombo(w, 3)->setCurrentIndex(3);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[3][e_TurntableResolution], uint16_t(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     for (const BoardPtr &board : boards)
@@ -229,34 +229,34 @@ void TestWindowModeBoxes::globalComboWithoutItem()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
-    QVERIFY(w->deadZoneChecks[mode]->isChecked());
+    const int mode = w->workerOf(0)->run_mod;
+    QVERIFY(deadZoneCheck(w, mode)->isChecked());
     quint16 globalBefore[2];
     quint16 modeBefore[2];
     for (int side = 0; side < 2; ++side) {
-        globalBefore[side] = w->usbThreads[side]->globalParam[e_TurntableDeadZone];
-        modeBefore[side] = w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone];
+        globalBefore[side] = w->workerOf(side)->globalParam[e_TurntableDeadZone];
+        modeBefore[side] = w->workerOf(side)->modeParam[mode][e_TurntableDeadZone];
     }
-    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex(-1);
+    byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex(-1);
     // Nothing stored; the following per-mode combo shows the blank.
-    QCOMPARE(w->deadZoneCombos[mode]->currentIndex(), -1);
+    QCOMPARE(deadZoneCombo(w, mode)->currentIndex(), -1);
     for (int side = 0; side < 2; ++side) {
-        QCOMPARE(w->usbThreads[side]->globalParam[e_TurntableDeadZone], globalBefore[side]);
-        QCOMPARE(w->usbThreads[side]->modeParam[mode][e_TurntableDeadZone], modeBefore[side]);
+        QCOMPARE(w->workerOf(side)->globalParam[e_TurntableDeadZone], globalBefore[side]);
+        QCOMPARE(w->workerOf(side)->modeParam[mode][e_TurntableDeadZone], modeBefore[side]);
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
     // A box checked while the global combo has no item copies nothing.
     {
-        const QSignalBlocker blocker(w->rotationChecks[mode]);
-        w->rotationChecks[mode]->setChecked(false);
+        const QSignalBlocker blocker(rotationCheck(w, mode));
+        rotationCheck(w, mode)->setChecked(false);
     }
-    w->ui->ComboBoxTurnTableRotation->setCurrentIndex(-1);
+    byName<QComboBox>(w, "ComboBoxTurnTableRotation")->setCurrentIndex(-1);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
-    const quint16 rotationBefore = w->usbThreads[0]->modeParam[mode][e_TurnTableRotation];
-    w->rotationChecks[mode]->setChecked(true);
-    QCOMPARE(w->rotationCombos[mode]->currentIndex(), -1);
-    QCOMPARE(w->usbThreads[0]->modeParam[mode][e_TurnTableRotation], rotationBefore);
+    const quint16 rotationBefore = w->workerOf(0)->modeParam[mode][e_TurnTableRotation];
+    rotationCheck(w, mode)->setChecked(true);
+    QCOMPARE(rotationCombo(w, mode)->currentIndex(), -1);
+    QCOMPARE(w->workerOf(0)->modeParam[mode][e_TurnTableRotation], rotationBefore);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
     for (const BoardPtr &board : boards)
         QVERIFY(board->config().globalParam[e_TurntableDeadZone] != 0xFFFF);
@@ -267,18 +267,18 @@ void TestWindowModeBoxes::senderOutsideFamily()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const int mode = w->usbThreads[0]->run_mod;
-    const quint16 before = w->usbThreads[0]->modeParam[mode][e_TurntableDeadZone];
+    const int mode = w->workerOf(0)->run_mod;
+    const quint16 before = w->workerOf(0)->modeParam[mode][e_TurntableDeadZone];
     // A 2P combo's change reaching the 1P slot: nothing stored, the cycle runs.
-    QObject::disconnect(w->deadZoneCombos[6 + mode], nullptr, w, nullptr);
-    QObject::connect(w->deadZoneCombos[6 + mode], SIGNAL(currentIndexChanged(int)), w,
+    QObject::disconnect(deadZoneCombo(w, 6 + mode), nullptr, w, nullptr);
+    QObject::connect(deadZoneCombo(w, 6 + mode), SIGNAL(currentIndexChanged(int)), w,
                      SLOT(ComboBoxTurntableDeadZone1P_currentIndexChanged(int)));
-    const quint16 cycle = w->writeBook.currentCycle();
-    w->deadZoneCombos[6 + mode]->setCurrentIndex(7);
-    for (UsbHandleThread *worker : w->usbThreads)
+    const quint16 cycle = w->writeCycles().currentCycle();
+    deadZoneCombo(w, 6 + mode)->setCurrentIndex(7);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[mode][e_TurntableDeadZone], before);
-    QVERIFY(w->writeBook.currentCycle() != cycle);
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QVERIFY(w->writeCycles().currentCycle() != cycle);
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 }
 
@@ -290,7 +290,7 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     uint16_t before[6][25];
     uint8_t masksBefore[6][25];
@@ -299,15 +299,15 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
 
     // Per-mode combos, their boxes and a global combo's copy store nothing
     // into a mode that was not read from this board.
-    w->deadZoneCombos[0]->setCurrentIndex((w->deadZoneCombos[0]->currentIndex() + 1) % 10);
-    w->resolutionCombos[0]->setCurrentIndex((w->resolutionCombos[0]->currentIndex() + 1) % 4);
-    w->rotationChecks[0]->toggle();
-    w->resolutionChecks[0]->toggle();
+    deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
+    resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4);
+    rotationCheck(w, 0)->toggle();
+    resolutionCheck(w, 0)->toggle();
     {
-        const QSignalBlocker blocker(w->deadZoneChecks[0]);
-        w->deadZoneChecks[0]->setChecked(true);
+        const QSignalBlocker blocker(deadZoneCheck(w, 0));
+        deadZoneCheck(w, 0)->setChecked(true);
     }
-    w->ui->ComboBoxTurntableDeadZone->setCurrentIndex((w->ui->ComboBoxTurntableDeadZone->currentIndex() + 1) % 10);
+    byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex((byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->currentIndex() + 1) % 10);
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
     QTRY_VERIFY(tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1) >= 2);

@@ -14,6 +14,8 @@
 
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 namespace {
 
 constexpr int kOldMode = 2;
@@ -80,21 +82,21 @@ QList<BoardPtr> TestWindowModeSwitch::connectInOldMode(DeviceKind kind, int timi
 void TestWindowModeSwitch::clickSwitch()
 {
     TestWindow *w = window();
-    w->ui->comboBox->setCurrentIndex(kNewMode);
-    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->BtnChangeModeBtn->click();
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
+    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
 }
 
 void TestWindowModeSwitch::buttonFollowsTheBoardsMode()
 {
     connectInOldMode(DEV_SINGLE);
     TestWindow *w = window();
-    QCOMPARE(w->ui->comboBox->currentIndex(), kOldMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->comboBox->setCurrentIndex(kNewMode);
-    QVERIFY(w->ui->BtnChangeModeBtn->isEnabled());
-    w->ui->comboBox->setCurrentIndex(kOldMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kOldMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
+    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kOldMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
 }
 
 void TestWindowModeSwitch::doubleNeedsBothReadBacks()
@@ -104,7 +106,7 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     // The tips shown when each read-back after the switch has been handled.
     bool clicked = false;
     QList<int> tipsAtReadBacks;
-    for (UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         connect(worker, &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
             if (clicked && code == EXEC_PARAMS_READ)
                 tipsAtReadBacks << tips.count(TipKey::SwitchModeSuccess_hint);
@@ -112,15 +114,15 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     }
     clicked = true;
     clickSwitch();
-    QCOMPARE(w->modeSwitchPending, 1);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     QCOMPARE(w->requestedMode, quint8(kNewMode));
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(1));
     QVERIFY(w->flowBusy());
-    QVERIFY(!w->ui->centralwidget->isEnabled());
-    QVERIFY(!w->dpiSwitch->isEnabled());
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
-    QVERIFY(w->loadingForm->isVisible());
+    QVERIFY(!byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(!dpiSwitch(w)->isEnabled());
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(loadingForm(w)->isVisible());
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 0")), 1);
     QCOMPARE(MessageLog::count(QStringLiteral("on_BtnChangeModeBtn_clicked: 1")), 1);
 
@@ -139,13 +141,13 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
     }
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->ui->centralwidget->isEnabled());
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(loadingForm(w)->isHidden());
     // The new mode's page, and the button waits for another choice.
-    QCOMPARE(w->ui->tabWidget->currentIndex(), kNewMode);
-    QCOMPARE(w->ui->comboBox->currentIndex(), kNewMode);
-    QVERIFY(!w->ui->BtnChangeModeBtn->isEnabled());
+    QCOMPARE(byName<QTabWidget>(w, "tabWidget")->currentIndex(), kNewMode);
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kNewMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
 }
 
 void TestWindowModeSwitch::singleBoard()
@@ -153,8 +155,8 @@ void TestWindowModeSwitch::singleBoard()
     const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
     TestWindow *w = window();
     clickSwitch();
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
@@ -174,11 +176,11 @@ void TestWindowModeSwitch::oneOfTwoConnected()
     faults.failOpen = true;
     boards.at(1)->setFaults(faults);
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 1, kWaitMs);
     tips.clear();
     clickSwitch();
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(modeWrites(boards.at(0)), QList<int>{kNewMode});
     QVERIFY(modeWrites(boards.at(1)).isEmpty());
@@ -200,11 +202,11 @@ void TestWindowModeSwitch::oldModeThenNew()
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     SimulatedBus::instance().removeListener(listener);
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(1));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
     QVERIFY(tips.keys().isEmpty());
     QVERIFY(w->flowBusy());
-    QVERIFY(w->deadlines.isRunning(AwaitedOperation::ModeSwitch));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
 
     setRunMode(board, kNewMode);
     w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
@@ -228,7 +230,7 @@ void TestWindowModeSwitch::refusedModeReadIsNoConfirmation()
     QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
     QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
     QVERIFY(!w->flowBusy());
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
 }
 
 void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
@@ -244,7 +246,7 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     }
     TestWindow *w = openWindow(kScanDivisor, 20);
     QVERIFY(waitConnected());
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(switched.at(0)));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(switched.at(0)));
     const int listener = SimulatedBus::instance().addListener([&switched](const QString &, bool arrived) {
         if (!arrived) {
             for (const BoardPtr &board : switched)
@@ -257,14 +259,14 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
     QVERIFY(waitConnected());
 
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
-    QCOMPARE(w->modeSwitchExpected[1], quint8(0));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(0));
     QVERIFY(!w->flowBusy());
-    QCOMPARE(w->ui->comboBox_3->currentIndex(), 0);
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(other.at(0)));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(other.at(1)));
-    QVERIFY(w->usbThreads[0]->isConnected && w->usbThreads[1]->isConnected);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(other.at(0)));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(other.at(1)));
+    QVERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
 }
 
 void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
@@ -273,17 +275,17 @@ void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
     // back; the scan start and the reconnect try give it a grace at least.
     const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE, 8);
     TestWindow *w = window();
-    const int switchMs = w->windowTiming.ms(WindowTiming::kModeSwitchMs);
+    const int switchMs = w->timing().ms(WindowTiming::kModeSwitchMs);
     boards.first()->setRestartDelayMs(switchMs - 500);
     int remainingAtTry = -1;
-    connect(w->usbThreads[0], &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
-        if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchPending == 0)
-            remainingAtTry = w->deadlines.remainingMs(AwaitedOperation::ModeSwitch);
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, this, [&](quint8 code) {
+        if (code == EXEC_RECONNECT_BEGIN && remainingAtTry < 0 && w->modeSwitchReadsAwaited() == 0)
+            remainingAtTry = w->awaitedDeadlines().remainingMs(AwaitedOperation::ModeSwitch);
     });
     clickSwitch();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
-    QVERIFY2(remainingAtTry >= w->windowTiming.ms(WindowTiming::kReconnectGraceMs) - 100,
+    QVERIFY2(remainingAtTry >= w->timing().ms(WindowTiming::kReconnectGraceMs) - 100,
              qPrintable(QString::number(remainingAtTry)));
 }
 
@@ -299,8 +301,8 @@ void TestWindowModeSwitch::swappedReturnIsFoundByEitherInterface()
     clickSwitch();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
-    QCOMPARE(w->usbThreads[0]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(0)));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(0)));
     for (const BoardPtr &board : boards)
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
 }
@@ -331,8 +333,8 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
     // The list was republished empty since (the selector still shows it).
     w->deviceEntries.clear();
     clickSwitch();
-    QCOMPARE(w->modeSwitchPending, 0);
-    QCOMPARE(w->modeSwitchExpected[0], quint8(0));
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
     QVERIFY(!w->flowBusy());
     QVERIFY(modeWrites(boards.first()).isEmpty());
 }

@@ -24,6 +24,8 @@
 #include <memory>
 #include <tuple>
 
+using namespace WindowWidgets;
+
 using namespace WindowRecords;
 using namespace RefreshExpectations;
 
@@ -173,28 +175,28 @@ void TestWindowRefresh::everyControl()
         reported << connectAndRefresh(side, kind);
     verify(expectations(reported, kind));
     // A refresh writes widgets only: no job, no timer.
-    for (UsbHandleThread *worker : m_window->usbThreads)
+    for (const UsbHandleThread *worker : {m_window->workerOf(0), m_window->workerOf(1)})
         QVERIFY(worker->currentJob() == &UsbHandleThread::ThreadConnectUsb);
-    QVERIFY(!m_window->paramTimer.isActive());
+    QVERIFY(!m_window->writeTimeoutRunning());
 }
 
 void TestWindowRefresh::onlyTheRunModesPage()
 {
     TestWindow &w = *m_window;
     uncheckModeBoxes();
-    const int before[6] = {w.reverseTimeSliders[0]->value(), w.holdTimeSliders[1]->value(),
-                           w.resolutionCombos[3]->currentIndex(), w.deadZoneCombos[4]->currentIndex(),
-                           w.deadZoneCombos[6 + 5]->currentIndex(), w.rotationCombos[0]->currentIndex()};
-    const QString label = w.reverseTimeLabels[0]->text();
+    const int before[6] = {reverseTimeSlider(&w, 0)->value(), holdTimeSlider(&w, 1)->value(),
+                           resolutionCombo(&w, 3)->currentIndex(), deadZoneCombo(&w, 4)->currentIndex(),
+                           deadZoneCombo(&w, 6 + 5)->currentIndex(), rotationCombo(&w, 0)->currentIndex()};
+    const QString label = reverseTimeLabel(&w, 0)->text();
     connectAndRefresh({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2);
     connectAndRefresh({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 2);
-    const int after[6] = {w.reverseTimeSliders[0]->value(), w.holdTimeSliders[1]->value(),
-                          w.resolutionCombos[3]->currentIndex(), w.deadZoneCombos[4]->currentIndex(),
-                          w.deadZoneCombos[6 + 5]->currentIndex(), w.rotationCombos[0]->currentIndex()};
+    const int after[6] = {reverseTimeSlider(&w, 0)->value(), holdTimeSlider(&w, 1)->value(),
+                          resolutionCombo(&w, 3)->currentIndex(), deadZoneCombo(&w, 4)->currentIndex(),
+                          deadZoneCombo(&w, 6 + 5)->currentIndex(), rotationCombo(&w, 0)->currentIndex()};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(after[i], before[i]);
-    QCOMPARE(w.reverseTimeLabels[0]->text(), label);
-    QCOMPARE(w.ui->tabWidget->currentIndex(), 2);
+    QCOMPARE(reverseTimeLabel(&w, 0)->text(), label);
+    QCOMPARE(byName<QTabWidget>(&w, "tabWidget")->currentIndex(), 2);
 }
 
 void TestWindowRefresh::followStepStores()
@@ -205,8 +207,8 @@ void TestWindowRefresh::followStepStores()
     connectAndRefresh({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 2);
     const DistinctiveBoard one = distinctiveBoard(0, 2, 0);
     const DistinctiveBoard two = distinctiveBoard(1, 2, 1);
-    UsbHandleThread *board1P = m_window->usbThreads[0];
-    UsbHandleThread *board2P = m_window->usbThreads[1];
+    const UsbHandleThread *board1P = m_window->workerOf(0);
+    const UsbHandleThread *board2P = m_window->workerOf(1);
     QMutexLocker lock1(&board1P->ioMutex);
     QMutexLocker lock2(&board2P->ioMutex);
     for (int index : {e_TurntableResDeadZone, e_TurntableReserveDeadZone}) {
@@ -236,25 +238,25 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
     fill({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2, boxes);
     w.deviceKind = DEV_DOUBLE;
     {
-        const QSignalBlocker blocker(w.deadZoneChecks[2]);
-        w.deadZoneChecks[2]->setChecked(true);
-        const QSignalBlocker blocker0(w.deadZoneChecks[0]);
-        w.deadZoneChecks[0]->setChecked(false);
+        const QSignalBlocker blocker(deadZoneCheck(&w, 2));
+        deadZoneCheck(&w, 2)->setChecked(true);
+        const QSignalBlocker blocker0(deadZoneCheck(&w, 0));
+        deadZoneCheck(&w, 0)->setChecked(false);
     }
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->run_mod = 0;
         w.usbThreads[0]->modeParamMask[2][e_TurntableDeadZone] = 0;
     }
     w.RefreshControls(0);
-    const int global = w.ui->ComboBoxTurntableDeadZone->currentIndex();
+    const int global = byName<QComboBox>(&w, "ComboBoxTurntableDeadZone")->currentIndex();
     QCOMPARE(global, 5 - 2);
-    QCOMPARE(w.deadZoneCombos[2]->currentIndex(), global);
-    QCOMPARE(w.deadZoneCombos[0]->currentIndex(), global);
-    QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+    QCOMPARE(deadZoneCombo(&w, 2)->currentIndex(), global);
+    QCOMPARE(deadZoneCombo(&w, 0)->currentIndex(), global);
+    QMutexLocker lock(&w.workerOf(0)->ioMutex);
     // Mode 2's own value stays; mode 0, the run mode, takes the global one.
-    QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], quint16(8));
-    QCOMPARE(w.usbThreads[0]->modeParam[0][e_TurntableDeadZone], quint16(5));
+    QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], quint16(8));
+    QCOMPARE(w.workerOf(0)->modeParam[0][e_TurntableDeadZone], quint16(5));
 }
 
 void TestWindowRefresh::signalsBlocked()
@@ -262,8 +264,8 @@ void TestWindowRefresh::signalsBlocked()
     TestWindow &w = *m_window;
     // Only the controller-mode radios are set unblocked: their slots react
     // to clicks, which a refresh never makes.
-    const QList<QObject *> unblocked = {w.ui->radioButton1Panalogs, w.ui->radioButton1PBtn, w.ui->radioButton2Panalogs,
-                                        w.ui->radioButton2PBtn};
+    const QList<QObject *> unblocked = {byName<QRadioButton>(&w, "radioButton1Panalogs"), byName<QRadioButton>(&w, "radioButton1PBtn"), byName<QRadioButton>(&w, "radioButton2Panalogs"),
+                                        byName<QRadioButton>(&w, "radioButton2PBtn")};
     QList<QPair<QObject *, std::shared_ptr<QSignalSpy>>> spies;
     for (QComboBox *combo : w.findChildren<QComboBox *>())
         spies.append({combo, std::make_shared<QSignalSpy>(combo, QOverload<int>::of(&QComboBox::currentIndexChanged))});
@@ -275,8 +277,8 @@ void TestWindowRefresh::signalsBlocked()
     for (QSlider *slider : w.findChildren<QSlider *>())
         spies.append({slider, std::make_shared<QSignalSpy>(slider, &QSlider::valueChanged)});
     // The opposite of what the boards hold, so both pairs change.
-    w.ui->radioButton1PBtn->setChecked(true);
-    w.ui->radioButton2Panalogs->setChecked(true);
+    byName<QRadioButton>(&w, "radioButton1PBtn")->setChecked(true);
+    byName<QRadioButton>(&w, "radioButton2Panalogs")->setChecked(true);
     for (const auto &entry : spies)
         entry.second->clear();
 
@@ -293,26 +295,26 @@ void TestWindowRefresh::signalsBlocked()
     }
     // Seed 0 (1P) shows analogs, seed 1 (2P) buttons: both pairs changed.
     QVERIFY(radioSignals >= 4);
-    QVERIFY(w.ui->radioButton1Panalogs->isChecked());
-    QVERIFY(w.ui->radioButton2PBtn->isChecked());
+    QVERIFY(byName<QRadioButton>(&w, "radioButton1Panalogs")->isChecked());
+    QVERIFY(byName<QRadioButton>(&w, "radioButton2PBtn")->isChecked());
 }
 
 void TestWindowRefresh::lightStyleOutsideTheBlocks()
 {
     TestWindow &w = *m_window;
-    const QString before = w.ui->Btn1pLeftColor->styleSheet();
+    const QString before = byName<QPushButton>(&w, "Btn1pLeftColor")->styleSheet();
     fill({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2, [](DeviceConfigRecord &r) { r.globalParam[e_TurntableLightStyle] = 7; });
     fill({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 2, [](DeviceConfigRecord &r) { r.globalParam[e_TurntableLightStyle] = 5; });
     w.deviceKind = DEV_DOUBLE;
     w.RefreshControls(0);
     w.RefreshControls(1);
-    for (QPushButton *button : {w.ui->Btn1pLeftColor, w.ui->Btn1pRightColor, w.ui->Btn2pLeftColor, w.ui->Btn2pRightColor})
+    for (QPushButton *button : {byName<QPushButton>(&w, "Btn1pLeftColor"), byName<QPushButton>(&w, "Btn1pRightColor"), byName<QPushButton>(&w, "Btn2pLeftColor"), byName<QPushButton>(&w, "Btn2pRightColor")})
         QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
-    QCOMPARE(w.ui->Btn1pLeftColor->styleSheet(), before);
+    QCOMPARE(byName<QPushButton>(&w, "Btn1pLeftColor")->styleSheet(), before);
     // Past the combo's items: no current item.
-    QCOMPARE(w.ui->ComboBox1PTurntableLightStyle->currentIndex(), -1);
+    QCOMPARE(byName<QComboBox>(&w, "ComboBox1PTurntableLightStyle")->currentIndex(), -1);
     // The rest of the refresh went on.
-    QCOMPARE(w.ui->comboBoxSleep->currentIndex(), 3);
+    QCOMPARE(byName<QComboBox>(&w, "comboBoxSleep")->currentIndex(), 3);
 }
 
 void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
@@ -324,22 +326,22 @@ void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
         r.globalParamMin[e_LightBarStyle] = 2;
     });
     w.deviceKind = DEV_KESTRELVOX_PLUS;
-    w.ui->Btn1pLeftColor_2->show();
-    const QString before = w.ui->Btn1pLeftColor_2->styleSheet();
+    byName<QPushButton>(&w, "Btn1pLeftColor_2")->show();
+    const QString before = byName<QPushButton>(&w, "Btn1pLeftColor_2")->styleSheet();
     w.RefreshControls(0);
-    QCOMPARE(w.ui->ComboBoxLightBar->currentIndex(), 1);
-    QVERIFY(w.ui->Btn1pLeftColor_2->isHidden());
-    QCOMPARE(w.ui->Btn1pLeftColor_2->styleSheet(), before);
+    QCOMPARE(byName<QComboBox>(&w, "ComboBoxLightBar")->currentIndex(), 1);
+    QVERIFY(byName<QPushButton>(&w, "Btn1pLeftColor_2")->isHidden());
+    QCOMPARE(byName<QPushButton>(&w, "Btn1pLeftColor_2")->styleSheet(), before);
 
     // In the block, the same index shows the slot's colour.
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->globalParam[e_LightBarStyle] = 3 - 2;
         w.usbThreads[0]->globalParamMin[e_LightBarStyle] = 0;
     }
     w.RefreshControls(0);
-    QVERIFY(!w.ui->Btn1pLeftColor_2->isHidden());
-    QCOMPARE(w.ui->Btn1pLeftColor_2->styleSheet(), colourButtonStyleSheet(255, 0, 255));
+    QVERIFY(!byName<QPushButton>(&w, "Btn1pLeftColor_2")->isHidden());
+    QCOMPARE(byName<QPushButton>(&w, "Btn1pLeftColor_2")->styleSheet(), colourButtonStyleSheet(255, 0, 255));
 }
 
 void TestWindowRefresh::globalBelowItsMinimum()
@@ -353,23 +355,23 @@ void TestWindowRefresh::globalBelowItsMinimum()
     });
     w.deviceKind = DEV_DOUBLE;
     w.RefreshControls(0);
-    QCOMPARE(w.ui->ComboBoxTurntableDeadZone->currentIndex(), -1);
-    QVERIFY(w.deadZoneChecks[2]->isChecked());
-    QCOMPARE(w.deadZoneCombos[2]->currentIndex(), -1);
-    QVERIFY(!w.deadZoneCombos[2]->isEnabled());
-    QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+    QCOMPARE(byName<QComboBox>(&w, "ComboBoxTurntableDeadZone")->currentIndex(), -1);
+    QVERIFY(deadZoneCheck(&w, 2)->isChecked());
+    QCOMPARE(deadZoneCombo(&w, 2)->currentIndex(), -1);
+    QVERIFY(!deadZoneCombo(&w, 2)->isEnabled());
+    QMutexLocker lock(&w.workerOf(0)->ioMutex);
     // Nothing stored: not min - 1, not 65535.
-    QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], quint16(6));
+    QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], quint16(6));
 }
 
 void TestWindowRefresh::runModeNotRead()
 {
     TestWindow &w = *m_window;
     uncheckModeBoxes();
-    const int mode = w.ui->comboBox->currentIndex();
-    const int page = w.ui->tabWidget->currentIndex();
-    const int slider = w.reverseTimeSliders[2]->value();
-    const int combo = w.deadZoneCombos[2]->currentIndex();
+    const int mode = byName<QComboBox>(&w, "comboBox")->currentIndex();
+    const int page = byName<QTabWidget>(&w, "tabWidget")->currentIndex();
+    const int slider = reverseTimeSlider(&w, 2)->value();
+    const int combo = deadZoneCombo(&w, 2)->currentIndex();
     // Mode 2 would follow its global reverse dead zone; the run mode is
     // an earlier board's, so nothing of mode 2 is shown or stored.
     fill({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2, [](DeviceConfigRecord &r) {
@@ -377,25 +379,25 @@ void TestWindowRefresh::runModeNotRead()
     });
     w.deviceKind = DEV_DOUBLE;
     {
-        const QSignalBlocker blocker(w.reserveDeadZoneChecks[2]);
-        w.reserveDeadZoneChecks[2]->setChecked(true);
+        const QSignalBlocker blocker(reserveDeadZoneCheck(&w, 2));
+        reserveDeadZoneCheck(&w, 2)->setChecked(true);
     }
     w.RefreshControls(0);
-    QCOMPARE(w.ui->comboBox->currentIndex(), mode);
-    QCOMPARE(w.ui->tabWidget->currentIndex(), page);
-    QCOMPARE(w.reverseTimeSliders[2]->value(), slider);
-    QCOMPARE(w.deadZoneCombos[2]->currentIndex(), combo);
+    QCOMPARE(byName<QComboBox>(&w, "comboBox")->currentIndex(), mode);
+    QCOMPARE(byName<QTabWidget>(&w, "tabWidget")->currentIndex(), page);
+    QCOMPARE(reverseTimeSlider(&w, 2)->value(), slider);
+    QCOMPARE(deadZoneCombo(&w, 2)->currentIndex(), combo);
     // The follow step still moves the widget; it stores nothing.
-    QCOMPARE(w.reserveDeadZoneCombos[2]->currentIndex(), w.ui->ComboBoxTurntableReserveDeadZone->currentIndex());
+    QCOMPARE(reserveDeadZoneCombo(&w, 2)->currentIndex(), byName<QComboBox>(&w, "ComboBoxTurntableReserveDeadZone")->currentIndex());
     const DistinctiveBoard board = distinctiveBoard(0, 2, 0);
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableReserveDeadZone], board.modeParam[2][e_TurntableReserveDeadZone]);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableReserveDeadZone], board.modeParam[2][e_TurntableReserveDeadZone]);
     }
     // What does not depend on the mode was refreshed.
-    QCOMPARE(w.ui->horizontalSliderReleaseTime->value(), 11);
-    QCOMPARE(w.ui->comboBoxBtnMap_11->currentIndex(), 2);
-    QVERIFY(!w.ui->tabWidget->tabBar()->isEnabled());
+    QCOMPARE(byName<QSlider>(&w, "horizontalSliderReleaseTime")->value(), 11);
+    QCOMPARE(byName<QComboBox>(&w, "comboBoxBtnMap_11")->currentIndex(), 2);
+    QVERIFY(!byName<QTabWidget>(&w, "tabWidget")->tabBar()->isEnabled());
 }
 
 void TestWindowRefresh::gateLeavesOnlyTheFollowStep_data()
@@ -413,26 +415,26 @@ void TestWindowRefresh::gateLeavesOnlyTheFollowStep()
     w.deviceKind = DEV_SINGLE;
     (conflict ? w.roleConflict : w.syncChecked) = true;
     {
-        const QSignalBlocker blocker(w.holdTimeChecks[4]);
-        w.holdTimeChecks[4]->setChecked(true);
-        const QSignalBlocker sliderBlocker(w.ui->horizontalSliderTurntableHoldTime);
-        w.ui->horizontalSliderTurntableHoldTime->setValue(77);
+        const QSignalBlocker blocker(holdTimeCheck(&w, 4));
+        holdTimeCheck(&w, 4)->setChecked(true);
+        const QSignalBlocker sliderBlocker(byName<QSlider>(&w, "horizontalSliderTurntableHoldTime"));
+        byName<QSlider>(&w, "horizontalSliderTurntableHoldTime")->setValue(77);
     }
-    const int release = w.ui->horizontalSliderReleaseTime->value();
-    const int sleep = w.ui->comboBoxSleep->currentIndex();
-    const QString key = w.keyEdits1P[0]->text();
+    const int release = byName<QSlider>(&w, "horizontalSliderReleaseTime")->value();
+    const int sleep = byName<QComboBox>(&w, "comboBoxSleep")->currentIndex();
+    const QString key = keyEdit(&w, 0, 0)->text();
     w.RefreshControls(0);
-    QCOMPARE(w.holdTimeSliders[4]->value(), 77);
-    QCOMPARE(w.holdTimeLabels[4]->text(), QStringLiteral("77ms"));
-    QCOMPARE(w.ui->horizontalSliderReleaseTime->value(), release);
-    QCOMPARE(w.ui->comboBoxSleep->currentIndex(), sleep);
-    QCOMPARE(w.keyEdits1P[0]->text(), key);
+    QCOMPARE(holdTimeSlider(&w, 4)->value(), 77);
+    QCOMPARE(holdTimeLabel(&w, 4)->text(), QStringLiteral("77ms"));
+    QCOMPARE(byName<QSlider>(&w, "horizontalSliderReleaseTime")->value(), release);
+    QCOMPARE(byName<QComboBox>(&w, "comboBoxSleep")->currentIndex(), sleep);
+    QCOMPARE(keyEdit(&w, 0, 0)->text(), key);
 }
 
 void TestWindowRefresh::sliderRanges()
 {
     TestWindow &w = *m_window;
-    QSlider *release = w.ui->horizontalSliderReleaseTime;
+    QSlider *release = byName<QSlider>(&w, "horizontalSliderReleaseTime");
     QSignalSpy moved(release, &QSlider::valueChanged);
     {
         const QSignalBlocker blocker(release);
@@ -446,11 +448,11 @@ void TestWindowRefresh::sliderRanges()
     // Clamped to the new minimum without a signal.
     QCOMPARE(release->value(), 1);
     QVERIFY(moved.isEmpty());
-    QCOMPARE(w.resisHoldTimeSliders[5]->minimum(), 5);
-    QCOMPARE(w.ui->horizontalSliderLightBarBrightness->maximum(), 240);
-    QCOMPARE(w.ui->horizontalSliderTurntableBrightness->maximum(), 100);
+    QCOMPARE(resisHoldTimeSlider(&w, 5)->minimum(), 5);
+    QCOMPARE(byName<QSlider>(&w, "horizontalSliderLightBarBrightness")->maximum(), 240);
+    QCOMPARE(byName<QSlider>(&w, "horizontalSliderTurntableBrightness")->maximum(), 100);
     // The PWM sliders keep the form's ranges.
-    QCOMPARE(w.ui->horizontalSliderTurntablePWMReserveStartTime->maximum(), 500);
+    QCOMPARE(byName<QSlider>(&w, "horizontalSliderTurntablePWMReserveStartTime")->maximum(), 500);
 
     // Worker 1's bounds stand last.
     fill({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 2, [](DeviceConfigRecord &r) {
@@ -460,7 +462,7 @@ void TestWindowRefresh::sliderRanges()
     w.SetSliderRanges();
     QCOMPARE(release->minimum(), 3);
     QCOMPARE(release->maximum(), 90);
-    for (UsbHandleThread *worker : w.usbThreads)
+    for (const UsbHandleThread *worker : {w.workerOf(0), w.workerOf(1)})
         QVERIFY(worker->currentJob() == &UsbHandleThread::ThreadConnectUsb);
 }
 
@@ -470,7 +472,7 @@ void TestWindowRefresh::setModeParam()
     fill({0, 0, 0, kDoubleVersion}, DEV_DOUBLE, 2);
     fill({1, 1, 1, kDoubleVersion}, DEV_DOUBLE, 3);
     {
-        QMutexLocker lock(&w.usbThreads[1]->ioMutex);
+        QMutexLocker lock(&w.workerOf(1)->ioMutex);
         w.usbThreads[1]->globalParamMin[e_TurntableResolution] = 4;
     }
     w.SetModeParam(8, 30, 255);
@@ -480,45 +482,45 @@ void TestWindowRefresh::setModeParam()
     w.SetModeParam(25, 1, 255);
     w.SetModeParam(-1, 1, 255);
     {
-        QMutexLocker lock0(&w.usbThreads[0]->ioMutex);
-        QMutexLocker lock1(&w.usbThreads[1]->ioMutex);
-        QCOMPARE(w.usbThreads[0]->modeParam[2][8], quint16(30));
-        QCOMPARE(w.usbThreads[1]->modeParam[3][8], quint16(30));
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableResolution], quint16(2 + 1));
-        QCOMPARE(w.usbThreads[1]->modeParam[3][e_TurntableResolution], distinctiveBoard(1, 3, 1).modeParam[3][9]);
-        QCOMPARE(w.usbThreads[1]->modeParam[3][e_TurntableDeadZone], quint16(3 + 2));
-        QCOMPARE(w.usbThreads[0]->modeParam[2][e_TurntableDeadZone], distinctiveBoard(0, 2, 0).modeParam[2][10]);
+        QMutexLocker lock0(&w.workerOf(0)->ioMutex);
+        QMutexLocker lock1(&w.workerOf(1)->ioMutex);
+        QCOMPARE(w.workerOf(0)->modeParam[2][8], quint16(30));
+        QCOMPARE(w.workerOf(1)->modeParam[3][8], quint16(30));
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableResolution], quint16(2 + 1));
+        QCOMPARE(w.workerOf(1)->modeParam[3][e_TurntableResolution], distinctiveBoard(1, 3, 1).modeParam[3][9]);
+        QCOMPARE(w.workerOf(1)->modeParam[3][e_TurntableDeadZone], quint16(3 + 2));
+        QCOMPARE(w.workerOf(0)->modeParam[2][e_TurntableDeadZone], distinctiveBoard(0, 2, 0).modeParam[2][10]);
         // The masks are not touched.
-        QCOMPARE(w.usbThreads[0]->modeParamMask[2][9], distinctiveBoard(0, 2, 0).modeParamMask[2][9]);
+        QCOMPARE(w.workerOf(0)->modeParamMask[2][9], distinctiveBoard(0, 2, 0).modeParamMask[2][9]);
     }
 
     // A board whose run mode was not read, or that is not connected, keeps its block.
     {
-        QMutexLocker lock(&w.usbThreads[0]->ioMutex);
+        QMutexLocker lock(&w.workerOf(0)->ioMutex);
         w.usbThreads[0]->readMask.store(kEverythingRead & ~ReadMask::kRunMode);
     }
     disconnectBoard(w, 1);
     w.SetModeParam(8, 41, 255);
-    QMutexLocker lock0(&w.usbThreads[0]->ioMutex);
-    QMutexLocker lock1(&w.usbThreads[1]->ioMutex);
-    QCOMPARE(w.usbThreads[0]->modeParam[2][8], quint16(30));
-    QCOMPARE(w.usbThreads[1]->modeParam[3][8], quint16(30));
+    QMutexLocker lock0(&w.workerOf(0)->ioMutex);
+    QMutexLocker lock1(&w.workerOf(1)->ioMutex);
+    QCOMPARE(w.workerOf(0)->modeParam[2][8], quint16(30));
+    QCOMPARE(w.workerOf(1)->modeParam[3][8], quint16(30));
 }
 
 void TestWindowRefresh::tailSwitchesAndEditors()
 {
     TestWindow &w = *m_window;
-    QSignalSpy restarts(w.buttonLightPowerSwitch, &ElaToggleSwitch::toggled);
+    QSignalSpy restarts(buttonLightPowerSwitch(&w), &ElaToggleSwitch::toggled);
     connectAndRefresh({0, 1, 0, kPlusVersion}, DEV_KESTRELVOX_PLUS, 2);
     // Seed 1: button lights off, turntable lights on.
-    QVERIFY(!w.buttonLightPowerSwitch->isToggled());
-    QVERIFY(w.turntableLightPowerSwitch->isToggled());
+    QVERIFY(!buttonLightPowerSwitch(&w)->isToggled());
+    QVERIFY(turntableLightPowerSwitch(&w)->isToggled());
     QVERIFY(restarts.isEmpty());
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(w.debugParamEdits[i]->text(), QString::number(200 + i));
+        QCOMPARE(debugParamEdit(&w, i)->text(), QString::number(200 + i));
     connectAndRefresh({0, 0, 0, kPlusVersion}, DEV_KESTRELVOX_PLUS, 2);
-    QVERIFY(w.buttonLightPowerSwitch->isToggled());
-    QVERIFY(!w.turntableLightPowerSwitch->isToggled());
+    QVERIFY(buttonLightPowerSwitch(&w)->isToggled());
+    QVERIFY(!turntableLightPowerSwitch(&w)->isToggled());
     QVERIFY(restarts.isEmpty());
 }
 
@@ -552,9 +554,9 @@ void TestWindowRefresh::screenshotsWhenAsked()
 
     connectShown(*m_window, {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}}, DEV_DOUBLE);
     save(*m_window, QStringLiteral("double-mode2"));
-    m_window->ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->setCurrentIndex(2);
     save(*m_window, QStringLiteral("double-light"));
-    m_window->ui->tabWidgetGlobal->setCurrentIndex(1);
+    byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->setCurrentIndex(1);
     save(*m_window, QStringLiteral("double-turntable"));
 
     for (const auto &[kind, version, name] : {std::make_tuple(int(DEV_KESTRELVOX_PLUS), kPlusVersion, "model1"),
@@ -565,10 +567,10 @@ void TestWindowRefresh::screenshotsWhenAsked()
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         connectShown(*m_window, {{0, 0, 0, version}}, kind);
         save(*m_window, QString::fromLatin1(name) + QStringLiteral("-mode2"));
-        m_window->ui->tabWidgetGlobal->setCurrentIndex(2);
+        byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->setCurrentIndex(2);
         save(*m_window, QString::fromLatin1(name) + QStringLiteral("-light"));
-        m_window->ui->tabWidgetGlobal->setCurrentIndex(1);
-        m_window->ui->tabWidget->setCurrentIndex(4);
+        byName<QTabWidget>(m_window.get(), "tabWidgetGlobal")->setCurrentIndex(1);
+        byName<QTabWidget>(m_window.get(), "tabWidget")->setCurrentIndex(4);
         save(*m_window, QString::fromLatin1(name) + QStringLiteral("-keyboard"));
     }
 }

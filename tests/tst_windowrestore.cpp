@@ -21,6 +21,8 @@
 
 #include <array>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using ControlsTest::writesOf;
@@ -121,10 +123,10 @@ void TestWindowRestore::restoreEverythingOnBothBoards()
         changeFromDefaults(board);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->weightLevelEdits[0]->text(), QStringLiteral("55"));
+    QCOMPARE(weightLevelEdit(w, 0)->text(), QStringLiteral("55"));
     const int reads[2] = {recorder(0).count(EXEC_PARAMS_READ), recorder(1).count(EXEC_PARAMS_READ)};
 
-    w->defaultButtons[0]->click();
+    defaultButton(w, 0)->click();
     QCOMPARE(tips.questions, 1);
     const Tip &question = tips.shown.first();
     QCOMPARE(question.key, QString::fromLatin1(TipKey::SetDefault_hint1));
@@ -133,7 +135,7 @@ void TestWindowRestore::restoreEverythingOnBothBoards()
     QCOMPARE(question.button, builtInTipText(QString::fromLatin1(TipKey::SetDefault_hint_btn1)));
     QCOMPARE(question.cancel, builtInTipText(QString::fromLatin1(TipKey::SetDefault_hint_btn2)));
     QVERIFY(!question.message.isEmpty() && !question.button.isEmpty() && !question.cancel.isEmpty());
-    for (const UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(int(recordSelector(worker)), 255);
 
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
@@ -144,8 +146,8 @@ void TestWindowRestore::restoreEverythingOnBothBoards()
         QCOMPARE(board->config().weightLevels, board->defaults().weightLevels);
     }
     // The read-backs are shown.
-    QCOMPARE(w->weightLevelEdits[0]->text(), QString::number(boards[0]->defaults().weightLevels[0]));
-    QCOMPARE(w->ui->horizontalSliderReleaseTime->value(), int(boards[0]->defaults().globalParam[e_ReleaseTime]));
+    QCOMPARE(weightLevelEdit(w, 0)->text(), QString::number(boards[0]->defaults().weightLevels[0]));
+    QCOMPARE(byName<QSlider>(w, "horizontalSliderReleaseTime")->value(), int(boards[0]->defaults().globalParam[e_ReleaseTime]));
     QCOMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
 }
@@ -169,7 +171,7 @@ void TestWindowRestore::restoreRows()
     const BoardPtr board = addBoard(DEV_SINGLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    w->defaultButtons[entry]->click();
+    defaultButton(w, entry)->click();
     QCOMPARE(tips.keys().value(0), question);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(restoreSelectors(board), QList<int>{selector});
@@ -190,26 +192,26 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint16 cycle = w->writeBook.currentCycle();
-    const Levels levels = recordLevels(w->usbThreads[0]);
+    const quint16 cycle = w->writeCycles().currentCycle();
+    const Levels levels = recordLevels(w->workerOf(0));
 
     if (realDialog) {
         TipPresenter::install(nullptr);
         EscapeQuestion escape;
-        w->defaultButtons[0]->click();
+        defaultButton(w, 0)->click();
         TipPresenter::install(&tips);
         QVERIFY(escape.asked);
     } else {
         tips.answer = 0;
-        w->defaultButtons[0]->click();
+        defaultButton(w, 0)->click();
         QCOMPARE(tips.questions, 1);
     }
 
-    for (const UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(int(recordSelector(worker)), 0);
-    QCOMPARE(recordLevels(w->usbThreads[0]), levels);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(recordLevels(w->workerOf(0)), levels);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards)
         QVERIFY(restoreSelectors(board).isEmpty());
 }
@@ -221,11 +223,11 @@ void TestWindowRestore::lockedWindowAsksNothing()
     QVERIFY(waitConnected());
     // A switched board not found again yet keeps the window locked.
     w->modeSwitchPending = 1;
-    emit w->defaultButtons[0]->clicked();
+    emit defaultButton(w, 0)->clicked();
     w->modeSwitchPending = 0;
     QCOMPARE(tips.questions, 0);
-    QCOMPARE(int(recordSelector(w->usbThreads[0])), 0);
-    QVERIFY(!w->paramTimer.isActive());
+    QCOMPARE(int(recordSelector(w->workerOf(0))), 0);
+    QVERIFY(!w->writeTimeoutRunning());
 }
 
 void TestWindowRestore::refusedRestoreKeepsRecord()
@@ -237,15 +239,15 @@ void TestWindowRestore::refusedRestoreKeepsRecord()
     board->setReplyFault(CMD_SET_DEFAULT, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const Levels levels = recordLevels(w->usbThreads[0]);
+    const Levels levels = recordLevels(w->workerOf(0));
     const int reads = recorder(0).count(EXEC_PARAMS_READ);
 
-    w->defaultButtons[1]->click();
+    defaultButton(w, 1)->click();
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
     QCOMPARE(recorder(0).count(EXEC_WRITE_FAIL), 1);
     QCOMPARE(recorder(0).count(EXEC_PARAMS_READ), reads);
-    QCOMPARE(recordLevels(w->usbThreads[0]), levels);
-    QCOMPARE(w->weightLevelEdits[0]->text(), QStringLiteral("55"));
+    QCOMPARE(recordLevels(w->workerOf(0)), levels);
+    QCOMPARE(weightLevelEdit(w, 0)->text(), QStringLiteral("55"));
     QCOMPARE(tips.count(TipKey::SetParam_hint), 0);
 }
 
@@ -256,10 +258,10 @@ void TestWindowRestore::weightLevelsWithEnter()
     QVERIFY(waitConnected());
     const Levels falling{100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
     for (int j = 0; j < 10; ++j)
-        w->weightLevelEdits[j]->setText(QString::number(falling[size_t(j)]));
+        weightLevelEdit(w, j)->setText(QString::number(falling[size_t(j)]));
 
-    QTest::keyClick(w->weightLevelEdits[6], Qt::Key_Return);
-    for (const UsbHandleThread *worker : w->usbThreads)
+    QTest::keyClick(weightLevelEdit(w, 6), Qt::Key_Return);
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(recordLevels(worker), falling);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (const BoardPtr &board : boards) {
@@ -275,10 +277,10 @@ void TestWindowRestore::emptyWeightLevelIsZero()
     QVERIFY(waitConnected());
     Levels expected = board->config().weightLevels;
     expected[3] = 0;
-    w->weightLevelEdits[3]->clear();
+    weightLevelEdit(w, 3)->clear();
 
-    w->ui->BtnDefaultKeyMouse_14->click();
-    QCOMPARE(recordLevels(w->usbThreads[0]), expected);
+    byName<QPushButton>(w, "BtnDefaultKeyMouse_14")->click();
+    QCOMPARE(recordLevels(w->workerOf(0)), expected);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(board->config().weightLevels, expected);
 }
@@ -295,26 +297,26 @@ void TestWindowRestore::weightAbove100StoresNothing()
     }
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->weightLevelEdits[4]->text(), QStringLiteral("150"));
-    const Levels before[2] = {recordLevels(w->usbThreads[0]), recordLevels(w->usbThreads[1])};
-    const quint16 cycle = w->writeBook.currentCycle();
+    QCOMPARE(weightLevelEdit(w, 4)->text(), QStringLiteral("150"));
+    const Levels before[2] = {recordLevels(w->workerOf(0)), recordLevels(w->workerOf(1))};
+    const quint16 cycle = w->writeCycles().currentCycle();
 
-    QTest::keyClick(w->weightLevelEdits[0], Qt::Key_Return);
+    QTest::keyClick(weightLevelEdit(w, 0), Qt::Key_Return);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
     QCOMPARE(tips.shown.last().button, QStringLiteral("error"));
     QVERIFY(tips.shown.last().popup);
 
-    w->weightLevelEdits[4]->setText(QStringLiteral("50"));
-    w->weightLevelEdits[9]->setText(QStringLiteral("101"));
-    w->ui->BtnDefaultKeyMouse_14->click();
+    weightLevelEdit(w, 4)->setText(QStringLiteral("50"));
+    weightLevelEdit(w, 9)->setText(QStringLiteral("101"));
+    byName<QPushButton>(w, "BtnDefaultKeyMouse_14")->click();
     QCOMPARE(tips.shown.size(), 2);
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
 
     for (int side = 0; side < 2; ++side)
-        QCOMPARE(recordLevels(w->usbThreads[side]), before[side]);
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->paramTimer.isActive());
+        QCOMPARE(recordLevels(w->workerOf(side)), before[side]);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards)
         QVERIFY(writesOf(board, CMD_SYC_TURNTABLE_LEVEL).isEmpty());
 }
@@ -324,11 +326,11 @@ void TestWindowRestore::debugParameter()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    ElaLineEdit *edit = w->debugParamEdits[3];
+    ElaLineEdit *edit = debugParamEdit(w, 3);
 
     edit->setText(QStringLiteral("7"));
     QTest::keyClick(edit, Qt::Key_Return);
-    for (const UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QMutexLocker lock(&worker->ioMutex);
         QCOMPARE(int(worker->extParam[3]), 7);
     }
@@ -341,15 +343,15 @@ void TestWindowRestore::debugParameter()
     }
 
     // Not one byte: refused, not cut to 44.
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     edit->setText(QStringLiteral("300"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
-    for (const UsbHandleThread *worker : w->usbThreads) {
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)}) {
         QMutexLocker lock(&worker->ioMutex);
         QCOMPARE(int(worker->extParam[3]), 7);
     }
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     for (const BoardPtr &board : boards)
         QCOMPARE(writesOf(board, CMD_SYNC_EXT_PARAM).size(), 1);
 }

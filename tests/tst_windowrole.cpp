@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace WindowWidgets;
+
 namespace {
 
 // Runs each step's action once its condition holds, in order, from a timer
@@ -72,7 +74,7 @@ QString promptText(TestWindow *w)
 // The lock-out as the user meets it: nothing to edit, no DPI restart.
 bool locked(TestWindow *w)
 {
-    return w->flowBusy() && !w->ui->centralwidget->isEnabled() && !w->dpiSwitch->isEnabled();
+    return w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled() && !dpiSwitch(w)->isEnabled();
 }
 
 void press(const BoardPtr &board, int byte)
@@ -105,11 +107,12 @@ private slots:
 
 private:
     TestWindow *connectDouble(int timingDivisor = kTimingDivisor);
-    // The 1P step's prompt is open (stepState RoleWaitKey, prompt showing).
-    bool prompting(int *stepState) const
+    // The step of `role` (0 the 1P step, 1 the 2P step) waits for a key
+    // with its prompt showing.
+    bool prompting(int role) const
     {
         TestWindow *w = window();
-        return *stepState == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
+        return w->roleStepState(role) == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
     }
     QList<BoardPtr> m_boards;
 };
@@ -132,17 +135,17 @@ void TestWindowRole::happyPath()
     QString firstPrompt;
     QString secondPrompt;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         firstPrompt = promptText(w);
         press(m_boards.at(1), 0);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+    driver.then([&] { return prompting(1); }, [&] {
         secondPrompt = promptText(w);
         lockedInStep = locked(w);
         press(m_boards.at(0), 3);
     });
-    QVERIFY(w->ui->BtnSet1p2P->isEnabled());
-    w->ui->BtnSet1p2P->click();
+    QVERIFY(byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(firstPrompt, tipText(texts, TipKey::SetBoardRole_hint1));
@@ -155,17 +158,17 @@ void TestWindowRole::happyPath()
     QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(0));
     QCOMPARE(m_boards.at(0)->config().runRole, uint8_t(1));
-    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(0));
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(1)->runRole, uint8_t(0));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     QCOMPARE(w->role1PSide, quint8(1));
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->rolePrompt);
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->ui->centralwidget->isEnabled());
-    QVERIFY(w->dpiSwitch->isEnabled());
-    QVERIFY(w->loadingForm->isHidden());
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(dpiSwitch(w)->isEnabled());
+    QVERIFY(loadingForm(w)->isHidden());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep));
 }
 
 void TestWindowRole::inputTheStepsIgnore()
@@ -177,16 +180,16 @@ void TestWindowRole::inputTheStepsIgnore()
     int inputsBefore = 0;
     int inputsWhileIgnored = 0;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         inputsBefore = recorder(0).count(EXEC_INPUT_CHANGED);
         m_boards.at(0)->setTurntable(2, 40);
     });
     driver.then([&] { return recorder(0).count(EXEC_INPUT_CHANGED) > inputsBefore; }, [&] {
-        QVERIFY(prompting(&w->role1PState));
+        QVERIFY(prompting(0));
         QVERIFY(locked(w));
         press(m_boards.at(1), 5);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] {
+    driver.then([&] { return prompting(1); }, [&] {
         inputsWhileIgnored = recorder(1).count(EXEC_INPUT_CHANGED);
         m_boards.at(1)->setKey(5, false);
     });
@@ -195,11 +198,11 @@ void TestWindowRole::inputTheStepsIgnore()
         press(m_boards.at(1), 6);
     });
     driver.then([&] { return recorder(1).count(EXEC_INPUT_CHANGED) > inputsWhileIgnored; }, [&] {
-        QVERIFY(prompting(&w->role2PState));
+        QVERIFY(prompting(1));
         QVERIFY(locked(w));
         press(m_boards.at(0), 1);
     });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint3});
@@ -214,14 +217,14 @@ void TestWindowRole::escapeThenAKey()
     TestWindow *w = connectDouble();
     bool waitingAfterEscape = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); },
+    driver.then([&] { return prompting(0); },
                 [&] { QTest::keyClick(w->rolePrompt, Qt::Key_Escape); });
-    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] {
-        waitingAfterEscape = w->role1PState == RoleWaitKey && w->loadingForm->isVisible();
+    driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] {
+        waitingAfterEscape = w->roleStepState(0) == RoleWaitKey && loadingForm(w)->isVisible();
         press(m_boards.at(0), 2);
     });
-    driver.then([&] { return prompting(&w->role2PState); }, [&] { press(m_boards.at(1), 2); });
-    w->ui->BtnSet1p2P->click();
+    driver.then([&] { return prompting(1); }, [&] { press(m_boards.at(1), 2); });
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(waitingAfterEscape);
@@ -249,13 +252,13 @@ void TestWindowRole::unconfirmedStepsFail()
     if (refusedReadBack)
         m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (refusedReadBack)
             press(m_boards.at(1), 0);
         else
             QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
@@ -264,9 +267,9 @@ void TestWindowRole::unconfirmedStepsFail()
     // The refused read is one the main road reports as incomplete.
     QCOMPARE(tips.shown.size(), refusedReadBack ? 2 : 1);
     QCOMPARE(roleWrites(m_boards.at(1)), refusedReadBack ? QList<int>{0} : QList<int>());
-    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QVERIFY(!w->flowBusy());
-    QVERIFY(w->loadingForm->isHidden());
+    QVERIFY(loadingForm(w)->isHidden());
 }
 
 void TestWindowRole::failedWriteRestoresTheRole()
@@ -278,16 +281,16 @@ void TestWindowRole::failedWriteRestoresTheRole()
     refused.noReply = true;
     m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] { press(m_boards.at(1), 0); });
-    w->ui->BtnSet1p2P->click();
+    driver.then([&] { return prompting(0); }, [&] { press(m_boards.at(1), 0); });
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->usbThreads[1]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(1)->runRole, uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
 }
 
 void TestWindowRole::boardsGoneDuringThePrompt_data()
@@ -303,26 +306,26 @@ void TestWindowRole::boardsGoneDuringThePrompt()
     TestWindow *w = connectDouble();
     bool promptClosed = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (unplug)
             SimulatedBus::instance().unplug(m_boards.at(1));
         else
             w->requestScanPass(false);
     });
     driver.then([&] { return !w->rolePrompt || !w->rolePrompt->isVisible(); }, [&] { promptClosed = true; });
-    w->ui->BtnSet1p2P->click();
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(promptClosed);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->flowBusy());
     QVERIFY(roleWrites(m_boards.at(0)).isEmpty());
     QVERIFY(roleWrites(m_boards.at(1)).isEmpty());
     // The window connects again to what is listed.
     QVERIFY(waitConnected());
-    QCOMPARE(w->connectStartedSides, quint8(unplug ? 1 : 3));
+    QCOMPARE(w->sidesStarted(), quint8(unplug ? 1 : 3));
 }
 
 void TestWindowRole::closeEndsTheProcedure_data()
@@ -338,24 +341,24 @@ void TestWindowRole::closeEndsTheProcedure()
     QFETCH(bool, inPrompt);
     TestWindow *w = connectDouble();
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
+    driver.then([&] { return prompting(0); }, [&] {
         if (inPrompt)
             w->close();
         else
             QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
     if (!inPrompt)
-        driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
-    w->ui->BtnSet1p2P->click();
+        driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(!w->isVisible());
     QVERIFY(tips.keys().isEmpty());
     QVERIFY(!w->rolePrompt);
-    QCOMPARE(w->role1PState, int(RoleIdle));
-    QCOMPARE(w->role2PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(w->roleStepState(1), int(RoleIdle));
     QVERIFY(!w->roleProcedureRunning);
-    QVERIFY(!w->deadlines.isRunning(AwaitedOperation::RoleStep));
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep));
 }
 
 void TestWindowRole::notBothLinked()
@@ -365,12 +368,12 @@ void TestWindowRole::notBothLinked()
     faults.failOpen = true;
     m_boards.at(1)->setFaults(faults);
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->refreshedSides == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 1, kWaitMs);
     tips.clear();
     // The button is disabled; the slot itself still refuses.
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint2});
-    QCOMPARE(w->role1PState, int(RoleIdle));
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QVERIFY(!w->flowBusy());
 }
 
@@ -384,26 +387,26 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
     bool connectedThroughout = false;
     bool dpiBack = false;
     StepDriver driver;
-    driver.then([&] { return prompting(&w->role1PState); }, [&] {
-        w->ui->comboBox->setCurrentIndex(5);
+    driver.then([&] { return prompting(0); }, [&] {
+        byName<QComboBox>(w, "comboBox")->setCurrentIndex(5);
         QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
         QMetaObject::invokeMethod(w, "on_BtnChangeModeBtn_clicked");
         QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked");
         QMetaObject::invokeMethod(w, "on_BtnSet1p2P_clicked");
-        const bool before = w->dpiSwitch->isToggled();
-        w->dpiSwitch->setToggled(!before);
-        dpiBack = w->dpiSwitch->isToggled() == before;
-        connectedThroughout = w->connectedSides == 3 && w->usbThreads[0]->isRunning() && w->usbThreads[1]->isRunning();
+        const bool before = dpiSwitch(w)->isToggled();
+        dpiSwitch(w)->setToggled(!before);
+        dpiBack = dpiSwitch(w)->isToggled() == before;
+        connectedThroughout = w->sidesConnected() == 3 && w->workerOf(0)->isRunning() && w->workerOf(1)->isRunning();
         QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
     });
-    driver.then([&] { return w->deadlines.isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
-    w->ui->BtnSet1p2P->click();
+    driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
+    byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QVERIFY(connectedThroughout);
     QVERIFY(dpiBack);
     QCOMPARE(restarter.requests, 0);
-    QCOMPARE(w->modeSwitchPending, 0);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("on_BtnChangeModeBtn_clicked:")), 0);
     for (const BoardPtr &board : m_boards)
         QVERIFY(roleWrites(board).isEmpty());
@@ -440,18 +443,18 @@ void TestWindowRole::conflictAtConnection()
         m_boards.at(side)->setConfig(config);
     }
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
     QCOMPARE(tips.keys(), QStringList{tip});
     QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), button));
     QVERIFY(!tips.shown.first().popup);
     QCOMPARE(MessageLog::count(line), 1);
     QVERIFY(w->roleConflict);
     // Reads after it are not shown.
-    QVERIFY(w->refreshedSides != 3);
+    QVERIFY(w->sidesRefreshed() != 3);
 
     w->requestScanPass(false);
     QVERIFY(waitPassesListed(2));
-    QTRY_VERIFY_WITH_TIMEOUT(w->connectedSides == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
     QCOMPARE(tips.keys(), (QStringList{tip, tip}));
     QCOMPARE(MessageLog::count(line), 2);
 }
@@ -461,10 +464,10 @@ void TestWindowRole::singleBoardButtons()
     const BoardPtr board = addBoard(DEV_SINGLE, 0);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
 
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
-    QTRY_COMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QTRY_COMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(w->deviceEntries.at(0).runRole, 1);
     QCOMPARE(board->config().runRole, uint8_t(1));
     QCOMPARE(roleWrites(board), QList<int>{1});
@@ -476,15 +479,15 @@ void TestWindowRole::singleBoardButtons()
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
     QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
     QVERIFY(tips.shown.last().popup);
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
-    QCOMPARE(w->ui->comboBox_3->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
 
     // Refused while a flow runs: the record is not even touched.
     board->clearFaults();
     w->modeSwitchPending = 1;
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
-    QCOMPARE(w->usbThreads[0]->runRole, uint8_t(1));
+    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
     w->modeSwitchPending = 0;
 }
 

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QSlider>
 
+using namespace WindowWidgets;
+
 namespace {
 
 constexpr int kMode = 4;
@@ -203,7 +205,7 @@ void TestWindowSync::rescanInsideTheQuestion()
             boards.at(1)->setConfig(config);
             w->requestScanPass(false);
         }
-        return passes->listed >= 2 && w->refreshedSides == 3;
+        return passes->listed >= 2 && w->sidesRefreshed() == 3;
     });
     w = openWindow();
     QVERIFY(waitPassesListed(2));
@@ -316,8 +318,8 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
     for (const BoardPtr &board : boards)
         QCOMPARE(board->config().runMode, uint8_t(2));
     QCOMPARE(boards.at(0)->restartCount(), 0);
-    QCOMPARE(w->usbThreads[1]->devicePath, pathOf(boards.at(1)));
-    QCOMPARE(w->ui->comboBox->currentIndex(), 2);
+    QCOMPARE(w->workerOf(1)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);
 }
 
 void TestWindowSync::controlsAfterASync()
@@ -338,12 +340,12 @@ void TestWindowSync::controlsAfterASync()
     TestWindow *w = openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint) == 1, kWaitMs);
 
-    QCOMPARE(w->ui->horizontalSliderReleaseTime->value(), int(onePBoard.globalParam[e_ReleaseTime]));
-    QCOMPARE(w->deadZoneCombos[kMode + 6]->currentIndex(),
+    QCOMPARE(byName<QSlider>(w, "horizontalSliderReleaseTime")->value(), int(onePBoard.globalParam[e_ReleaseTime]));
+    QCOMPARE(deadZoneCombo(w, kMode + 6)->currentIndex(),
              int(twoPBoard.modeParam[kMode][e_TurntableDeadZone] - twoPBoard.globalParamMin[e_TurntableDeadZone]));
-    QCOMPARE(w->deadZoneCombos[kMode]->currentIndex(),
+    QCOMPARE(deadZoneCombo(w, kMode)->currentIndex(),
              int(onePBoard.modeParam[kMode][e_TurntableDeadZone] - onePBoard.globalParamMin[e_TurntableDeadZone]));
-    QCOMPARE(w->ui->comboBox->currentIndex(), kMode);
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kMode);
 }
 
 QTEST_MAIN(TestWindowSync)

@@ -20,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using ControlsTest::writesOf;
@@ -87,9 +89,9 @@ void TestWindowWrite::boxDragRelease()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
-    QCheckBox *box = w->reverseTimeChecks[kMode];
-    QSlider *slider = w->reverseTimeSliders[kMode];
-    QLabel *label = w->reverseTimeLabels[kMode];
+    QCheckBox *box = reverseTimeCheck(w, kMode);
+    QSlider *slider = reverseTimeSlider(w, kMode);
+    QLabel *label = reverseTimeLabel(w, kMode);
     {
         // What the refresh of the read shows.
         const QSignalBlocker boxBlocker(box);
@@ -102,9 +104,9 @@ void TestWindowWrite::boxDragRelease()
     // Unchecking: both boards' mask, one cycle on both, one tip.
     box->setChecked(false);
     QVERIFY(slider->isEnabled());
-    for (UsbHandleThread *worker : w->usbThreads)
+    for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (const BoardPtr &board : boards) {
         QCOMPARE(board->config().modeParamMask[kMode][e_TurntablReverseTimeInterval], uint8_t(0));
@@ -112,16 +114,16 @@ void TestWindowWrite::boxDragRelease()
     }
 
     // Dragging 10 to 40: label and both records follow, nothing is sent.
-    const quint16 cycle = w->writeBook.currentCycle();
+    const quint16 cycle = w->writeCycles().currentCycle();
     slider->setSliderDown(true);
     for (int value = 11; value <= 40; ++value) {
         slider->setValue(value);
         QCOMPARE(label->text(), QStringLiteral("%1ms").arg(value));
-        for (UsbHandleThread *worker : w->usbThreads)
+        for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->modeParam[kMode][e_TurntablReverseTimeInterval]), value);
     }
-    QCOMPARE(w->writeBook.currentCycle(), cycle);
-    QVERIFY(!w->writeBook.isOpen());
+    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeCycles().isOpen());
 
     // Released: the block with 40 and the mask on both boards, then the
     // save; one tip, when the second board has confirmed.
@@ -132,13 +134,13 @@ void TestWindowWrite::boxDragRelease()
     });
     const int oksBefore = writeOks(recorder(0), recorder(1));
     slider->setSliderDown(false);
-    QCOMPARE(w->writeBook.expectedMask(), quint8(3));
-    QVERIFY(w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
+    QVERIFY(w->writeTimeoutRunning());
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     // The window handles each result before the recorder sees it.
     QCOMPARE(oksAtTip, oksBefore + 1);
     QTRY_COMPARE(writeOks(recorder(0), recorder(1)), oksBefore + 2);
-    QVERIFY(!w->paramTimer.isActive());
+    QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards) {
         const QList<QByteArray> blocks = writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM);
         QCOMPARE(blocks.size(), 2);
@@ -222,21 +224,21 @@ void TestWindowWrite::cycleEndings()
         for (int i = 0; i < cycles; ++i)
             w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
     }
-    QCOMPARE(w->writeBook.expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
-    QVERIFY(w->paramTimer.isActive());
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
+    QVERIFY(w->writeTimeoutRunning());
 
     // Every cycle selected has reported (or, without a board, timed out).
     const int reports = onBus.isEmpty() ? 0 : cycles * onBus.size();
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_WRITE_OK) + recorder(0).count(EXEC_WRITE_FAIL)
                                      + recorder(1).count(EXEC_WRITE_OK) + recorder(1).count(EXEC_WRITE_FAIL)
                                  >= reports
-                             && !w->paramTimer.isActive(),
+                             && !w->writeTimeoutRunning(),
                              kWaitMs);
     QTRY_COMPARE(tips.keys(), tipsShown);
-    QVERIFY(!w->paramTimer.isActive());
-    QVERIFY(w->loadingForm->isHidden());
-    QVERIFY(!w->writeBook.isBusy(0));
-    QVERIFY(!w->writeBook.isBusy(1));
+    QVERIFY(!w->writeTimeoutRunning());
+    QVERIFY(loadingForm(w)->isHidden());
+    QVERIFY(!w->writeCycles().isBusy(0));
+    QVERIFY(!w->writeCycles().isBusy(1));
 }
 
 void TestWindowWrite::heldJobsReachBoardInOrder()
@@ -264,7 +266,7 @@ void TestWindowWrite::heldJobsReachBoardInOrder()
         worker->modeParam[mode][e_TurntableHoldTime] = 333;
     }
     w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
     QTRY_COMPARE(recorder(0).count(EXEC_WRITE_OK), 3);
@@ -289,11 +291,11 @@ void TestWindowWrite::stoppedWorkerDropsHeldJobs()
     w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
     w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
     w->SetJobForBoards(&UsbHandleThread::ThreadSetKeyMap, true);
-    QCOMPARE(w->writeBook.heldJobs(0).size(), 2);
+    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     // A scan starts: the worker stops, what was held never runs, one tip says so.
     w->ScanUsbDeviceList();
-    QVERIFY(w->writeBook.heldJobs(0).isEmpty());
+    QVERIFY(w->writeCycles().heldJobs(0).isEmpty());
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
     QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
     QVERIFY(writesOf(board, CMD_SYNC_KEY_MAP).isEmpty());
@@ -312,8 +314,8 @@ void TestWindowWrite::incompleteReadTipOnce()
     held.release();
 
     QVERIFY(waitConnected());
-    QVERIFY(!w->usbThreads[0]->readAllComplete.load());
-    QVERIFY(!(w->usbThreads[0]->readMask.load() & ReadMask::modeParam(2)));
+    QVERIFY(!w->workerOf(0)->readAllComplete.load());
+    QVERIFY(!(w->workerOf(0)->readMask.load() & ReadMask::modeParam(2)));
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
 }
 
@@ -325,7 +327,7 @@ void TestWindowWrite::unreadRunModeStoresNothing()
     board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
 
@@ -334,9 +336,9 @@ void TestWindowWrite::unreadRunModeStoresNothing()
     uint8_t masksBefore[6][25];
     std::memcpy(before, worker->modeParam, sizeof before);
     std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
-    QSlider *slider = w->holdTimeSliders[0];
+    QSlider *slider = holdTimeSlider(w, 0);
     slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
-    w->holdTimeChecks[0]->toggle();
+    holdTimeCheck(w, 0)->toggle();
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
     // The cycles still run.

@@ -32,8 +32,8 @@ using Filler = std::function<void(DeviceConfigRecord &record)>;
 // disconnect are delivered here, before the test fills anything.
 inline bool silenceScan(TestWindow &window)
 {
-    QObject::disconnect(window.usbMonitor, nullptr, &window, nullptr);
-    if (!QTest::qWaitFor([&window] { return !window.usbMonitor->isRunning(); }, 20000))
+    QObject::disconnect(window.scanThread(), nullptr, &window, nullptr);
+    if (!QTest::qWaitFor([&window] { return !window.scanThread()->isRunning(); }, 20000))
         return false;
     QCoreApplication::processEvents();
     return true;
@@ -78,7 +78,7 @@ inline void showEntry(TestWindow &window, int model, int runRole)
     entry.displayName = DeviceDisplayNames.value(model);
     entry.displayName2 = DeviceDisplayNames2.value(model);
     window.deviceEntries = {entry};
-    QComboBox *selector = window.ui->comboBox_3;
+    QComboBox *selector = byName<QComboBox>(&window, "comboBox_3");
     const QSignalBlocker blocker(selector);
     selector->clear();
     selector->addItem(entry.displayName, entry.path);

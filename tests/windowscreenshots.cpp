@@ -32,6 +32,8 @@
 #include <functional>
 #include <memory>
 
+using namespace WindowWidgets;
+
 namespace {
 
 using Screenshots::over;
@@ -77,8 +79,8 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.connectStartedSides
-        && (window.refreshedSides & window.connectStartedSides) == window.connectStartedSides;
+    return window.sidesStarted()
+        && (window.sidesRefreshed() & window.sidesStarted()) == window.sidesStarted();
 }
 
 // Replaces what is on the bus by `kind`'s boards running `runMode` and
@@ -91,15 +93,15 @@ bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0)
     const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind, runMode);
     const QString path = bus.pathOf(boards.first());
     return waitFor([&window, path] {
-        return !window.usbMonitor->isRunning() && window.usbThreads[0]->devicePath == path && connected(window);
+        return !window.scanThread()->isRunning() && window.workerOf(0)->devicePath == path && connected(window);
     });
 }
 
 bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
 {
     bool ok = true;
-    QTabWidget *modes = window.ui->tabWidget;
-    QTabWidget *globals = window.ui->tabWidgetGlobal;
+    QTabWidget *modes = byName<QTabWidget>(&window, "tabWidget");
+    QTabWidget *globals = byName<QTabWidget>(&window, "tabWidgetGlobal");
     const int mode = modes->currentIndex();
     const int global = globals->currentIndex();
     for (int i = 0; i < modes->count(); ++i) {
@@ -118,9 +120,9 @@ bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
 // Unchecks the run mode's reverse-time box, drags its slider and releases it.
 bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
 {
-    const int mode = window.usbThreads[0]->run_mod;
-    QCheckBox *box = window.reverseTimeChecks[mode];
-    QSlider *slider = window.reverseTimeSliders[mode];
+    const int mode = window.workerOf(0)->run_mod;
+    QCheckBox *box = reverseTimeCheck(&window, mode);
+    QSlider *slider = reverseTimeSlider(&window, mode);
     if (!box->isChecked()) {
         const int unchecked = tips.count;
         box->setChecked(true);
@@ -153,7 +155,7 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
         typeKey(dialog, Qt::Key_A, kNativeKeyA);
     });
     const int before = tips.count;
-    window.bindButtons1P[0]->click();
+    bindButton(&window, 0, 0)->click();
     if (!answer.answered || !shot || !waitFor([&tips, before] { return tips.count > before; }))
         return false;
     const QPixmap bound = tips.last;
@@ -161,7 +163,7 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
         return false;
 
     const int asked = tips.count;
-    window.defaultButtons[5]->click();
+    defaultButton(&window, 5)->click();
     return tips.count > asked && shooter.save(tips.last, QStringLiteral("keyboard-restore-question"))
         && waitFor([&tips, asked] { return tips.count > asked + 1; });
 }
@@ -178,14 +180,14 @@ int main(int argc, char **argv)
     Screenshots::startSimulated();
 
     TestWindow window(QStringLiteral("1"), false);
-    window.windowTiming.setDivisor(20);
+    window.timing().setDivisor(20);
     PicturedTips tips(&window);
     window.show();
     Shooter shooter(dir);
     // The first pass found nothing; its deadline still runs, then ends.
-    bool ok = waitFor([&window] { return !window.usbMonitor->isRunning(); });
+    bool ok = waitFor([&window] { return !window.scanThread()->isRunning(); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected-scanning"));
-    ok = ok && waitFor([&window] { return !window.deadlines.isRunning(AwaitedOperation::ScanConnect); });
+    ok = ok && waitFor([&window] { return !window.awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected"));
 
     ok = ok && putOnBus(window, DEV_DOUBLE);
@@ -197,7 +199,7 @@ int main(int argc, char **argv)
 
     ok = ok && putOnBus(window, DEV_KESTRELVOX_PLUS);
     ok = ok && shooter.save(&window, QStringLiteral("plus"));
-    window.ui->tabWidgetGlobal->setCurrentIndex(2);
+    byName<QTabWidget>(&window, "tabWidgetGlobal")->setCurrentIndex(2);
     ok = ok && shooter.save(&window, QStringLiteral("plus-lights"));
 
     ok = ok && putOnBus(window, DEV_SINGLE);

@@ -1,7 +1,7 @@
 #include "workertestsupport.h"
 #include "protocolsizes.h"
 
-void ResultRecorder::watch(UsbHandleThread *worker)
+void ResultRecorder::watch(const UsbHandleThread *worker)
 {
     connect(worker, &UsbHandleThread::SendExecuteResult, this, &ResultRecorder::onResult);
 }

@@ -37,7 +37,7 @@ class ResultRecorder : public QObject
     Q_OBJECT
 
 public:
-    void watch(UsbHandleThread *worker);
+    void watch(const UsbHandleThread *worker);
     QList<int> codes(int side = -1) const;
     int count(int code, int side = -1) const { return codes(side).count(code); }
 
