@@ -37,6 +37,7 @@ private slots:
 
 private:
     QString packPath() const { return dir->filePath(QStringLiteral("languagepack.xml")); }
+    void expectRefusedUntouched(const QByteArray &content, const QString &reason);
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -128,10 +129,10 @@ void TestLanguagePack::unusableContentLeftUntouched_data()
     QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?>\n<pack/>\n") << "\\\"language\\\"";
 }
 
-void TestLanguagePack::unusableContentLeftUntouched()
+// The file stays as it was, with one warning naming the reason, no
+// records and the built-in default.
+void TestLanguagePack::expectRefusedUntouched(const QByteArray &content, const QString &reason)
 {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
     QVERIFY(writeBytes(packPath(), content));
     MessageLog log;
     LanguagePack pack(packPath());
@@ -141,6 +142,13 @@ void TestLanguagePack::unusableContentLeftUntouched()
     QCOMPARE(log.warnings.size(), 1);
     QVERIFY2(log.warnings.first().contains(reason), qPrintable(log.warnings.first()));
     QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
+}
+
+void TestLanguagePack::unusableContentLeftUntouched()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    expectRefusedUntouched(content, reason);
 }
 
 void TestLanguagePack::unusablePathLeftUntouched_data()
@@ -335,15 +343,7 @@ void TestLanguagePack::crowdedTagRefused()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    QVERIFY(writeBytes(packPath(), content));
-    MessageLog log;
-    LanguagePack pack(packPath());
-    QCOMPARE(readBytes(packPath()), content);
-    QVERIFY(pack.languageRecords.isEmpty());
-    QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
-    QCOMPARE(log.warnings.size(), 1);
-    QVERIFY2(log.warnings.first().contains(reason), qPrintable(log.warnings.first()));
-    QCOMPARE(entriesOf(dir->path()), QStringList{QStringLiteral("languagepack.xml")});
+    expectRefusedUntouched(content, reason);
 }
 
 void TestLanguagePack::attributesOutsideTagsNotCounted_data()
