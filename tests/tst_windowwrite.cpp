@@ -293,10 +293,14 @@ void TestWindowWrite::stoppedWorkerDropsHeldJobs()
     w->SetJobForBoards(&UsbHandleThread::ThreadSetKeyMap, true);
     QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
-    // A scan starts: the worker stops, what was held never runs, one tip says so.
+    // A scan starts: the worker stops, what was held never runs, a failure
+    // tip says so. The interrupted write adds failure tips of its own, as
+    // many as the timing gives, so the count is not fixed; none may claim
+    // success.
     w->ScanUsbDeviceList();
     QVERIFY(w->writeCycles().heldJobs(0).isEmpty());
-    QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
+    QTRY_VERIFY(tips.count(TipKey::SetParam_hint1) >= 1);
+    QVERIFY(!tips.keys().contains(TipKey::SetParam_hint));
     QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
     QVERIFY(writesOf(board, CMD_SYNC_KEY_MAP).isEmpty());
 }
