@@ -33,53 +33,12 @@ const QString kDoubleVersion = QStringLiteral("QM410_VJD-QXV_V17_20250519");
 const QString kPlusVersion = QStringLiteral("QM410_KESTRELVOX_KESTRELVOX+_V3_20250101");
 const QString kEntryVersion = QStringLiteral("QM410_KESTRELVOX-Entry-Model_V2");
 const QString kSingleVersion = QStringLiteral("QM410_VJS_V9_20250301");
-
-// One board of a row: the side whose worker serves it, the seed of its
-// distinctive values, the role it reports and its version text.
-struct Side
-{
-    int side;
-    int seed;
-    quint8 role;
-    QString version;
-};
-
-using Tweak = std::function<void(BoardConfig &config)>;
-
-// The board takes the distinctive values of `seed` (then `tweak`) and
-// reports `version` and a main-board version of its seed.
-void configure(const BoardPtr &board, const Side &side, quint8 runMode, const Tweak &tweak = {})
-{
-    BoardConfig config = board->config();
-    applyTo(distinctiveBoard(side.seed, runMode, side.role), config);
-    if (tweak)
-        tweak(config);
-    board->setConfig(config);
-    board->setVersion(side.version);
-    board->setMainBoardVersion(QStringLiteral("PCB-%1").arg(side.seed));
-}
-
-// A request that changes something on the board.
-bool isWriteRequest(const LoggedFrame &frame)
-{
-    if (frame.command() == CMD_SAVE_PARAM || frame.command() == CMD_SET_DEFAULT || frame.command() == CMD_UPDATE)
-        return true;
-    const QByteArray payload = frame.payload();
-    return frame.command() != CMD_POLL_INPUT && frame.command() != CMD_HANDSHAKE && !payload.isEmpty()
-        && payload.at(0) == 1;
-}
-
-int writeRequests(const BoardPtr &board)
-{
-    int n = 0;
-    for (const LoggedFrame &frame : board->frameLog())
-        n += isWriteRequest(frame) ? 1 : 0;
-    return n;
-}
+// A double controller's boards, 1P on side 0: they differ everywhere.
+const QVector<BoardSide> kDistinctPair = {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}};
 
 } // namespace
 
-Q_DECLARE_METATYPE(QVector<Side>)
+Q_DECLARE_METATYPE(QVector<BoardSide>)
 
 class TestWindowRefresh : public ConnectedWindowTest
 {
@@ -92,9 +51,8 @@ private slots:
     void followStepStores();
     void followStoresOnlyTheRunMode();
     void signalsBlocked();
-    void lightStyleOutsideTheBlocks();
+    void valuesNoControlItemFits();
     void lightBarSlotOutsideTheBlocks();
-    void globalBelowItsMinimum();
     void runModeNotRead();
     void roleConflictLeavesOnlyTheFollowStep();
     void openComparisonLeavesOnlyTheFollowStep();
@@ -106,33 +64,14 @@ private slots:
     void screenshotsWhenAsked();
 
 private:
-    // The boards of `sides` on the bus, configured; a double controller's
-    // two boards are served by the sides of their index.
-    QList<BoardPtr> addConfigured(int kind, const QVector<Side> &sides, quint8 runMode = 2);
     // A window whose first pass found no board: the user acts before any
     // board is there, and plugIn() brings the boards.
     TestWindow *openEmptyWindow();
     void plugIn() { window()->UsbPlugIn(QString()); }
-    // Starts a connection with `start` (openWindow or plugIn) and waits
-    // until every started side is refreshed. With two boards the side
-    // `first` is refreshed first: until then the other board names no model
-    // to its worker, whose tries fail and are retried.
-    bool connectInOrder(const std::function<void()> &start, const QList<BoardPtr> &boards, int first);
-    // The reads the window handled, in order, as sides.
-    QList<int> readOrder();
     // Every expectation of `reports` met; weight levels a board does not
     // send show what its worker's record holds.
     void verify(const QVector<Report> &reports, int kind);
 };
-
-QList<BoardPtr> TestWindowRefresh::addConfigured(int kind, const QVector<Side> &sides, quint8 runMode)
-{
-    const QList<BoardPtr> boards = kind == DEV_DOUBLE ? addBoards(DEV_DOUBLE)
-                                                      : QList<BoardPtr>{addBoard(DeviceKind(kind), sides.first().role)};
-    for (const Side &side : sides)
-        configure(boards.at(kind == DEV_DOUBLE ? side.side : 0), side, runMode);
-    return boards;
-}
 
 TestWindow *TestWindowRefresh::openEmptyWindow()
 {
@@ -142,86 +81,37 @@ TestWindow *TestWindowRefresh::openEmptyWindow()
     return w;
 }
 
-bool TestWindowRefresh::connectInOrder(const std::function<void()> &start, const QList<BoardPtr> &boards, int first)
-{
-    BoardPtr later;
-    if (boards.size() == 2) {
-        later = boards.at(1 - first);
-        // The pass's own version read comes first; every one after it fails.
-        BoardFaults faults;
-        faults.versionChangeFrom = later->receivedCommands().count(CMD_SYNC_VERSION) + 2;
-        faults.changedVersion = QStringLiteral("QM410_UNKNOWN_V01");
-        later->setFaults(faults);
-    }
-    const int listedBefore = passes ? passes->listed : 0;
-    start();
-    // Until the pass has listed the boards, the sides are the last connection's.
-    if (!QTest::qWaitFor([this, listedBefore] { return passes->listed > listedBefore; }, kWaitMs))
-        return false;
-    if (later) {
-        const quint8 firstBit = quint8(1u << first);
-        const bool firstDone = QTest::qWaitFor([this, firstBit] { return (window()->sidesRefreshed() & firstBit) != 0; },
-                                               kWaitMs);
-        later->setFaults(BoardFaults());
-        if (!firstDone)
-            return false;
-    }
-    return waitConnected();
-}
-
-QList<int> TestWindowRefresh::readOrder()
-{
-    QList<int> sides;
-    for (const WorkerResult &result : qAsConst(results().results)) {
-        if (result.code == EXEC_PARAMS_READ)
-            sides << result.side;
-    }
-    return sides;
-}
-
 void TestWindowRefresh::verify(const QVector<Report> &reports, int kind)
 {
-    const QVector<Expectation> list = expectations(reports, kind);
-    QVERIFY(list.size() > 100);
-    QStringList levels;
+    QVERIFY(expectations(reports, kind).size() > 100);
+    quint8 levels[10] = {};
     {
-        const UsbHandleThread *worker = window()->workerOf(0);
-        QMutexLocker lock(&worker->ioMutex);
-        for (quint8 level : worker->turnableWeightLevel)
-            levels << QString::number(level);
+        QMutexLocker lock(&window()->workerOf(0)->ioMutex);
+        std::copy(std::begin(window()->workerOf(0)->turnableWeightLevel), std::end(window()->workerOf(0)->turnableWeightLevel), levels);
     }
-    const bool boardSendsLevels = DeviceLayout::hasWeightLevels(reports.first().firmwareVersion);
-    QStringList failures;
-    for (Expectation e : list) {
-        if (!boardSendsLevels && e.widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")))
-            e.value = levels.at(e.widget.section(QLatin1Char('_'), 1).toInt() - 1);
-        const QString problem = mismatch(window(), e);
-        if (!problem.isEmpty())
-            failures << problem;
-    }
+    const QStringList failures = mismatchesShown(window(), reports, kind, levels);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 void TestWindowRefresh::everyControl_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QVector<Side>>("sides");   // in report order
-    QTest::newRow("double, 2P last") << int(DEV_DOUBLE)
-                                     << QVector<Side>{{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}};
+    QTest::addColumn<QVector<BoardSide>>("sides");   // in report order
+    QTest::newRow("double, 2P last") << int(DEV_DOUBLE) << kDistinctPair;
     QTest::newRow("double, 1P last") << int(DEV_DOUBLE)
-                                     << QVector<Side>{{1, 1, 1, kDoubleVersion}, {0, 0, 0, kDoubleVersion}};
+                                     << QVector<BoardSide>{{1, 1, 1, kDoubleVersion}, {0, 0, 0, kDoubleVersion}};
     QTest::newRow("double, 1P on side 1") << int(DEV_DOUBLE)
-                                          << QVector<Side>{{0, 1, 1, kDoubleVersion}, {1, 0, 0, kDoubleVersion}};
-    QTest::newRow("single, role 1") << int(DEV_SINGLE) << QVector<Side>{{0, 1, 1, kSingleVersion}};
-    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << QVector<Side>{{0, 0, 0, kPlusVersion}};
-    QTest::newRow("entry, role 1") << int(DEV_KESTRELVOX_ENTRY) << QVector<Side>{{0, 0, 1, kEntryVersion}};
+                                          << QVector<BoardSide>{{0, 1, 1, kDoubleVersion}, {1, 0, 0, kDoubleVersion}};
+    QTest::newRow("single, role 1") << int(DEV_SINGLE) << QVector<BoardSide>{{0, 1, 1, kSingleVersion}};
+    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << QVector<BoardSide>{{0, 0, 0, kPlusVersion}};
+    QTest::newRow("entry, role 1") << int(DEV_KESTRELVOX_ENTRY) << QVector<BoardSide>{{0, 0, 1, kEntryVersion}};
 }
 
 void TestWindowRefresh::everyControl()
 {
     QFETCH(int, kind);
-    QFETCH(QVector<Side>, sides);
-    const QList<BoardPtr> boards = addConfigured(kind, sides);
+    QFETCH(QVector<BoardSide>, sides);
+    const QList<BoardPtr> boards = addConfiguredBoards(kind, sides, 2);
     // Two boards that differ everywhere are compared at the second read;
     // the question ends without a button, so each read is refreshed as is.
     tips.answer = kNoAnswer;
@@ -229,11 +119,11 @@ void TestWindowRefresh::everyControl()
 
     QList<int> order;
     QVector<Report> reports;
-    for (const Side &side : qAsConst(sides)) {
+    for (const BoardSide &side : qAsConst(sides)) {
         order << side.side;
         reports << Report{distinctiveBoard(side.seed, 2, side.role), side.version, QStringLiteral("PCB-%1").arg(side.seed)};
     }
-    QCOMPARE(readOrder(), order);
+    QCOMPARE(paramsReadOrder(), order);
     for (int i = 0; i < boards.size(); ++i)
         QCOMPARE(window()->workerOf(quint8(i))->devicePath, pathOf(boards.at(i)));
     verify(reports, kind);
@@ -241,7 +131,7 @@ void TestWindowRefresh::everyControl()
     QCOMPARE(tips.shown.size(), tips.choices);
     // A refresh writes widgets only: nothing reached a board, no write waits.
     for (const BoardPtr &board : boards)
-        QCOMPARE(writeRequests(board), 0);
+        QCOMPARE(writeRequestCount(*board), 0);
     QVERIFY(!window()->writeTimeoutRunning());
 }
 
@@ -250,14 +140,14 @@ void TestWindowRefresh::onlyTheRunModesPage()
     // Earlier pairs ran the other modes with every box unticked, so no other
     // page follows its global widgets (a user reaches the run mode's page only).
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    const Tweak ownValues = [](BoardConfig &c) {
+    const ConfigTweak ownValues = [](BoardConfig &c) {
         for (auto &masks : c.modeParamMask)
             masks.fill(0);
     };
     tips.answer = kNoAnswer;
     for (const auto &modes : {std::make_pair(0, 5), std::make_pair(4, 1), std::make_pair(3, 3)}) {
-        configure(boards.at(0), {0, 0, 0, kDoubleVersion}, quint8(modes.first), ownValues);
-        configure(boards.at(1), {1, 1, 1, kDoubleVersion}, quint8(modes.second), ownValues);
+        configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, quint8(modes.first), ownValues);
+        configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, quint8(modes.second), ownValues);
         QVERIFY(connectInOrder(window() ? std::function<void()>([this] { plugIn(); }) : [this] { openWindow(); },
                                boards, 0));
     }
@@ -270,8 +160,8 @@ void TestWindowRefresh::onlyTheRunModesPage()
     const QList<int> before = pageValues();
     const QString label = reverseTimeLabel(w, 0)->text();
 
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
     QCOMPARE(pageValues(), before);
     QCOMPARE(reverseTimeLabel(w, 0)->text(), label);
@@ -286,7 +176,7 @@ void TestWindowRefresh::followStepStores()
 {
     // Seed 0 on mode 2 follows the resistance dead zone (11) and the
     // reverse dead zone (15); seed 1 the start dead zone (10) and rotation (12).
-    const QList<BoardPtr> boards = addConfigured(DEV_DOUBLE, {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}});
+    const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
     const DistinctiveBoard one = distinctiveBoard(0, 2, 0);
@@ -313,7 +203,7 @@ void TestWindowRefresh::followStepStores()
     QCOMPARE(boards.at(0)->config().modeParam[2][e_TurntableReserveDeadZone], one.modeParam[2][e_TurntableReserveDeadZone]);
     QCOMPARE(boards.at(1)->config().modeParam[2][e_TurntableDeadZone], two.modeParam[2][e_TurntableDeadZone]);
     for (const BoardPtr &board : boards)
-        QCOMPARE(writeRequests(board), 0);
+        QCOMPARE(writeRequestCount(*board), 0);
 }
 
 void TestWindowRefresh::followStoresOnlyTheRunMode()
@@ -321,14 +211,14 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
     // A first read in mode 0 unticks mode 0's start dead-zone box; mode 2's
     // stays ticked as the form has it.
     const BoardPtr board = addBoard(DEV_SINGLE);
-    configure(board, {0, 0, 0, kSingleVersion}, 0, [](BoardConfig &c) { c.modeParamMask[0][e_TurntableDeadZone] = 0; });
+    configureBoard(*board, {0, 0, 0, kSingleVersion}, 0, [](BoardConfig &c) { c.modeParamMask[0][e_TurntableDeadZone] = 0; });
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(!deadZoneCheck(w, 0)->isChecked());
     QVERIFY(deadZoneCheck(w, 2)->isChecked());
 
     // Found again, the board runs mode 0 with that box ticked.
-    configure(board, {0, 0, 0, kSingleVersion}, 0, [](BoardConfig &c) {
+    configureBoard(*board, {0, 0, 0, kSingleVersion}, 0, [](BoardConfig &c) {
         c.modeParamMask[0][e_TurntableDeadZone] = 1;
         c.modeParam[0][e_TurntableDeadZone] = 9;
         c.modeParamMask[2][e_TurntableDeadZone] = 0;
@@ -348,7 +238,7 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
         QCOMPARE(w->workerOf(0)->modeParam[0][e_TurntableDeadZone], quint16(5));
     }
     QCOMPARE(board->config().modeParam[0][e_TurntableDeadZone], quint16(9));
-    QCOMPARE(writeRequests(board), 0);
+    QCOMPARE(writeRequestCount(*board), 0);
 }
 
 void TestWindowRefresh::signalsBlocked()
@@ -356,8 +246,8 @@ void TestWindowRefresh::signalsBlocked()
     // First the opposite of what the boards will hold, so both radio pairs
     // change: 1P's turntable as buttons, 2P's as analogs.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 0; });
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 1; });
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 0; });
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 1; });
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
     TestWindow *w = window();
@@ -381,8 +271,8 @@ void TestWindowRefresh::signalsBlocked()
 
     // Found again with their own values: the whole reconnection, its
     // refreshes among them, emits nothing else.
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
     int radioSignals = 0;
     for (const auto &[object, spy] : spies) {
@@ -398,15 +288,22 @@ void TestWindowRefresh::signalsBlocked()
     QVERIFY(byName<QRadioButton>(w, "radioButton2PBtn")->isChecked());
 }
 
-void TestWindowRefresh::lightStyleOutsideTheBlocks()
+void TestWindowRefresh::valuesNoControlItemFits()
 {
     TestWindow *w = openEmptyWindow();
     const QString before = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
-    // The boards hold styles past the five their colour blocks have; the
-    // worker takes the global block as it comes.
+    // The boards hold light styles past the five their colour blocks have
+    // and a global dead zone of 1 below its minimum of 2, with the dead-zone
+    // boxes of mode 2 ticked; the worker takes the blocks as they come.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.globalParam[e_TurntableLightStyle] = 7; });
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) { c.globalParam[e_TurntableLightStyle] = 5; });
+    for (int side = 0; side < 2; ++side) {
+        configureBoard(*boards.at(side), {side, side, quint8(side), kDoubleVersion}, 2, [side](BoardConfig &c) {
+            c.globalParam[e_TurntableLightStyle] = side == 0 ? 7 : 5;
+            c.globalParam[e_TurntableDeadZone] = 1;
+            c.modeParamMask[2][e_TurntableDeadZone] = 1;
+            c.modeParam[2][e_TurntableDeadZone] = quint16(6 + side);
+        });
+    }
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
 
@@ -414,18 +311,30 @@ void TestWindowRefresh::lightStyleOutsideTheBlocks()
                                 byName<QPushButton>(w, "Btn2pLeftColor"), byName<QPushButton>(w, "Btn2pRightColor")})
         QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), before);
-    // Past the combo's items: no current item.
+    // Past the combo's items, or below its minimum: no current item.
     QCOMPARE(byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->currentIndex(), -1);
     QCOMPARE(byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->currentIndex(), -1);
+    QCOMPARE(byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->currentIndex(), -1);
+    for (int entry : {2, 6 + 2}) {
+        QVERIFY(deadZoneCheck(w, entry)->isChecked());
+        QCOMPARE(deadZoneCombo(w, entry)->currentIndex(), -1);
+        QVERIFY(!deadZoneCombo(w, entry)->isEnabled());
+    }
+    for (quint8 side = 0; side < 2; ++side) {
+        QMutexLocker lock(&w->workerOf(side)->ioMutex);
+        // Nothing stored: not min - 1, not 65535.
+        QCOMPARE(w->workerOf(side)->modeParam[2][e_TurntableDeadZone], quint16(6 + side));
+    }
     // The rest of the refresh went on: the 2P board reported last.
     QCOMPARE(byName<QComboBox>(w, "comboBoxSleep")->currentIndex(), 3);
+    for (const BoardPtr &board : boards)
+        QCOMPARE(writeRequestCount(*board), 0);
 }
-
 void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
 {
     // First a stored slot in the block: index 1 shows the slot's colour.
     const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
-    configure(board, {0, 0, 0, kPlusVersion}, 2);
+    configureBoard(*board, {0, 0, 0, kPlusVersion}, 2);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QPushButton *colour = byName<QPushButton>(w, "Btn1pLeftColor_2");
@@ -435,7 +344,7 @@ void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
 
     // Then the board holds slot 3 with a minimum of 2: the combo's index is
     // 1 again, the slot has no colour block, the button hides unpainted.
-    configure(board, {0, 0, 0, kPlusVersion}, 2, [](BoardConfig &c) {
+    configureBoard(*board, {0, 0, 0, kPlusVersion}, 2, [](BoardConfig &c) {
         c.globalParam[e_LightBarStyle] = 3;
         c.globalParamMin[e_LightBarStyle] = 2;
     });
@@ -445,29 +354,6 @@ void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
     QCOMPARE(colour->styleSheet(), colourButtonStyleSheet(255, 0, 255));
 }
 
-void TestWindowRefresh::globalBelowItsMinimum()
-{
-    // Global dead zone 1, minimum 2; mode 2's box ticked.
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    configure(board, {0, 0, 0, kSingleVersion}, 2, [](BoardConfig &c) {
-        c.globalParam[e_TurntableDeadZone] = 1;
-        c.modeParamMask[2][e_TurntableDeadZone] = 1;
-        c.modeParam[2][e_TurntableDeadZone] = 6;
-    });
-    TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
-    QCOMPARE(byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->currentIndex(), -1);
-    QVERIFY(deadZoneCheck(w, 2)->isChecked());
-    QCOMPARE(deadZoneCombo(w, 2)->currentIndex(), -1);
-    QVERIFY(!deadZoneCombo(w, 2)->isEnabled());
-    {
-        QMutexLocker lock(&w->workerOf(0)->ioMutex);
-        // Nothing stored: not min - 1, not 65535.
-        QCOMPARE(w->workerOf(0)->modeParam[2][e_TurntableDeadZone], quint16(6));
-    }
-    QCOMPARE(writeRequests(board), 0);
-}
-
 void TestWindowRefresh::runModeNotRead()
 {
     // The 1P board runs mode 3, the 2P board mode 2 and reports last: the
@@ -475,14 +361,14 @@ void TestWindowRefresh::runModeNotRead()
     // its global reverse dead zone and nothing else.
     constexpr int kOwnMode = 3;
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    const Tweak ownPage = [](BoardConfig &c) {
+    const ConfigTweak ownPage = [](BoardConfig &c) {
         c.runMode = kOwnMode;
         for (int index : {e_TurntablReverseTimeInterval, e_TurntableDeadZone})
             c.modeParamMask[kOwnMode][index] = 0;
         c.modeParamMask[kOwnMode][e_TurntableReserveDeadZone] = 1;
     };
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, kOwnMode, ownPage);
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, kOwnMode, ownPage);
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
     TestWindow *w = window();
@@ -494,7 +380,7 @@ void TestWindowRefresh::runModeNotRead()
     // Found again, the 1P board sends a run mode no mode has, which its
     // worker refuses: its record keeps mode 3 from the earlier read, and
     // the board reports last with other values everywhere.
-    configure(boards.at(0), {0, 2, 0, kDoubleVersion}, 7, [&ownPage](BoardConfig &c) {
+    configureBoard(*boards.at(0), {0, 2, 0, kDoubleVersion}, 7, [&ownPage](BoardConfig &c) {
         ownPage(c);
         c.runMode = 7;
     });
@@ -502,7 +388,7 @@ void TestWindowRefresh::runModeNotRead()
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 1));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
-    QCOMPARE(readOrder().mid(2), (QList<int>{1, 0}));
+    QCOMPARE(paramsReadOrder().mid(2), (QList<int>{1, 0}));
 
     QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);
     QCOMPARE(byName<QTabWidget>(w, "tabWidget")->currentIndex(), 2);
@@ -529,7 +415,7 @@ void TestWindowRefresh::runModeNotRead()
 void TestWindowRefresh::roleConflictLeavesOnlyTheFollowStep()
 {
     const BoardPtr board = addBoard(DEV_SINGLE);
-    configure(board, {0, 0, 0, kSingleVersion}, 2);
+    configureBoard(*board, {0, 0, 0, kSingleVersion}, 2);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     // The user drags the global hold time to its end (the board's 230);
@@ -548,7 +434,7 @@ void TestWindowRefresh::roleConflictLeavesOnlyTheFollowStep()
     // role check opens a conflict at its connection, before its read is
     // handled. Its ranges still apply: hold time up to 200, clamped
     // without a signal and without the labels.
-    configure(board, {0, 1, 2, kSingleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
+    configureBoard(*board, {0, 1, 2, kSingleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
     tips.clear();
     QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
     QCOMPARE(tips.keys(), QStringList{TipKey::Tips_Blank_Conflict});
@@ -569,7 +455,7 @@ void TestWindowRefresh::openComparisonLeavesOnlyTheFollowStep()
     // The boards differ: at the 2P board's read the comparison asks. While
     // the question is open a hot-plug pass finds both boards again, now with
     // other values and a hold-time minimum above the value shown.
-    const QList<BoardPtr> boards = addConfigured(DEV_DOUBLE, {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}});
+    const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
     const int shownHold = distinctiveBoard(0, 2, 0).globalParam[e_TurntableHoldTime];
     int release = -1;
     int sleep = -1;
@@ -583,7 +469,7 @@ void TestWindowRefresh::openComparisonLeavesOnlyTheFollowStep()
             sleep = byName<QComboBox>(w, "comboBoxSleep")->currentIndex();
             key = keyEdit(w, 0, 0)->text();
             for (int side = 0; side < 2; ++side) {
-                configure(boards.at(side), {side, side + 2, quint8(side), kDoubleVersion}, 2, [](BoardConfig &c) {
+                configureBoard(*boards.at(side), {side, side + 2, quint8(side), kDoubleVersion}, 2, [](BoardConfig &c) {
                     c.globalParamMin[e_TurntableHoldTime] = 20;
                 });
             }
@@ -608,12 +494,12 @@ void TestWindowRefresh::openComparisonLeavesOnlyTheFollowStep()
     QCOMPARE(holdTimeLabel(w, 4)->text(), QStringLiteral("20ms"));
     // The question's answer came after both boards were found again: nothing is copied.
     for (const BoardPtr &board : boards)
-        QCOMPARE(writeRequests(board), 0);
+        QCOMPARE(writeRequestCount(*board), 0);
 }
 
 void TestWindowRefresh::sliderRanges()
 {
-    const QList<BoardPtr> boards = addConfigured(DEV_DOUBLE, {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}});
+    const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
     TestWindow *w = window();
@@ -643,8 +529,8 @@ void TestWindowRefresh::sliderRanges()
         });
     // Found again: the 1P board's hold time ends at 200, the 2P board's
     // release time runs from 3 to 90; the 1P board connects first.
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) {
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) {
         c.globalParamMin[e_ReleaseTime] = 3;
         c.globalParamMax[e_ReleaseTime] = 90;
     });
@@ -672,8 +558,8 @@ void TestWindowRefresh::perModeEditsStoreIntoTheRunModeBlocks()
     // 1P runs mode 2, 2P mode 3 with a resolution minimum of 4; both pages'
     // resolution boxes and the 2P dead-zone box of mode 3 are unticked.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    configure(boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeParamMask[2][e_TurntableResolution] = 0; });
-    configure(boards.at(1), {1, 1, 1, kDoubleVersion}, 3, [](BoardConfig &c) {
+    configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeParamMask[2][e_TurntableResolution] = 0; });
+    configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 3, [](BoardConfig &c) {
         c.modeParamMask[3][e_TurntableResolution] = 0;
         c.globalParamMin[e_TurntableResolution] = 4;
     });
@@ -731,7 +617,7 @@ void TestWindowRefresh::tailSwitchesAndEditors()
 {
     // Seed 1: button lights off, turntable lights on.
     const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
-    configure(board, {0, 1, 0, kPlusVersion}, 2);
+    configureBoard(*board, {0, 1, 0, kPlusVersion}, 2);
     TestWindow *w = openWindow();
     QSignalSpy restarts(buttonLightPowerSwitch(w), &ElaToggleSwitch::toggled);
     QVERIFY(waitConnected());
@@ -752,7 +638,7 @@ void TestWindowRefresh::tailSwitchesAndEditors()
         QTest::keyClicks(debugParamEdit(w, i), QStringLiteral("9"));
 
     // Seed 0, found again: the switches turn, the editors show the record.
-    configure(board, {0, 0, 0, kPlusVersion}, 2);
+    configureBoard(*board, {0, 0, 0, kPlusVersion}, 2);
     QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
     QVERIFY(buttonLightPowerSwitch(w)->isToggled());
     QVERIFY(!turntableLightPowerSwitch(w)->isToggled());
@@ -786,9 +672,9 @@ void TestWindowRefresh::screenshotsWhenAsked()
     if (kind == DEV_DOUBLE)
         save(QStringLiteral("disconnected"));
     const QString version = kind == DEV_DOUBLE ? kDoubleVersion : kind == DEV_SINGLE ? kSingleVersion : kPlusVersion;
-    const QVector<Side> sides = kind == DEV_DOUBLE ? QVector<Side>{{0, 0, 0, version}, {1, 1, 1, version}}
-                                                   : QVector<Side>{{0, 0, 0, version}};
-    const QList<BoardPtr> boards = addConfigured(kind, sides);
+    const QVector<BoardSide> sides = kind == DEV_DOUBLE ? QVector<BoardSide>{{0, 0, 0, version}, {1, 1, 1, version}}
+                                                   : QVector<BoardSide>{{0, 0, 0, version}};
+    const QList<BoardPtr> boards = addConfiguredBoards(kind, sides, 2);
     tips.answer = kNoAnswer;
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
     save(name + QStringLiteral("-mode2"));
@@ -800,7 +686,7 @@ void TestWindowRefresh::screenshotsWhenAsked()
         return;
     }
     // The keyboard page is mode 4's: the board runs it when found again.
-    configure(boards.first(), sides.first(), 4);
+    configureBoard(*boards.first(), sides.first(), 4);
     QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
     save(name + QStringLiteral("-keyboard"));
 }
