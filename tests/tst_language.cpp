@@ -221,7 +221,7 @@ void TestLanguage::runTimeLabelsKeepTheirTexts()
         QVERIFY(chineseRecordOfPack().contains(label->objectName().toUtf8() + '='));
         shown << label->text();
     }
-    QCOMPARE(shown.first(), w->workerOf(0)->firmwareVersion);
+    QCOMPARE(shown.first(), SimulatedBus::instance().devices().first().board->version());
     pick(chinese());
     for (int i = 0; i < shown.size(); ++i)
         QCOMPARE(labels[i]->text(), shown.at(i));

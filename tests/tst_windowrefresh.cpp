@@ -64,22 +64,21 @@ private slots:
     void screenshotsWhenAsked();
 
 private:
-    // A window whose first pass found no board: the user acts before any
-    // board is there, and plugIn() brings the boards.
-    TestWindow *openEmptyWindow();
     void plugIn() { window()->UsbPlugIn(QString()); }
+    // The window opens on `boards`, or a hot-plug pass finds them again;
+    // side `first` is refreshed first (see connectInOrder).
+    bool openConnected(const QList<BoardPtr> &boards, int first = 0)
+    {
+        return connectInOrder([this] { openWindow(); }, boards, first);
+    }
+    bool reconnect(const QList<BoardPtr> &boards, int first = 0)
+    {
+        return connectInOrder([this] { plugIn(); }, boards, first);
+    }
     // Every expectation of `reports` met; weight levels a board does not
     // send show what its worker's record holds.
     void verify(const QVector<Report> &reports, int kind);
 };
-
-TestWindow *TestWindowRefresh::openEmptyWindow()
-{
-    TestWindow *w = openWindow();
-    if (!waitPassesListed(1))
-        qWarning("TestWindowRefresh: the first pass did not end");
-    return w;
-}
 
 void TestWindowRefresh::verify(const QVector<Report> &reports, int kind)
 {
@@ -115,7 +114,7 @@ void TestWindowRefresh::everyControl()
     // Two boards that differ everywhere are compared at the second read;
     // the question ends without a button, so each read is refreshed as is.
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, sides.first().side));
+    QVERIFY(openConnected(boards, sides.first().side));
 
     QList<int> order;
     QVector<Report> reports;
@@ -148,8 +147,7 @@ void TestWindowRefresh::onlyTheRunModesPage()
     for (const auto &modes : {std::make_pair(0, 5), std::make_pair(4, 1), std::make_pair(3, 3)}) {
         configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, quint8(modes.first), ownValues);
         configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, quint8(modes.second), ownValues);
-        QVERIFY(connectInOrder(window() ? std::function<void()>([this] { plugIn(); }) : [this] { openWindow(); },
-                               boards, 0));
+        QVERIFY(window() ? reconnect(boards) : openConnected(boards));
     }
     TestWindow *w = window();
     const auto pageValues = [w] {
@@ -162,7 +160,7 @@ void TestWindowRefresh::onlyTheRunModesPage()
 
     configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
     configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
+    QVERIFY(reconnect(boards));
     QCOMPARE(pageValues(), before);
     QCOMPARE(reverseTimeLabel(w, 0)->text(), label);
     QCOMPARE(byName<QTabWidget>(w, "tabWidget")->currentIndex(), 2);
@@ -178,7 +176,7 @@ void TestWindowRefresh::followStepStores()
     // reverse dead zone (15); seed 1 the start dead zone (10) and rotation (12).
     const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     const DistinctiveBoard one = distinctiveBoard(0, 2, 0);
     const DistinctiveBoard two = distinctiveBoard(1, 2, 1);
     const UsbHandleThread *board1P = window()->workerOf(0);
@@ -224,7 +222,7 @@ void TestWindowRefresh::followStoresOnlyTheRunMode()
         c.modeParamMask[2][e_TurntableDeadZone] = 0;
         c.modeParam[2][e_TurntableDeadZone] = 8;
     });
-    QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
+    QVERIFY(reconnect({board}));
 
     const int global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->currentIndex();
     QCOMPARE(global, 5 - 2);
@@ -249,7 +247,7 @@ void TestWindowRefresh::signalsBlocked()
     configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 0; });
     configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2, [](BoardConfig &c) { c.modeKeyMap[3][9] = 1; });
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     TestWindow *w = window();
     QVERIFY(byName<QRadioButton>(w, "radioButton1PBtn")->isChecked());
     QVERIFY(byName<QRadioButton>(w, "radioButton2Panalogs")->isChecked());
@@ -273,7 +271,7 @@ void TestWindowRefresh::signalsBlocked()
     // refreshes among them, emits nothing else.
     configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, 2);
     configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
+    QVERIFY(reconnect(boards));
     int radioSignals = 0;
     for (const auto &[object, spy] : spies) {
         if (spy->isEmpty())
@@ -290,22 +288,28 @@ void TestWindowRefresh::signalsBlocked()
 
 void TestWindowRefresh::valuesNoControlItemFits()
 {
-    TestWindow *w = openEmptyWindow();
+    // First the boards' light style "Trigger": both colour buttons shown.
+    const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
+    tips.answer = kNoAnswer;
+    QVERIFY(openConnected(boards));
+    TestWindow *w = window();
+    QVERIFY(!byName<QPushButton>(w, "Btn1pLeftColor")->isHidden());
     const QString before = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
-    // The boards hold light styles past the five their colour blocks have
-    // and a global dead zone of 1 below its minimum of 2, with the dead-zone
-    // boxes of mode 2 ticked; the worker takes the blocks as they come.
-    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    QCOMPARE(before, sheetOf(distinctiveBoard(0, 2, 0).turntableRgb[0]));
+
+    // Found again, the boards hold light styles past the five their colour
+    // blocks have and a global dead zone of 1 below its minimum of 2, with
+    // the dead-zone boxes of mode 2 ticked: the worker takes the blocks as
+    // they come. Their seeds are swapped, so other values come too.
     for (int side = 0; side < 2; ++side) {
-        configureBoard(*boards.at(side), {side, side, quint8(side), kDoubleVersion}, 2, [side](BoardConfig &c) {
+        configureBoard(*boards.at(side), {side, 1 - side, quint8(side), kDoubleVersion}, 2, [side](BoardConfig &c) {
             c.globalParam[e_TurntableLightStyle] = side == 0 ? 7 : 5;
             c.globalParam[e_TurntableDeadZone] = 1;
             c.modeParamMask[2][e_TurntableDeadZone] = 1;
             c.modeParam[2][e_TurntableDeadZone] = quint16(6 + side);
         });
     }
-    tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
+    QVERIFY(reconnect(boards));
 
     for (QPushButton *button : {byName<QPushButton>(w, "Btn1pLeftColor"), byName<QPushButton>(w, "Btn1pRightColor"),
                                 byName<QPushButton>(w, "Btn2pLeftColor"), byName<QPushButton>(w, "Btn2pRightColor")})
@@ -325,8 +329,8 @@ void TestWindowRefresh::valuesNoControlItemFits()
         // Nothing stored: not min - 1, not 65535.
         QCOMPARE(w->workerOf(side)->modeParam[2][e_TurntableDeadZone], quint16(6 + side));
     }
-    // The rest of the refresh went on: the 2P board reported last.
-    QCOMPARE(byName<QComboBox>(w, "comboBoxSleep")->currentIndex(), 3);
+    // The rest of the refresh went on: the 2P board, seed 0 now, reported last.
+    QCOMPARE(byName<QComboBox>(w, "comboBoxSleep")->currentIndex(), int(distinctiveBoard(0, 2, 1).sleep));
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequestCount(*board), 0);
 }
@@ -348,7 +352,7 @@ void TestWindowRefresh::lightBarSlotOutsideTheBlocks()
         c.globalParam[e_LightBarStyle] = 3;
         c.globalParamMin[e_LightBarStyle] = 2;
     });
-    QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
+    QVERIFY(reconnect({board}));
     QCOMPARE(byName<QComboBox>(w, "ComboBoxLightBar")->currentIndex(), 1);
     QVERIFY(colour->isHidden());
     QCOMPARE(colour->styleSheet(), colourButtonStyleSheet(255, 0, 255));
@@ -370,7 +374,7 @@ void TestWindowRefresh::runModeNotRead()
     configureBoard(*boards.at(0), {0, 0, 0, kDoubleVersion}, kOwnMode, ownPage);
     configureBoard(*boards.at(1), {1, 1, 1, kDoubleVersion}, 2);
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     TestWindow *w = window();
     QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);
     QVERIFY(reserveDeadZoneCheck(w, kOwnMode)->isChecked());
@@ -386,7 +390,7 @@ void TestWindowRefresh::runModeNotRead()
     });
     tips.clear();
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 1));
+    QVERIFY(reconnect(boards, 1));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
     QCOMPARE(paramsReadOrder().mid(2), (QList<int>{1, 0}));
 
@@ -418,11 +422,11 @@ void TestWindowRefresh::roleConflictLeavesOnlyTheFollowStep()
     configureBoard(*board, {0, 0, 0, kSingleVersion}, 2);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    // The user drags the global hold time to its end (the board's 230);
+    // The user takes the global hold time to its end (the board's 230);
     // mode 4's box is ticked, so its slider follows.
     QSlider *globalHold = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
     QVERIFY(holdTimeCheck(w, 4)->isChecked());
-    globalHold->setValue(globalHold->maximum());
+    QTest::keyClick(globalHold, Qt::Key_End);
     QCOMPARE(globalHold->value(), 230);
     QCOMPARE(holdTimeSlider(w, 4)->value(), 230);
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
@@ -436,7 +440,7 @@ void TestWindowRefresh::roleConflictLeavesOnlyTheFollowStep()
     // without a signal and without the labels.
     configureBoard(*board, {0, 1, 2, kSingleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
     tips.clear();
-    QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
+    QVERIFY(reconnect({board}));
     QCOMPARE(tips.keys(), QStringList{TipKey::Tips_Blank_Conflict});
 
     // Only the follow step ran: the per-mode slider and its label show the
@@ -477,7 +481,7 @@ void TestWindowRefresh::openComparisonLeavesOnlyTheFollowStep()
         }
         return passes->listed >= 2 && w->sidesRefreshed() == 3;
     });
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QTRY_COMPARE(tips.openNow, 0);
@@ -501,12 +505,12 @@ void TestWindowRefresh::sliderRanges()
 {
     const QList<BoardPtr> boards = addConfiguredBoards(DEV_DOUBLE, kDistinctPair, 2);
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     TestWindow *w = window();
     QSlider *release = byName<QSlider>(w, "horizontalSliderReleaseTime");
     QSlider *hold = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
-    // The user drags the hold time to its end, the boards' 230.
-    hold->setValue(hold->maximum());
+    // The user takes the hold time to its end, the boards' 230.
+    QTest::keyClick(hold, Qt::Key_End);
     QCOMPARE(hold->value(), 230);
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
     QSignalSpy moved(hold, &QSlider::valueChanged);
@@ -534,7 +538,7 @@ void TestWindowRefresh::sliderRanges()
         c.globalParamMin[e_ReleaseTime] = 3;
         c.globalParamMax[e_ReleaseTime] = 90;
     });
-    const bool connected = connectInOrder([this] { plugIn(); }, boards, 0);
+    const bool connected = reconnect(boards);
     disconnect(watch);
     QVERIFY(connected);
 
@@ -564,7 +568,7 @@ void TestWindowRefresh::perModeEditsStoreIntoTheRunModeBlocks()
         c.globalParamMin[e_TurntableResolution] = 4;
     });
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { openWindow(); }, boards, 0));
+    QVERIFY(openConnected(boards));
     TestWindow *w = window();
     QVERIFY(resolutionCombo(w, 3)->isEnabled());
     QVERIFY(deadZoneCombo(w, 6 + 3)->isEnabled());
@@ -600,7 +604,7 @@ void TestWindowRefresh::perModeEditsStoreIntoTheRunModeBlocks()
     refused.readsOnly = true;
     boards.at(0)->setReplyFault(CMD_SYNC_RUN_MODE, refused);
     SimulatedBus::instance().unplug(boards.at(1));
-    QVERIFY(connectInOrder([this] { plugIn(); }, {boards.at(0)}, 0));
+    QVERIFY(reconnect({boards.at(0)}));
     QCOMPARE(w->sidesStarted(), quint8(1));
     resolutionCombo(w, 3)->setCurrentIndex(0);
     {
@@ -624,8 +628,9 @@ void TestWindowRefresh::tailSwitchesAndEditors()
     QVERIFY(!buttonLightPowerSwitch(w)->isToggled());
     QVERIFY(turntableLightPowerSwitch(w)->isToggled());
 
-    // The debug parameters go to the board, which never sends them back:
-    // the user enters one in each editor, then types over them unsent.
+    // The debug parameters go to the board, which never sends them back.
+    // Their editors are kept hidden by the window; keys reach them all the
+    // same: a value with Enter in each, then typing over them unsent.
     for (int i = 0; i < 8; ++i) {
         ElaLineEdit *edit = debugParamEdit(w, i);
         edit->clear();
@@ -639,7 +644,7 @@ void TestWindowRefresh::tailSwitchesAndEditors()
 
     // Seed 0, found again: the switches turn, the editors show the record.
     configureBoard(*board, {0, 0, 0, kPlusVersion}, 2);
-    QVERIFY(connectInOrder([this] { plugIn(); }, {board}, 0));
+    QVERIFY(reconnect({board}));
     QVERIFY(buttonLightPowerSwitch(w)->isToggled());
     QVERIFY(!turntableLightPowerSwitch(w)->isToggled());
     for (int i = 0; i < 8; ++i)
@@ -668,7 +673,8 @@ void TestWindowRefresh::screenshotsWhenAsked()
         QVERIFY(window()->grab().save(QDir(dir).filePath(picture + QStringLiteral(".png"))));
     };
 
-    TestWindow *w = openEmptyWindow();
+    TestWindow *w = openWindow();
+    QVERIFY(waitPassesListed(1));
     if (kind == DEV_DOUBLE)
         save(QStringLiteral("disconnected"));
     const QString version = kind == DEV_DOUBLE ? kDoubleVersion : kind == DEV_SINGLE ? kSingleVersion : kPlusVersion;
@@ -676,7 +682,7 @@ void TestWindowRefresh::screenshotsWhenAsked()
                                                    : QVector<BoardSide>{{0, 0, 0, version}};
     const QList<BoardPtr> boards = addConfiguredBoards(kind, sides, 2);
     tips.answer = kNoAnswer;
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
+    QVERIFY(reconnect(boards));
     save(name + QStringLiteral("-mode2"));
     byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(2);
     save(name + QStringLiteral("-light"));
@@ -687,7 +693,7 @@ void TestWindowRefresh::screenshotsWhenAsked()
     }
     // The keyboard page is mode 4's: the board runs it when found again.
     configureBoard(*boards.first(), sides.first(), 4);
-    QVERIFY(connectInOrder([this] { plugIn(); }, boards, 0));
+    QVERIFY(reconnect(boards));
     save(name + QStringLiteral("-keyboard"));
 }
 
