@@ -45,6 +45,7 @@
 #include "workertestsupport.h"
 
 #include "boardconfig.h"
+#include "commandframe.h"
 #include "deviceopenmutex.h"
 #include "elaapplication.h"
 #include "executeresult.h"
@@ -367,6 +368,48 @@ protected:
     static QList<uint8_t> commandsFrom(const BoardPtr &board, int from)
     {
         return board->receivedCommands().mid(from);
+    }
+
+    // Starts a connection with `start` (openWindow, or a hot-plug pass of a
+    // window already open) and waits until its pass has listed the boards and
+    // every started side is refreshed. With a double controller's two boards
+    // the side `first` is refreshed first: until then the other board names
+    // no known model to its worker (the pass's own read of it is answered),
+    // so that worker's tries fail and are retried.
+    bool connectInOrder(const std::function<void()> &start, const QList<BoardPtr> &boards, int first = 0)
+    {
+        BoardPtr later;
+        if (boards.size() == 2) {
+            later = boards.at(1 - first);
+            BoardFaults faults;
+            faults.versionChangeFrom = later->receivedCommands().count(CMD_SYNC_VERSION) + 2;
+            faults.changedVersion = QStringLiteral("QM410_UNKNOWN_V01");
+            later->setFaults(faults);
+        }
+        const int listedBefore = passes ? passes->listed : 0;
+        start();
+        // Until the pass has listed the boards, the sides are the last connection's.
+        if (!QTest::qWaitFor([this, listedBefore] { return passes->listed > listedBefore; }, kWaitMs))
+            return false;
+        if (later) {
+            const quint8 firstBit = quint8(1u << first);
+            const bool firstDone = QTest::qWaitFor(
+                [this, firstBit] { return (m_window->sidesRefreshed() & firstBit) != 0; }, kWaitMs);
+            later->setFaults(BoardFaults());
+            if (!firstDone)
+                return false;
+        }
+        return waitConnected();
+    }
+    // The sides whose configuration reads the window handled, in order.
+    QList<int> paramsReadOrder()
+    {
+        QList<int> sides;
+        for (const WorkerResult &result : qAsConst(m_results->results)) {
+            if (result.code == EXEC_PARAMS_READ)
+                sides << result.side;
+        }
+        return sides;
     }
 
     TestTipPresenter tips;

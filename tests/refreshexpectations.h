@@ -11,9 +11,12 @@
 
 #include "boardconfig.h"
 #include "colourconversion.h"
+#include "commandframe.h"
 #include "deviceconfigrecord.h"
 #include "devicelayout.h"
 #include "keycodes.h"
+#include "simulatedboard.h"
+#include "simulatedbus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +25,14 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace RefreshExpectations {
 
@@ -457,6 +462,78 @@ inline QString mismatch(const QWidget *window, const Expectation &e)
         return QString();
     return QStringLiteral("%1.%2: %3, expected %4")
         .arg(e.widget, QString::fromLatin1(e.property), actual.toString(), e.value.toString());
+}
+
+// --- Simulated boards that carry them ------------------------------------------------
+
+// One board of a test: the side whose worker serves it, the seed of its
+// distinctive values, the role it reports and its version text.
+struct BoardSide
+{
+    int side;
+    int seed;
+    quint8 role;
+    QString version;
+};
+
+using ConfigTweak = std::function<void(BoardConfig &config)>;
+
+// The board takes the distinctive values of the side's seed (then `tweak`)
+// and reports its version and a main-board version named after the seed.
+inline void configureBoard(SimulatedBoard &board, const BoardSide &side, quint8 runMode, const ConfigTweak &tweak = {})
+{
+    BoardConfig config = board.config();
+    applyTo(distinctiveBoard(side.seed, runMode, side.role), config);
+    if (tweak)
+        tweak(config);
+    board.setConfig(config);
+    board.setVersion(side.version);
+    board.setMainBoardVersion(QStringLiteral("PCB-%1").arg(side.seed));
+}
+
+// The requests that changed something on the board: saves, restores,
+// transfers and the writes (payload byte 0 is 1) of its settings.
+inline int writeRequestCount(const SimulatedBoard &board)
+{
+    int n = 0;
+    for (const LoggedFrame &frame : board.frameLog()) {
+        const uint8_t command = frame.command();
+        const QByteArray payload = frame.payload();
+        const bool write = command == CMD_SAVE_PARAM || command == CMD_SET_DEFAULT || command == CMD_UPDATE
+            || (command != CMD_POLL_INPUT && command != CMD_HANDSHAKE && !payload.isEmpty() && payload.at(0) == 1);
+        n += write ? 1 : 0;
+    }
+    return n;
+}
+
+// The boards of `sides` on the simulated bus, configured in `runMode`: a
+// double controller's two boards by the side of their index (1P, then 2P
+// as the bus adds them), else one board of `kind` with the first side's role.
+inline QList<std::shared_ptr<SimulatedBoard>> addConfiguredBoards(int kind, const QVector<BoardSide> &sides,
+                                                                   quint8 runMode)
+{
+    QList<std::shared_ptr<SimulatedBoard>> boards = SimulatedBus::instance().addPreset(DeviceKind(kind));
+    for (const BoardSide &side : sides)
+        configureBoard(*boards.at(kind == DEV_DOUBLE ? side.side : 0), side, runMode);
+    return boards;
+}
+
+// What differs from the expectations of `reports` on `window`. A board
+// without weight levels (DeviceLayout::hasWeightLevels) sends none: its
+// edits show `recordLevels`, what the worker's record holds.
+inline QStringList mismatchesShown(const QWidget *window, const QVector<Report> &reports, int windowKind,
+                                   const quint8 (&recordLevels)[10])
+{
+    const bool levelsSent = reports.isEmpty() || DeviceLayout::hasWeightLevels(reports.first().firmwareVersion);
+    QStringList failures;
+    for (Expectation e : expectations(reports, windowKind)) {
+        if (!levelsSent && e.widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")))
+            e.value = QString::number(recordLevels[e.widget.section(QLatin1Char('_'), 1).toInt() - 1]);
+        const QString problem = mismatch(window, e);
+        if (!problem.isEmpty())
+            failures << problem;
+    }
+    return failures;
 }
 
 } // namespace RefreshExpectations
