@@ -37,6 +37,13 @@ QList<int> roleWrites(const BoardPtr &board)
     return roles;
 }
 
+// The role in the worker's record, read under its lock.
+uint8_t recordedRole(const UsbHandleThread *worker)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->runRole;
+}
+
 // The lock-out as the user meets it: nothing to edit, no DPI restart.
 bool locked(TestWindow *w)
 {
@@ -120,8 +127,8 @@ void TestWindowRole::happyPath()
     QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(0));
     QCOMPARE(m_boards.at(0)->config().runRole, uint8_t(1));
-    QCOMPARE(w->workerOf(1)->runRole, uint8_t(0));
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(1)), uint8_t(0));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
     // Board 1 took 1P, so the 2P step took board 0's key (a key on board 1
     // is ignored there: inputTheStepsIgnore).
     QCOMPARE(w->roleStepState(0), int(RoleIdle));
@@ -250,7 +257,7 @@ void TestWindowRole::failedWriteRestoresTheRole()
     QVERIFY(driver.done());
     QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->workerOf(1)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(1)), uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
     QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QCOMPARE(w->roleStepState(1), int(RoleIdle));
@@ -442,7 +449,7 @@ void TestWindowRole::singleBoardButtons()
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
     QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
     QVERIFY(tips.shown.last().popup);
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
 
@@ -459,7 +466,7 @@ void TestWindowRole::singleBoardButtons()
     QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     QCOMPARE(int(w->workerOf(0)->isConnected.load()), 1);
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
     QTRY_VERIFY(board->receivedCommands().contains(CMD_SYNC_RUN_MODE));
     QCOMPARE(board->restartCount(), 0);
     QCOMPARE(board->config().runRole, uint8_t(1));
