@@ -49,10 +49,12 @@
 #include "deviceopenmutex.h"
 #include "elaapplication.h"
 #include "executeresult.h"
+#include "rolestep.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
+#include "waitloop.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -177,6 +179,46 @@ public:
 private:
     bool m_held = true;
 };
+
+// Runs each step's action once its condition holds, in order, from a timer
+// that also fires inside nested event loops: a flow that runs inside a
+// click's slot (the role procedure) is driven from there. A flow still
+// running long after is interrupted, so a failing test ends instead of
+// hanging.
+class FlowStepDriver : public QObject
+{
+public:
+    static constexpr int kWatchdogMs = 30000;
+
+    FlowStepDriver()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            while (!m_steps.isEmpty() && m_steps.first().first()) {
+                const std::function<void()> act = m_steps.takeFirst().second;
+                act();
+            }
+        });
+        m_poll.start(5);
+        m_watchdog.setSingleShot(true);
+        connect(&m_watchdog, &QTimer::timeout, this, [] { WaitLoop::interruptAll(); });
+        m_watchdog.start(kWatchdogMs);
+    }
+    void then(std::function<bool()> when, std::function<void()> act) { m_steps.append({std::move(when), std::move(act)}); }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<QPair<std::function<bool()>, std::function<void()>>> m_steps;
+    QTimer m_poll;
+    QTimer m_watchdog;
+};
+
+// The role procedure's step of `role` (0 the 1P step, 1 the 2P step) waits
+// for a key with its prompt showing.
+inline bool rolePromptShown(const VELTRIXoptions *w, int role)
+{
+    const confirmDialog *prompt = WindowWidgets::rolePrompt(w);
+    return w->roleStepState(role) == RoleWaitKey && prompt && prompt->isVisible();
+}
 
 // The scan passes the window has handled: counted after the window's own
 // slots ran, in the GUI thread.

@@ -94,9 +94,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched == m_window->rolePrompt) {
+        if (event->type() != QEvent::Show || !qobject_cast<confirmDialog *>(watched))
+            return false;
+        confirmDialog *prompt = rolePrompt(m_window);
+        if (watched == prompt) {
             const bool first = m_window->roleStepState(0) == RoleWaitKey;
-            if (m_shooter->save(over(m_window, m_window->rolePrompt),
+            if (m_shooter->save(over(m_window, prompt),
                                 first ? QStringLiteral("role-1p-prompt") : QStringLiteral("role-2p-prompt")))
                 ++taken;
         }

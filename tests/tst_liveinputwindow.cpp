@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 
 #include <atomic>
@@ -296,7 +297,7 @@ void TestLiveInputWindow::weightChangedOnTheBoard()
     openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, board));
     QComboBox *combo = rotationCombo(w, mode);
     QCheckBox *useGlobal = rotationCheck(w, mode);
@@ -319,23 +320,23 @@ void TestLiveInputWindow::weightChangedOnTheBoard()
         QCOMPARE(command, uint8_t(CMD_POLL_INPUT));
     QVERIFY(tips.shown.isEmpty());
 
-    // A read-back agrees.
-    worker->SetState(&UsbHandleThread::ThreadReadAllParam);
-    QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), 2);
+    // A read-back agrees: a hot-plug pass connects and reads the board again.
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder(0).count(EXEC_PARAMS_READ), 2, kWaitMs);
+    QVERIFY(waitConnected());
     QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
     QCOMPARE(combo->currentIndex(), 3);
     QVERIFY(!useGlobal->isChecked());
 
-    // Byte 29 staying at 4, then going back to 0, takes nothing over.
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        worker->modeParam[mode][e_TurnTableRotation] = 8;
-    }
+    // Byte 29 staying at 4, then going back to 0, takes nothing over: a
+    // take-over would bring level 7 or 5 into the record and the combo.
+    QTRY_VERIFY(shows(worker, board));
     board->setLiveInputByte(30, 7);
     QTRY_VERIFY(shows(worker, board));
+    QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
     board->setBoardWeightChange(false, 5);
     QTRY_VERIFY(shows(worker, board));
-    QCOMPARE(weightOf(worker, mode), qMakePair(8, 0));
+    QCOMPARE(weightOf(worker, mode), qMakePair(3, 0));
     QCOMPARE(combo->currentIndex(), 3);
 }
 
@@ -350,7 +351,7 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
-    UsbHandleThread *worker = w->usbThreads[0];
+    const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, boards[0]));
     QTRY_COMPARE(int(supplyOf(worker)), 2000);
     const QPair<int, int> weight = weightOf(worker, mode);
@@ -378,12 +379,14 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
 
     boards[0]->setKey(2, true);
     QVERIFY(waitWithoutEvents([&] { return reports.load() == 1; }));
-    // The board stops answering polls; a job runs and ends; the poll
-    // starts again over its 0xFF fill and never gets a reply.
+    // The board stops answering polls; a job runs and ends (the sleep
+    // choice, sent to both boards); the poll starts again over its 0xFF
+    // fill and never gets a reply.
     ReplyFault silent;
     silent.noReply = true;
     boards[0]->setReplyFault(CMD_POLL_INPUT, silent);
-    worker->SetState(&UsbHandleThread::ThreadSetSleep);
+    QComboBox *sleep = byName<QComboBox>(form, "comboBoxSleep");
+    sleep->setCurrentIndex((sleep->currentIndex() + 1) % sleep->count());
     QVERIFY(waitWithoutEvents([&] { return writes.load() == 1; }));
     QVERIFY(waitWithoutEvents([worker] {
         QMutexLocker lock(&worker->ioMutex);
@@ -409,8 +412,10 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
 
 void TestLiveInputWindow::roleStepWaitingForAKey()
 {
+    // The role procedure's 1P step waits for a key; its deadline (750 ms
+    // here) ends it once the prompt is dismissed.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    openWindow();
+    openWindow(kScanDivisor, 20);
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
@@ -420,16 +425,33 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
     const QString counter = byName<QLabel>(form, "label1PTurntable")->text();
 
     // The turntable only: a key would be the role step's pick.
-    w->role1PState = RoleWaitKey;
-    boards[0]->setTurntable(3, 33);
-    boards[0]->setCounter(999);
-    QTRY_VERIFY(shows(worker, boards[0]));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), position);
-    QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), counter);
-    QVERIFY(byName<QProgressBar>(form, "progressBarPS21P")->value() != 33);
-    w->role1PState = RoleIdle;
+    QString mainSheet;
+    QString lr2Sheet;
+    QString positionShown;
+    QString counterShown;
+    int bar = -1;
+    FlowStepDriver driver;
+    driver.then([w] { return rolePromptShown(w, 0); }, [&] {
+        boards[0]->setTurntable(3, 33);
+        boards[0]->setCounter(999);
+    });
+    driver.then([&] { return shows(worker, boards[0]); }, [&] {
+        mainSheet = byName<QLabel>(form, "label1PTurntable")->styleSheet();
+        lr2Sheet = byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet();
+        positionShown = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
+        counterShown = byName<QLabel>(form, "label1PTurntable")->text();
+        bar = byName<QProgressBar>(form, "progressBarPS21P")->value();
+        QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
+    });
+    byName<QPushButton>(form, "BtnSet1p2P")->click();
+    QVERIFY(driver.done());
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
+    QCOMPARE(w->roleStepState(0), int(RoleIdle));
+    QCOMPARE(mainSheet, mainStyle(TurnStyle::Idle));
+    QCOMPARE(lr2Sheet, modeStyle(TurnStyle::Idle));
+    QCOMPARE(positionShown, position);
+    QCOMPARE(counterShown, counter);
+    QVERIFY(bar != 33);
 
     // After the wait the turn shows at its next change only.
     boards[0]->setTurntable(3, 34);

@@ -5,7 +5,7 @@
 // role buttons.
 //
 // The procedure runs inside the click's slot, in nested event loops, so a
-// test clicks and lets a StepDriver act from inside those loops.
+// test clicks and lets a FlowStepDriver act from inside those loops.
 
 #include "connectedwindowfixture.h"
 
@@ -25,34 +25,6 @@ using namespace WindowWidgets;
 
 namespace {
 
-// Runs each step's action once its condition holds, in order, from a timer
-// that also fires inside nested event loops. A procedure still running
-// long after is interrupted, so a failing test ends instead of hanging.
-class StepDriver : public QObject
-{
-public:
-    StepDriver()
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            while (!m_steps.isEmpty() && m_steps.first().first()) {
-                const std::function<void()> act = m_steps.takeFirst().second;
-                act();
-            }
-        });
-        m_poll.start(5);
-        m_watchdog.setSingleShot(true);
-        connect(&m_watchdog, &QTimer::timeout, this, [] { WaitLoop::interruptAll(); });
-        m_watchdog.start(ConnectedWindowTest::kWaitMs);
-    }
-    void then(std::function<bool()> when, std::function<void()> act) { m_steps.append({std::move(when), std::move(act)}); }
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    QList<QPair<std::function<bool()>, std::function<void()>>> m_steps;
-    QTimer m_poll;
-    QTimer m_watchdog;
-};
-
 // The role writes a board received, as their role bytes.
 QList<int> roleWrites(const BoardPtr &board)
 {
@@ -65,10 +37,11 @@ QList<int> roleWrites(const BoardPtr &board)
     return roles;
 }
 
-QString promptText(TestWindow *w)
+// The role in the worker's record, read under its lock.
+uint8_t recordedRole(const UsbHandleThread *worker)
 {
-    const QLabel *label = w->rolePrompt ? w->rolePrompt->findChild<QLabel *>(QStringLiteral("labelTips")) : nullptr;
-    return label ? label->text() : QString();
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->runRole;
 }
 
 // The lock-out as the user meets it: nothing to edit, no DPI restart.
@@ -109,11 +82,7 @@ private:
     TestWindow *connectDouble(int timingDivisor = kTimingDivisor);
     // The step of `role` (0 the 1P step, 1 the 2P step) waits for a key
     // with its prompt showing.
-    bool prompting(int role) const
-    {
-        TestWindow *w = window();
-        return w->roleStepState(role) == RoleWaitKey && w->rolePrompt && w->rolePrompt->isVisible();
-    }
+    bool prompting(int role) const { return rolePromptShown(window(), role); }
     QList<BoardPtr> m_boards;
 };
 
@@ -134,13 +103,13 @@ void TestWindowRole::happyPath()
     bool lockedInStep = false;
     QString firstPrompt;
     QString secondPrompt;
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
-        firstPrompt = promptText(w);
+        firstPrompt = rolePromptText(w);
         press(m_boards.at(1), 0);
     });
     driver.then([&] { return prompting(1); }, [&] {
-        secondPrompt = promptText(w);
+        secondPrompt = rolePromptText(w);
         lockedInStep = locked(w);
         press(m_boards.at(0), 3);
     });
@@ -158,12 +127,13 @@ void TestWindowRole::happyPath()
     QCOMPARE(roleWrites(m_boards.at(0)), QList<int>{1});
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(0));
     QCOMPARE(m_boards.at(0)->config().runRole, uint8_t(1));
-    QCOMPARE(w->workerOf(1)->runRole, uint8_t(0));
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
-    QCOMPARE(w->role1PSide, quint8(1));
+    QCOMPARE(recordedRole(w->workerOf(1)), uint8_t(0));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
+    // Board 1 took 1P, so the 2P step took board 0's key (a key on board 1
+    // is ignored there: inputTheStepsIgnore).
     QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QCOMPARE(w->roleStepState(1), int(RoleIdle));
-    QVERIFY(!w->rolePrompt);
+    QVERIFY(w->findChildren<confirmDialog *>().isEmpty());
     QVERIFY(!w->flowBusy());
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(dpiSwitch(w)->isEnabled());
@@ -179,7 +149,7 @@ void TestWindowRole::inputTheStepsIgnore()
     TestWindow *w = connectDouble();
     int inputsBefore = 0;
     int inputsWhileIgnored = 0;
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
         inputsBefore = recorder(0).count(EXEC_INPUT_CHANGED);
         m_boards.at(0)->setTurntable(2, 40);
@@ -216,9 +186,9 @@ void TestWindowRole::escapeThenAKey()
     // key still picks a board.
     TestWindow *w = connectDouble();
     bool waitingAfterEscape = false;
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); },
-                [&] { QTest::keyClick(w->rolePrompt, Qt::Key_Escape); });
+                [&] { QTest::keyClick(rolePrompt(w), Qt::Key_Escape); });
     driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] {
         waitingAfterEscape = w->roleStepState(0) == RoleWaitKey && loadingForm(w)->isVisible();
         press(m_boards.at(0), 2);
@@ -251,12 +221,12 @@ void TestWindowRole::unconfirmedStepsFail()
     refused.readsOnly = true;
     if (refusedReadBack)
         m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
         if (refusedReadBack)
             press(m_boards.at(1), 0);
         else
-            QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+            QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
     });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
@@ -280,14 +250,14 @@ void TestWindowRole::failedWriteRestoresTheRole()
     ReplyFault refused;
     refused.noReply = true;
     m_boards.at(1)->setReplyFault(CMD_SYNC_RUN_ROLE, refused);
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] { press(m_boards.at(1), 0); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
     QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
-    QCOMPARE(w->workerOf(1)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(1)), uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
     QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QCOMPARE(w->roleStepState(1), int(RoleIdle));
@@ -305,14 +275,14 @@ void TestWindowRole::boardsGoneDuringThePrompt()
     QFETCH(bool, unplug);
     TestWindow *w = connectDouble();
     bool promptClosed = false;
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
         if (unplug)
             SimulatedBus::instance().unplug(m_boards.at(1));
         else
-            w->requestScanPass(false);
+            w->UsbPlugIn(QString());
     });
-    driver.then([&] { return !w->rolePrompt || !w->rolePrompt->isVisible(); }, [&] { promptClosed = true; });
+    driver.then([&] { return !rolePrompt(w) || !rolePrompt(w)->isVisible(); }, [&] { promptClosed = true; });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
@@ -340,12 +310,12 @@ void TestWindowRole::closeEndsTheProcedure()
     // No further prompt, wait or tip; the slot returns.
     QFETCH(bool, inPrompt);
     TestWindow *w = connectDouble();
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
         if (inPrompt)
             w->close();
         else
-            QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+            QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
     });
     if (!inPrompt)
         driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
@@ -354,10 +324,11 @@ void TestWindowRole::closeEndsTheProcedure()
     QVERIFY(driver.done());
     QVERIFY(!w->isVisible());
     QVERIFY(tips.keys().isEmpty());
-    QVERIFY(!w->rolePrompt);
+    QVERIFY(w->findChildren<confirmDialog *>().isEmpty());
     QCOMPARE(w->roleStepState(0), int(RoleIdle));
     QCOMPARE(w->roleStepState(1), int(RoleIdle));
-    QVERIFY(!w->roleProcedureRunning);
+    QVERIFY(!w->flowBusy());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep));
 }
 
@@ -386,7 +357,7 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
     RecordingRestarter restarter(true);
     bool connectedThroughout = false;
     bool dpiBack = false;
-    StepDriver driver;
+    FlowStepDriver driver;
     driver.then([&] { return prompting(0); }, [&] {
         byName<QComboBox>(w, "comboBox")->setCurrentIndex(5);
         QMetaObject::invokeMethod(w, "on_comboBox_3_currentIndexChanged", Q_ARG(int, 0));
@@ -397,7 +368,7 @@ void TestWindowRole::slotsRefuseDuringTheProcedure()
         dpiSwitch(w)->setToggled(!before);
         dpiBack = dpiSwitch(w)->isToggled() == before;
         connectedThroughout = w->sidesConnected() == 3 && w->workerOf(0)->isRunning() && w->workerOf(1)->isRunning();
-        QTest::keyClick(w->rolePrompt, Qt::Key_Escape);
+        QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
     });
     driver.then([&] { return w->awaitedDeadlines().isRunning(AwaitedOperation::RoleStep); }, [&] { w->close(); });
     byName<QPushButton>(w, "BtnSet1p2P")->click();
@@ -448,11 +419,10 @@ void TestWindowRole::conflictAtConnection()
     QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), button));
     QVERIFY(!tips.shown.first().popup);
     QCOMPARE(MessageLog::count(line), 1);
-    QVERIFY(w->roleConflict);
-    // Reads after it are not shown.
+    // The conflict stands: reads after it are not shown.
     QVERIFY(w->sidesRefreshed() != 3);
 
-    w->requestScanPass(false);
+    w->UsbPlugIn(QString());
     QVERIFY(waitPassesListed(2));
     QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
     QCOMPARE(tips.keys(), (QStringList{tip, tip}));
@@ -467,8 +437,8 @@ void TestWindowRole::singleBoardButtons()
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :Prime Series Single - QXV"));
 
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
+    // The selector's entry takes the role the board confirmed.
     QTRY_COMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
-    QCOMPARE(w->deviceEntries.at(0).runRole, 1);
     QCOMPARE(board->config().runRole, uint8_t(1));
     QCOMPARE(roleWrites(board), QList<int>{1});
 
@@ -479,16 +449,27 @@ void TestWindowRole::singleBoardButtons()
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
     QTRY_COMPARE(tips.count(TipKey::SetBoardRole_hint7), 1);
     QVERIFY(tips.shown.last().popup);
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("2P :Prime Series Single - QXV"));
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
 
-    // Refused while a flow runs: the record is not even touched.
+    // Refused while a flow runs: the record is not even touched. The board
+    // swallows a mode switch, so it stays connected and the switch pending
+    // (the window closes before its deadline).
     board->clearFaults();
-    w->modeSwitchPending = 1;
+    ReplyFault swallowed;
+    swallowed.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_MODE, swallowed);
+    QComboBox *mode = byName<QComboBox>(w, "comboBox");
+    mode->setCurrentIndex((mode->currentIndex() + 1) % mode->count());
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
+    QCOMPARE(int(w->workerOf(0)->isConnected.load()), 1);
     QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
-    QCOMPARE(w->workerOf(0)->runRole, uint8_t(1));
-    w->modeSwitchPending = 0;
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(1));
+    QTRY_VERIFY(board->receivedCommands().contains(CMD_SYNC_RUN_MODE));
+    QCOMPARE(board->restartCount(), 0);
+    QCOMPARE(board->config().runRole, uint8_t(1));
 }
 
 QTEST_MAIN(TestWindowRole)

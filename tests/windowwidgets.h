@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QString>
 
+#include "confirmdialog.h"
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
 #include "loadingform.h"
@@ -150,5 +151,25 @@ inline ElaToggleSwitch *turntableLightPowerSwitch(const QObject *w) { return byN
 // The debug parameters' edits, beside labelDebugpara0 to labelDebugpara7.
 inline ElaLineEdit *debugParamEdit(const QObject *w, int entry) { return byName<ElaLineEdit>(w, numbered("lineEditDebugpara%1", entry)); }
 inline LoadingForm *loadingForm(const QObject *w) { return byName<LoadingForm>(w, "loadingForm"); }
+
+// The role procedure's prompt: the window's dialog without an OK button,
+// open while a step waits for a key on a board. Null once the step has
+// deleted it.
+inline confirmDialog *rolePrompt(const QWidget *w)
+{
+    for (confirmDialog *dialog : w->findChildren<confirmDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QPushButton *ok = dialog->findChild<QPushButton *>(QStringLiteral("BtnDefaultKeyMouse_12"));
+        if (ok && !ok->isVisibleTo(dialog))
+            return dialog;
+    }
+    return nullptr;
+}
+// The prompt's text; empty without a prompt.
+inline QString rolePromptText(const QWidget *w)
+{
+    const confirmDialog *prompt = rolePrompt(w);
+    const QLabel *label = prompt ? prompt->findChild<QLabel *>(QStringLiteral("labelTips")) : nullptr;
+    return label ? label->text() : QString();
+}
 
 } // namespace WindowWidgets
