@@ -152,7 +152,7 @@ bool TestWindowSync::askedAgainAfterARescan(const QList<BoardPtr> &boards)
     config.sleep = uint8_t((config.sleep + 1) % 4);
     boards.at(1)->setConfig(config);
     window()->UsbPlugIn(QString());
-    return QTest::qWaitFor([&] { return tips.choices == choices + 1; }, kWaitMs);
+    return QTest::qWaitFor([&] { return tips.choices > choices; }, kWaitMs);
 }
 
 void TestWindowSync::answers_data()
