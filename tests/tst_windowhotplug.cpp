@@ -139,7 +139,7 @@ void TestWindowHotPlug::eventInSettleWaitNeedsNone()
 
     PassEnds ends(w->scanThread(), passes.get());
     w->UsbPlugIn(QString());
-    QTRY_COMPARE(passes->started, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
     QCOMPARE(passes->listed, 1);
     QVERIFY(!w->scanThread()->enumerationBegan());
     // The pass has not enumerated yet: it will see the change itself.

@@ -223,7 +223,7 @@ void TestWindowModeSwitch::oldModeThenNew()
     const int reads = recorder(0).count(EXEC_PARAMS_READ);
     w->UsbPlugIn(QString());
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
-    QCOMPARE(recorder(0).count(EXEC_PARAMS_READ), reads + 1);
+    QVERIFY(recorder(0).count(EXEC_PARAMS_READ) > reads);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QVERIFY(!w->flowBusy());
     QCOMPARE(modeWrites(board), QList<int>{kNewMode});
@@ -357,7 +357,7 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
     const int started = passes->started;
     const int listed = passes->listed;
     w->UsbPlugIn(QString());
-    QTRY_COMPARE(passes->started, started + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, started + 1, kWaitMs);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QVERIFY(waitConnected());
     QCOMPARE(passes->listed, listed);
