@@ -23,7 +23,6 @@
 #include "simkeys.h"
 #include "simulatedboard.h"
 #include "simulatedbus.h"
-#include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "veltrixoptions.h"
 
@@ -48,6 +47,7 @@
 
 namespace {
 
+using Bench::byName;
 using Bench::Clock;
 using Bench::median;
 using Bench::msBetween;
@@ -56,17 +56,6 @@ using BoardPtr = std::shared_ptr<SimulatedBoard>;
 constexpr int kKeyByte = 2;       // key 1 of the 1P board: labelB1
 constexpr int kPollCycleMs = 35;  // side 0's poll: its exchange and 30 ms
 constexpr int kWaitMs = 60000;
-
-class BenchWindow : public VELTRIXoptions
-{
-public:
-    BenchWindow()
-        : VELTRIXoptions(nullptr, QStringLiteral("1"))
-    {
-    }
-    using VELTRIXoptions::ui;
-    using VELTRIXoptions::usbThreads;
-};
 
 double cpuSeconds()
 {
@@ -202,18 +191,20 @@ struct PressFigures
     double toReport = 0;
 };
 
-bool measurePresses(BenchWindow &window, const BoardPtr &board, int presses, PressFigures *figures)
+bool measurePresses(const VELTRIXoptions &window, const BoardPtr &board, int presses, PressFigures *figures)
 {
     // The worker's report of each press, taken in the worker's thread.
     std::atomic<bool> armed{false};
     std::atomic<Clock::rep> reportedAt{0};
-    QObject::connect(window.usbThreads[0], &UsbHandleThread::SendExecuteResult, window.usbThreads[0],
+    const UsbHandleThread *worker = window.workerOf(0);
+    QObject context;
+    QObject::connect(worker, &UsbHandleThread::SendExecuteResult, &context,
                      [&](quint8 code) {
                          if (code == EXEC_INPUT_CHANGED && armed.exchange(false))
                              reportedAt.store(Clock::now().time_since_epoch().count());
                      },
                      Qt::DirectConnection);
-    PaintWatch watch(window.ui->labelB1);
+    PaintWatch watch(byName<QLabel>(&window, "labelB1"));
     std::vector<double> toPaint;
     std::vector<double> toReport;
     for (int i = 0; i < presses; ++i) {
@@ -237,15 +228,16 @@ bool measurePresses(BenchWindow &window, const BoardPtr &board, int presses, Pre
     return true;
 }
 
-bool windowConnected(BenchWindow &window)
+bool windowConnected(const VELTRIXoptions &window)
 {
-    for (UsbHandleThread *worker : window.usbThreads) {
+    for (quint8 side = 0; side < 2; ++side) {
+        const UsbHandleThread *worker = window.workerOf(side);
         if (!worker || !worker->isConnected)
             return false;
     }
     // The first report of each board has been shown.
-    return window.ui->label1PTurntablePS2Mode->text() != QLatin1String("1P TT")
-        && window.ui->label2PTurntablePS2Mode->text() != QLatin1String("2P TT");
+    return byName<QLabel>(&window, "label1PTurntablePS2Mode")->text() != QLatin1String("1P TT")
+        && byName<QLabel>(&window, "label2PTurntablePS2Mode")->text() != QLatin1String("2P TT");
 }
 
 } // namespace
@@ -278,7 +270,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    BenchWindow window;
+    VELTRIXoptions window(nullptr, QStringLiteral("1"));
     window.show();
     if (!spinUntil([&window] { return windowConnected(window); }, kWaitMs)) {
         std::fprintf(stderr, "the window did not connect\n");

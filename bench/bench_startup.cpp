@@ -25,10 +25,13 @@
 //                     (2 interfaces x 4 exchanges x 2 ms) + the connection of
 //                     both sides (bench_device's connect_double floor, 198 ms)
 //   connected_ratio   connected / connected_floor
-//   refresh           the window's refresh of one side's controls from a
-//                     connected double controller's record (median of both
-//                     sides, 20 runs each, every value of the record moved
-//                     between runs), in a process of its own
+//   refresh           the window's handling of one side's configuration
+//                     read (EXEC_PARAMS_READ: layout, the two-board check,
+//                     the controls refreshed from the record) on a connected
+//                     double controller, from the start of its delivery to
+//                     its end (median of both sides over 20 scan passes, every
+//                     value of both boards' configurations moved between
+//                     passes), in a process of its own
 //
 // Both programs report their first paint through VELTRIX_REPORT_FIRST_PAINT.
 // Every run gets its own temporary HOME, XDG directories and working
@@ -38,11 +41,14 @@
 #include "applicationstartup.h"
 #include "benchsupport.h"
 #include "elaapplication.h"
+#include "executeresult.h"
 #include "firstpaintreport.h"
 #include "programvariant.h"
 #include "scantiming.h"
 #include "simkeys.h"
+#include "simulatedboard.h"
 #include "simulatedbus.h"
+#include "tippresenter.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 #include "veltrixoptions.h"
@@ -51,7 +57,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -61,6 +66,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -172,70 +178,124 @@ void print(const char *name, double value, const char *unit)
 
 // --- child roles --------------------------------------------------------------
 
-// A window whose refresh the benchmark can call.
-class RefreshProbe : public VELTRIXoptions
+// Moves every value of the board's configuration by one step, and back on
+// the next run, so that each refresh changes what the widgets show.
+void alternate(SimulatedBoard &board, int run)
+{
+    BoardConfig config = board.config();
+    const int step = run % 2 ? 1 : -1;
+    const auto moved = [step](int value, int low, int high) {
+        const int next = value + step;
+        return next < low || next > high ? value : next;
+    };
+    for (int i = 0; i < kGlobalParamCount; ++i) {
+        const int low = config.globalParamMin[size_t(i)];
+        const int high = config.globalParamMax[size_t(i)];
+        config.globalParam[size_t(i)] = uint16_t(moved(config.globalParam[size_t(i)], low, high));
+        for (int m = 0; m < kModeCount; ++m) {
+            config.modeParam[size_t(m)][size_t(i)] = uint16_t(moved(config.modeParam[size_t(m)][size_t(i)], low, high));
+            config.modeParamMask[size_t(m)][size_t(i)] ^= 1;
+        }
+    }
+    for (auto &block : config.modeKeyMap) {
+        for (uint8_t &byte : block)
+            byte ^= 1;
+    }
+    for (uint8_t &level : config.weightLevels)
+        level = uint8_t(moved(level, 0, 100));
+    board.setConfig(config);
+}
+
+// Notes when the delivery of each queued call to the window begins. A call
+// queued right behind the window's for the same result runs once the
+// window's has returned: the time since then is the window's handling.
+class DeliveryClock : public QObject
 {
 public:
-    RefreshProbe() : VELTRIXoptions(nullptr, QStringLiteral("1")) {}
-    bool connected() const
+    explicit DeliveryClock(QObject *window) { window->installEventFilter(this); }
+    double msSinceLastDelivery() const { return m_started.nsecsElapsed() / 1e6; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        return connectStartedSides == 3 && refreshedSides == 3;
+        if (event->type() == QEvent::MetaCall)
+            m_started.start();
+        return false;
     }
-    void refresh(quint8 side) { RefreshControls(side); }
-    // Moves every value of the side's record by one step and back on the
-    // next run, so that each refresh changes what the widgets show.
-    void alternate(quint8 side, int run)
-    {
-        UsbHandleThread *worker = usbThreads[side];
-        QMutexLocker lock(&worker->ioMutex);
-        const int step = run % 2 ? 1 : -1;
-        for (int i = 0; i < 25; ++i) {
-            const auto moved = [&](uint16_t value) {
-                const int next = int(value) + step;
-                return uint16_t(next < worker->globalParamMin[i] || next > worker->globalParamMax[i] ? value : next);
-            };
-            worker->globalParam[i] = moved(worker->globalParam[i]);
-            for (int m = 0; m < 6; ++m) {
-                worker->modeParam[m][i] = moved(worker->modeParam[m][i]);
-                worker->modeParamMask[m][i] ^= 1;
-            }
-        }
-        for (auto &block : worker->modeKeyMap) {
-            for (uint8_t &byte : block)
-                byte ^= 1;
-        }
-        for (uint8_t &level : worker->turnableWeightLevel)
-            level = uint8_t(level + step);
-    }
+
+private:
+    QElapsedTimer m_started;
 };
 
-// The refresh of one side's controls, median over both sides of a
-// simulated double controller; -1 when it did not connect.
+// Counts the tips: one shown while reads are timed would have run a nested
+// event loop inside the handling.
+class CountingPresenter : public TipPresenter
+{
+public:
+    CountingPresenter() { install(this); }
+    void showTip(QWidget *, const Tip &) override { ++shown; }
+    int askQuestion(QWidget *, const Tip &) override
+    {
+        ++shown;
+        return 0;
+    }
+    int askChoice(QWidget *, const Tip &) override
+    {
+        ++shown;
+        return 0;
+    }
+    int shown = 0;
+};
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The window's handling of one side's read, median over both sides of a
+// simulated double controller, each read brought by a scan pass as a hot
+// plug starts it; -1 when it did not connect or a read was not handled.
 double refreshMs()
 {
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();
     bus.setInstantTimeouts(true);
-    bus.addPreset(DEV_DOUBLE);
+    const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(DEV_DOUBLE);
     ScanTiming::setInitialDivisor(20);
-    RefreshProbe window;
-    QElapsedTimer wait;
-    wait.start();
-    while (!window.connected() && wait.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!window.connected())
+    CountingPresenter tips;
+    VELTRIXoptions window(nullptr, QStringLiteral("1"));
+    const auto connected = [&window] {
+        return window.sidesStarted() == 3 && window.sidesRefreshed() == 3 && !window.scanThread()->isRunning();
+    };
+    if (!waitUntil(connected))
         return -1;
+
+    DeliveryClock delivery(&window);
     std::vector<double> runs;
-    QElapsedTimer clock;
-    for (int i = 0; i < 20; ++i) {
-        for (quint8 side = 0; side < 2; ++side) {
-            window.alternate(side, i);
-            clock.start();
-            window.refresh(side);
-            runs.push_back(clock.nsecsElapsed() / 1e6);
-        }
+    QObject context;
+    for (quint8 side = 0; side < 2; ++side) {
+        // Connected after the window's own connection, so queued right
+        // behind the window's call for the same result.
+        const UsbHandleThread *worker = window.workerOf(side);
+        const auto handled = [&, worker](quint8 code, quint8, quint32 ticket) {
+            if (code == EXEC_PARAMS_READ && UsbHandleThread::ticketSession(ticket) == worker->currentSession())
+                runs.push_back(delivery.msSinceLastDelivery());
+        };
+        QObject::connect(worker, &UsbHandleThread::SendExecuteResult, &context, handled);
     }
-    return median(runs);
+    for (int i = 0; i < 20; ++i) {
+        for (const std::shared_ptr<SimulatedBoard> &board : boards)
+            alternate(*board, i);
+        const size_t expected = runs.size() + 2;
+        window.UsbPlugIn(QString());
+        if (!waitUntil([&] { return runs.size() >= expected && connected(); }))
+            return -1;
+    }
+    return tips.shown == 0 ? median(runs) : -1;
 }
 
 // The program's start-up, step by step as main and the window take it,

@@ -43,7 +43,6 @@
 #include "simulatedbus.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
-#include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 
@@ -65,6 +64,7 @@
 
 namespace {
 
+using Bench::byName;
 using Bench::kConnectDoubleFloorMs;
 using Bench::kExchangeMs;
 using Bench::median;
@@ -130,35 +130,30 @@ bool waitFor(const std::function<bool()> &condition)
     return true;
 }
 
-// The window with what tells when a connection is complete.
-class BenchWindow : public VELTRIXoptions
+// Both sides the last connect started have been shown from their read.
+bool shown(const VELTRIXoptions &window)
 {
-public:
-    BenchWindow() : VELTRIXoptions(nullptr, QStringLiteral("1")) {}
+    return window.sidesStarted() == 3 && window.sidesRefreshed() == 3;
+}
 
-    bool shown() const { return connectStartedSides == 3 && refreshedSides == 3; }
-    // Both boards shown in `mode`, no flow running and the scan thread idle
-    // (a pass in its tail would delay the next one).
-    bool connectedIn(int mode) const
-    {
-        return shown() && !flowBusy() && !usbMonitor->isRunning() && ui->comboBox->currentIndex() == mode;
-    }
-    using VELTRIXoptions::transferRunning;
-    using VELTRIXoptions::ui;
-    using VELTRIXoptions::usbMonitor;
-    using VELTRIXoptions::usbThreads;
-};
+// Both boards shown in `mode`, no flow running and the scan thread idle
+// (a pass in its tail would delay the next one).
+bool connectedIn(const VELTRIXoptions &window, int mode)
+{
+    return shown(window) && !window.flowBusy() && !window.scanThread()->isRunning()
+        && byName<QComboBox>(&window, "comboBox")->currentIndex() == mode;
+}
 
-std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int runs)
+std::vector<double> modeSwitches(VELTRIXoptions &window, BenchPresenter &tips, int runs)
 {
     std::vector<double> times;
     int mode = 0;
     for (int run = 0; run < runs; ++run) {
         const int next = mode == 4 ? 2 : 4;
-        window.ui->comboBox->setCurrentIndex(next);
+        byName<QComboBox>(&window, "comboBox")->setCurrentIndex(next);
         const int from = tips.keys.size();
         tips.clock.start();
-        window.ui->BtnChangeModeBtn->click();
+        byName<QPushButton>(&window, "BtnChangeModeBtn")->click();
         if (!waitFor([&] { return tips.msOf(TipKey::SwitchModeSuccess_hint, from) >= 0; })) {
             std::fprintf(stderr, "bench_window: no switch tip (tips: %s)\n", qPrintable(tips.keys.join(',')));
             return times;
@@ -166,7 +161,7 @@ std::vector<double> modeSwitches(BenchWindow &window, BenchPresenter &tips, int 
         times.push_back(tips.msOf(TipKey::SwitchModeSuccess_hint, from));
         mode = next;
         // Let the read-back's handling end before the next click.
-        if (!waitFor([&] { return window.connectedIn(mode); }))
+        if (!waitFor([&] { return connectedIn(window, mode); }))
             return times;
     }
     return times;
@@ -180,10 +175,11 @@ struct UpgradeTimes
 
 // One upgrade from the connected window: Start to the last OK, Start to
 // both boards shown again. False when something did not happen in time.
-bool upgradeOnce(BenchWindow &window, UpgradeTimes *run)
+bool upgradeOnce(VELTRIXoptions &window, UpgradeTimes *run)
 {
-    window.ui->BtnSelectFile->click();
-    if (!window.ui->BtnStartUpdate->isEnabled()) {
+    QPushButton *start = byName<QPushButton>(&window, "BtnStartUpdate");
+    byName<QPushButton>(&window, "BtnSelectFile")->click();
+    if (!start->isEnabled()) {
         std::fprintf(stderr, "bench_window: the file was not accepted\n");
         return false;
     }
@@ -192,29 +188,30 @@ bool upgradeOnce(BenchWindow &window, UpgradeTimes *run)
     qint64 lastOkAt = -1;
     QElapsedTimer clock;
     QObject context;
-    for (UsbHandleThread *worker : window.usbThreads) {
+    for (quint8 side = 0; side < 2; ++side) {
         // After the window's own connection: counted once it was handled.
-        QObject::connect(worker, &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        const auto counted = [&](quint8 code, quint8, quint32) {
             if (code == EXEC_UPGRADE_OK && ++oks == 2)
                 lastOkAt = clock.nsecsElapsed();
-        });
+        };
+        QObject::connect(window.workerOf(side), &UsbHandleThread::SendExecuteResult, &context, counted);
     }
-    QObject::connect(window.usbMonitor, &UsbmonitorThread::SendDeviceList, &context, [&] { ++listed; });
+    QObject::connect(window.scanThread(), &UsbmonitorThread::SendDeviceList, &context, [&] { ++listed; });
 
     clock.start();
-    window.ui->BtnStartUpdate->click();
+    start->click();
     if (!waitFor([&] { return lastOkAt >= 0 && !window.transferRunning(); })) {
         std::fprintf(stderr, "bench_window: the transfers did not both succeed\n");
         return false;
     }
-    if (!waitFor([&] { return listed > 0 && window.shown(); })) {
+    if (!waitFor([&] { return listed > 0 && shown(window); })) {
         std::fprintf(stderr, "bench_window: the boards were not shown again\n");
         return false;
     }
     run->back = clock.nsecsElapsed() / 1e6;
     run->transfer = lastOkAt / 1e6;
     // The pass's tail ends before the next run may start.
-    return waitFor([&] { return !window.usbMonitor->isRunning(); });
+    return waitFor([&] { return !window.scanThread()->isRunning(); });
 }
 
 } // namespace
@@ -259,9 +256,9 @@ int main(int argc, char **argv)
     std::vector<double> transfers;
     std::vector<double> backs;
     {
-        BenchWindow window;
+        VELTRIXoptions window(nullptr, QStringLiteral("1"));
         window.show();
-        if (!waitFor([&] { return window.connectedIn(0); })) {
+        if (!waitFor([&] { return connectedIn(window, 0); })) {
             std::fprintf(stderr, "bench_window: the double controller did not connect\n");
             return 1;
         }

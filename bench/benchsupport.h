@@ -1,11 +1,17 @@
 #pragma once
 
 // What the benchmarks share: the protocol's floors they measure against,
-// the median of repeated runs and the one-line figure they print.
+// the median of repeated runs, the one-line figure they print and the
+// window's widgets found by name.
+
+#include <QList>
+#include <QObject>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace Bench {
@@ -39,6 +45,20 @@ inline void printFigure(const char *name, double measured, double floor)
 {
     std::printf("%s %.2f %.2f %.3f\n", name, measured, floor, floor > 0 ? measured / floor : 0.0);
     std::fflush(stdout);
+}
+
+// The one object of class T named `name` below `root`, as a user finds a
+// widget by its place; a missing or doubled one ends the benchmark, naming
+// it, since its figures would mean nothing.
+template <typename T>
+T *byName(const QObject *root, const char *name)
+{
+    const QList<T *> found = root->findChildren<T *>(QString::fromLatin1(name));
+    if (found.size() != 1) {
+        std::fprintf(stderr, "%d %s named %s, expected one\n", int(found.size()), T::staticMetaObject.className(), name);
+        std::exit(1);
+    }
+    return found.first();
 }
 
 } // namespace Bench

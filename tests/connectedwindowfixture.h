@@ -53,8 +53,13 @@
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -186,6 +191,82 @@ public:
     int listed = 0;
 };
 
+// What the window shows at one moment, for a state that later results
+// change: per widget its own enabled flag (whatever its parents say),
+// whether it is enabled and hidden, its sheet and its caption (a label's
+// text, a box's title, a button's text); the page of tabWidget.
+class WindowLook
+{
+public:
+    WindowLook() = default;
+    explicit WindowLook(const QWidget *window)
+        : m_window(window)
+    {
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            m_states.insert(widget, {!widget->testAttribute(Qt::WA_ForceDisabled), widget->isEnabled(),
+                                     widget->isHidden(), widget->styleSheet(), captionOf(widget)});
+        }
+        m_tabIndex = byName<QTabWidget>(window, "tabWidget")->currentIndex();
+    }
+
+    bool ownEnabled(const QWidget *widget) const { return m_states.value(widget).ownEnabled; }
+    bool ownEnabled(const char *name) const { return ownEnabled(widget(name)); }
+    bool enabled(const char *name) const { return m_states.value(widget(name)).enabled; }
+    bool hidden(const char *name) const { return m_states.value(widget(name)).hidden; }
+    QString sheet(const QWidget *widget) const { return m_states.value(widget).sheet; }
+    QString sheet(const char *name) const { return sheet(widget(name)); }
+    QString caption(const char *name) const { return m_states.value(widget(name)).caption; }
+    int tabIndex() const { return m_tabIndex; }
+
+private:
+    struct State
+    {
+        bool ownEnabled = false;
+        bool enabled = false;
+        bool hidden = false;
+        QString sheet;
+        QString caption;
+    };
+    static QString captionOf(const QWidget *widget)
+    {
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            return label->text();
+        if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+            return box->title();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            return button->text();
+        return QString();
+    }
+    const QWidget *widget(const char *name) const { return byName<QWidget>(m_window, name); }
+
+    const QWidget *m_window = nullptr;
+    QHash<const QWidget *, State> m_states;
+    int m_tabIndex = -1;
+};
+
+// The window's look right after it handled a worker's next result `code`:
+// connected after the window, so this runs after the window's handler (at
+// once for a stop, which reports in the GUI thread).
+class LookAfter : public QObject
+{
+public:
+    LookAfter(const QWidget *window, const UsbHandleThread *worker, quint8 code)
+    {
+        connect(worker, &UsbHandleThread::SendExecuteResult, this, [this, window, code](quint8 result, quint8, quint32) {
+            if (result == code && !m_taken) {
+                m_look = WindowLook(window);
+                m_taken = true;
+            }
+        });
+    }
+    bool taken() const { return m_taken; }
+    const WindowLook &look() const { return m_look; }
+
+private:
+    WindowLook m_look;
+    bool m_taken = false;
+};
+
 class ConnectedWindowTest : public QObject
 {
     Q_OBJECT
@@ -256,6 +337,31 @@ protected:
         PassCounter *p = passes.get();
         return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanThread()->isRunning(); },
                                timeoutMs);
+    }
+    // Opens the window and takes its look right after it handled the
+    // EXEC_CONNECTED of worker `side`, before that board's read and live
+    // input change the controls and the turntable labels; then every
+    // started side is connected and refreshed.
+    bool openLookingAtConnection(int side, WindowLook *look)
+    {
+        HeldDeviceOpen held;
+        TestWindow *w = openWindow();
+        if (!waitPassesListed(1))
+            return false;
+        const LookAfter connected(w, w->workerOf(quint8(side)), EXEC_CONNECTED);
+        held.release();
+        if (!waitConnected() || !connected.taken())
+            return false;
+        *look = connected.look();
+        return true;
+    }
+    // `change` runs (a board plugged or unplugged, a hot-plug event), then
+    // the pass it causes has listed.
+    bool passAfter(const std::function<void()> &change)
+    {
+        const int listed = passes->listed;
+        change();
+        return waitPassesListed(listed + 1);
     }
     // The commands a board received from the frame at `from` on.
     static QList<uint8_t> commandsFrom(const BoardPtr &board, int from)

@@ -189,9 +189,12 @@ protected:
         TestWindow *w = window();
         return QTest::qWaitFor([w] { return !w->transferRunning(); }, kWaitMs);
     }
-    QString failureText(const char *role)
+    // The tests install no language pack: the window shows the built-in
+    // English texts.
+    static QString englishTipText(const char *key) { return tipText(LanguageRecord(), QString::fromLatin1(key)); }
+    static QString failureText(const char *role)
     {
-        return QString::fromLatin1(role) + window()->tipTextOf(TipKey::Upgrade_hint3);
+        return QString::fromLatin1(role) + englishTipText(TipKey::Upgrade_hint3);
     }
     // A single board of `kind` connected, a file for `version` accepted.
     BoardPtr connectAndAccept(DeviceKind kind, const QString &version, int length = kImageLength)

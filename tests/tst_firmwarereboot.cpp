@@ -145,7 +145,7 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.first().message, failureText("1P"));
-    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
+    QCOMPARE(tips.shown.first().button, englishTipText(TipKey::SwitchModeSuccess_hint_btn));
     QVERIFY(!loadingForm(w)->isVisible());
     // Nothing else follows, not even the scan's own deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);

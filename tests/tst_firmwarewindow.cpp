@@ -7,6 +7,7 @@
 #include "firmwarewindowfixture.h"
 
 #include "elatoggleswitch.h"
+#include "usbhotplugdelete.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -84,7 +85,6 @@ void TestFirmwareWindow::choiceChangesNothing()
     QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     const QString label = byName<QLabel>(w, "label_53")->text();
     QCOMPARE(label, QStringLiteral("image.fenlark"));
-    const int session = w->upgradeAcceptedSession[0];
 
     // A file the loader would take, under a name it is not loaded by.
     const QString path = name.isEmpty() ? QString() : writeFile(name, QStringLiteral("QM410_OTHER_V1"));
@@ -93,10 +93,16 @@ void TestFirmwareWindow::choiceChangesNothing()
     QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
     QCOMPARE(byName<QLabel>(w, "label_53")->text(), label);
-    QCOMPARE(w->upgradeAcceptedSession[0], session);
-    QMutexLocker lock(&w->workerOf(0)->ioMutex);
-    QCOMPARE(w->workerOf(0)->firmwareImages.size(), 1);
-    QCOMPARE(w->workerOf(0)->firmwareImages.first().version, kSingleVersion);
+    {
+        QMutexLocker lock(&w->workerOf(0)->ioMutex);
+        QCOMPARE(w->workerOf(0)->firmwareImages.size(), 1);
+        QCOMPARE(w->workerOf(0)->firmwareImages.first().version, kSingleVersion);
+    }
+    // The image stays accepted for this connection: Start sends it.
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, kImageLength));
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
 }
 
 void TestFirmwareWindow::choiceRejected_data()
@@ -133,12 +139,22 @@ void TestFirmwareWindow::choiceRejected()
 
     choose(writeFile(QStringLiteral("second.fenlark"), version, kImageLength, edit));
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
-    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
+    QCOMPARE(tips.shown.first().message, englishTipText(TipKey::Upgrade_hint4));
+    QCOMPARE(tips.shown.first().button, englishTipText(TipKey::Upgrade_hint5_btn));
     QVERIFY(tips.shown.first().popup);
     QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
-    QCOMPARE(w->upgradeAcceptedSession[0], -1);
-    QMutexLocker lock(&w->workerOf(0)->ioMutex);
-    QCOMPARE(w->workerOf(0)->firmwareImages.size(), imagesLeft);
+    {
+        QMutexLocker lock(&w->workerOf(0)->ioMutex);
+        QCOMPARE(w->workerOf(0)->firmwareImages.size(), imagesLeft);
+    }
+
+    // No image is accepted any more, not even the first one a worker kept:
+    // Start refuses again and the board hears no update.
+    clickStart();
+    QCOMPARE(tips.keys(), QStringList({TipKey::Upgrade_hint4, TipKey::Upgrade_hint4}));
+    QVERIFY(!w->transferRunning());
+    QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
+    QVERIFY(updateFrames(board).isEmpty());
 }
 
 void TestFirmwareWindow::factoryBoardTakesAnyModel()
@@ -208,7 +224,7 @@ void TestFirmwareWindow::singleBoardUpgrade()
         QVERIFY(MessageLog::lines().contains(QStringLiteral("Upgraded board reports version \"%1\", the image was \"%2\"")
                                                  .arg(comesBackWith, kSingleVersion)));
     // A later connection of the same board logs nothing more.
-    w->requestScanPass(false);
+    w->UsbPlugIn(QString());
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), logged);
@@ -303,7 +319,7 @@ void TestFirmwareWindow::refusedChunkNamesTheRole()
     QCOMPARE(recorder(1).count(EXEC_UPGRADE_OK), 1);
     QCOMPARE(tips.shown.size(), 1);
     QCOMPARE(tips.shown.first().message, failureText("2P"));
-    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::SwitchModeSuccess_hint_btn));
+    QCOMPARE(tips.shown.first().button, englishTipText(TipKey::SwitchModeSuccess_hint_btn));
     QVERIFY(tips.shown.first().popup);
     QCOMPARE(MessageLog::count(QStringLiteral("UPDATE_CONNECT_ERROR")), 1);
 
@@ -330,11 +346,37 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     clickStart();
     QTRY_VERIFY_WITH_TIMEOUT(byName<QProgressBar>(w, "progressBar")->value() > 0, kWaitMs);
 
-    addBoard(DEV_SINGLE);
-    QTRY_VERIFY_WITH_TIMEOUT(w->upgradeRun.passDeferred(), kWaitMs);
-    QVERIFY(w->transferRunning());
-    QCOMPARE(passes->started, 1);
+    // The plug reaches the window during the transfer (this connection runs
+    // after the window's own); no pass starts for it then.
+    bool plugSeen = false;
+    bool transferAtPlug = false;
+    bool scanRunningAtPlug = true;
+    int passesAtPlug = -1;
+    int passesAtOk = -1;
+    int newBoardFramesAtOk = -1;
+    BoardPtr plugged;
+    QObject context;
+    connect(w->findChild<UsbHotPlugDelete *>(), &UsbHotPlugDelete::deviceIn, &context, [&] {
+        plugSeen = true;
+        transferAtPlug = w->transferRunning();
+        scanRunningAtPlug = w->scanThread()->isRunning();
+        passesAtPlug = passes->started;
+    });
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code != EXEC_UPGRADE_OK)
+            return;
+        passesAtOk = passes->started;
+        newBoardFramesAtOk = plugged->frameLog().size();
+    });
+    plugged = addBoard(DEV_SINGLE);
+    QTRY_VERIFY_WITH_TIMEOUT(plugSeen, kWaitMs);
+    QVERIFY(transferAtPlug);
+    QVERIFY(!scanRunningAtPlug);
+    QCOMPARE(passesAtPlug, 1);
     QVERIFY(waitTransferEnded());
+    // Until the last report the pass waited: the new board heard nothing.
+    QCOMPARE(passesAtOk, 1);
+    QCOMPARE(newBoardFramesAtOk, 0);
 
     // One pass for both: the restarted board and the new one.
     QVERIFY(waitPassesListed(2));
@@ -342,7 +384,6 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     QCOMPARE(passes->started, 2);
     QCOMPARE(afterUpgrade.count.load(), 1);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
-    QVERIFY(!w->upgradeRun.passDeferred());
     QVERIFY(onlyUpdatesDuringTransfer(board));
 }
 
@@ -365,8 +406,10 @@ void TestFirmwareWindow::closeDuringTransferWaits()
     });
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
-    QVERIFY(w->upgradeRun.closeDeferred);
+    QVERIFY(w->transferRunning());
+    // Nobody closes it again: the close asked for comes after the transfer.
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kWaitMs);
+    QVERIFY(!w->transferRunning());
     QVERIFY(visibleWithTipOpen);
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
     QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, 40 * 52));
@@ -411,7 +454,7 @@ void TestFirmwareWindow::deviceChangeDisablesStart()
     QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
 
     // The pass's stop disables it at once; the reconnection keeps it so.
-    w->requestScanPass(false);
+    w->UsbPlugIn(QString());
     QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
     QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QVERIFY(waitPassesListed(2));
@@ -425,21 +468,25 @@ void TestFirmwareWindow::reconnectBeforeClickRefuses()
     const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion);
     QVERIFY(board);
     TestWindow *w = window();
+    // Accepted in this connection.
     const quint16 acceptedIn = w->workerOf(0)->currentSession();
-    QCOMPARE(w->upgradeAcceptedSession[0], int(acceptedIn));
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QCOMPARE(tips.shown.size(), 0);
 
-    w->requestScanPass(false);
+    w->UsbPlugIn(QString());
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     QVERIFY(w->workerOf(0)->currentSession() != acceptedIn);
     const int framesBefore = board->frameLog().size();
     clickStart();
     QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint4});
-    QCOMPARE(tips.shown.first().button, w->tipTextOf(TipKey::Upgrade_hint5_btn));
+    QCOMPARE(tips.shown.first().button, englishTipText(TipKey::Upgrade_hint5_btn));
     QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    // No side was started: nothing is locked and Select still works.
     QVERIFY(!w->transferRunning());
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
-    QCOMPARE(int(w->upgradeRun.upgradeStarted), 0);
+    QVERIFY(byName<QPushButton>(w, "BtnSelectFile")->isEnabled());
+    QCOMPARE(byName<QProgressBar>(w, "progressBar")->value(), 0);
     QVERIFY(w->workerOf(0)->currentJob() != &UsbHandleThread::ThreadUpdateFirmware);
     QVERIFY(!board->receivedCommands().mid(framesBefore).contains(uint8_t(CMD_UPDATE)));
 }

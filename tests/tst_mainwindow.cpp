@@ -92,6 +92,21 @@ void collectMessages(QtMsgType type, const QMessageLogContext &context, const QS
     g_previousHandler(type, context, message);
 }
 
+// The captions a single board's layout strips of their side, as the window
+// shows them.
+QStringList sideCaptions(const QWidget *window)
+{
+    QStringList captions;
+    for (const char *name : {"label_50", "label_51", "label_275", "label1PTurntable", "label1PTurntablePS2Mode",
+                             "label1PTurntableEAC2xMode", "label1PTurntableLR2Mode", "label1PTurntableControllerMode"})
+        captions << byName<QLabel>(window, name)->text();
+    captions << byName<QCheckBox>(window, "checkBoxLR2Turntable1")->text();
+    for (const char *name : {"groupBox_7", "groupBox_13", "groupBox_32", "groupBox_37", "groupBox_11", "groupBox_2",
+                             "groupBox_21"})
+        captions << byName<QGroupBox>(window, name)->title();
+    return captions;
+}
+
 // The toggle switch placed directly on the window: the DPI switch.
 ElaToggleSwitch *dpiSwitchOf(QWidget *window)
 {
@@ -355,7 +370,7 @@ private:
     std::unique_ptr<TestWindow> m_window;
     // Taken before the first event is handled: the first scan pass stops
     // the workers (each reports EXEC_DISCONNECTED) and shows the overlay.
-    int m_kindBeforeResults = -1;
+    QStringList m_captionsBeforeResults;
     bool m_overlayHiddenBeforeScan = false;
     QByteArray m_packBytes;
     QStringList m_constructionMessages;
@@ -372,7 +387,7 @@ void TestMainWindow::initTestCase()
     m_window = std::make_unique<TestWindow>();
     qInstallMessageHandler(g_previousHandler);
     g_messages = nullptr;
-    m_kindBeforeResults = m_window->deviceKind;
+    m_captionsBeforeResults = sideCaptions(m_window.get());
     m_overlayHiddenBeforeScan = loadingForm(m_window.get())->isHidden();
 
     m_window->show();
@@ -392,11 +407,15 @@ void TestMainWindow::titleVersionAndSize()
     QCOMPARE(m_window->size(), QSize(1900, 1000));
     QCOMPARE(m_window->minimumSize(), QSize(1900, 1000));
     QCOMPARE(m_window->maximumSize(), QSize(1900, 1000));
-    // Until a worker reports, the window takes the double controller's kind.
-    QCOMPARE(m_kindBeforeResults, 0);
+    // Until a worker reports, the window takes the double controller's
+    // kind: its captions keep the 1P that a single board's lose.
+    QCOMPARE(m_captionsBeforeResults.size(), 16);
+    for (const QString &caption : qAsConst(m_captionsBeforeResults))
+        QVERIFY2(caption.contains(QLatin1String("1P")), qPrintable(caption));
     QVERIFY(!byName<QPushButton>(m_window.get(), "BtnStartUpdate")->isEnabled());
-    QVERIFY(m_window->voltageTimer.isActive());
-    QCOMPARE(m_window->voltageTimer.interval(), 1000);
+    QTimer *voltage = byName<QTimer>(m_window.get(), "voltageTimer");
+    QVERIFY(voltage->isActive());
+    QCOMPARE(voltage->interval(), 1000);
     QVERIFY(!m_window->writeTimeoutRunning());
     // Nothing is written to the user's settings at start.
     QVERIFY(!QFile::exists(userSettings().fileName()));
@@ -736,8 +755,8 @@ void TestMainWindow::connectionTable_data()
     countedRow("scan finished", scan, QMetaMethod::fromSignal(&QThread::finished), 1);
 
     // The workers: results to the dispatch, progress to the progress bar.
-    for (int side = 0; side < 2; ++side) {
-        UsbHandleThread *worker = w->usbThreads[side];
+    for (quint8 side = 0; side < 2; ++side) {
+        const UsbHandleThread *worker = w->workerOf(side);
         typedRow(QStringLiteral("worker %1 SendExecuteResult").arg(side), worker, &UsbHandleThread::SendExecuteResult,
                  w, &VELTRIXoptions::FromThreadRefreshUi);
         countedRow(QStringLiteral("worker %1 SendUpgradeProcess").arg(side), worker,
@@ -745,7 +764,8 @@ void TestMainWindow::connectionTable_data()
                        QProgressBar *bar = child<QProgressBar>(w, QStringLiteral("progressBar"));
                        const int before = bar->value();
                        const int percent = 37 + side;
-                       emit worker->SendUpgradeProcess(uint(percent));
+                       // The worker's report, sent in its stead; its record is not touched.
+                       emit const_cast<UsbHandleThread *>(worker)->SendUpgradeProcess(uint(percent));
                        const bool shown = bar->value() == percent;
                        bar->setValue(before);
                        return shown;
@@ -1018,26 +1038,36 @@ void TestMainWindow::dpiSwitchFromSetting_data()
 {
     QTest::addColumn<QString>("useDpi");
     QTest::addColumn<bool>("on");
-    QTest::newRow("1") << "1" << true;
-    QTest::newRow("0") << "0" << false;
-    QTest::newRow("2") << "2" << false;
+    // What the switch then writes: "1" after "0", "0" after any other value.
+    QTest::addColumn<QString>("written");
+    QTest::newRow("1") << "1" << true << "0";
+    QTest::newRow("0") << "0" << false << "1";
+    QTest::newRow("2") << "2" << false << "0";
 }
 
 void TestMainWindow::dpiSwitchFromSetting()
 {
     QFETCH(QString, useDpi);
     QFETCH(bool, on);
+    QFETCH(QString, written);
 
     RecordingRestarter restarter(true);
     TestWindow window(useDpi);
     ElaToggleSwitch *dpi = dpiSwitchOf(&window);
     QVERIFY(dpi);
     QCOMPARE(dpi->isToggled(), on);
-    QCOMPARE(window.useDpi, useDpi);
     // Building the window asked for no restart and wrote nothing.
     QVERIFY(waitPastRestartDelay());
     QCOMPARE(restarter.requests, 0);
     QVERIFY(!userSettings().contains(QStringLiteral("UseDpi")));
+
+    // The window kept the value it was built with: the switch writes the
+    // value that follows it.
+    dpi->click();
+    QCOMPARE(dpi->isToggled(), !on);
+    QCOMPARE(userSettings().value(QStringLiteral("UseDpi")).toString(), written);
+    QTRY_COMPARE(restarter.requests, 1);
+    QVERIFY(QFile::remove(userSettings().fileName()));
 }
 
 void TestMainWindow::lightSwitchesRequestNoRestart()

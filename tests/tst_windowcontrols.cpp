@@ -201,8 +201,15 @@ void TestWindowControls::recordRouting()
         bySide[sideOf(w, board)] = board;
     QCOMPARE(bySide[0], boards.first());  // the masks are written for this order
     if (set == QLatin1String("side 0 only")) {
-        w->stopWorker(1);
+        // The 2P board unplugged: the pass that follows finds the 1P board
+        // alone and connects side 0 only; side 1 keeps its stopped record.
+        const int listed = passes->listed;
+        SimulatedBus::instance().unplug(bySide[1]);
+        QVERIFY(waitPassesListed(listed + 1));
+        QVERIFY(waitConnected());
+        QVERIFY(waitBoardsRead(1));
         QVERIFY(w->workerOf(0)->isConnected == 1 && w->workerOf(1)->isConnected == 0);
+        QCOMPARE(w->workerOf(0)->devicePath, pathOf(bySide[0]));
     }
     const quint8 connected = quint8((w->workerOf(0)->isConnected ? 1 : 0) | (w->workerOf(1)->isConnected ? 2 : 0));
 

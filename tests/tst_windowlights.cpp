@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPushButton>
+#include <QSlider>
 #include <QThread>
 
 using namespace WindowWidgets;
@@ -160,18 +161,24 @@ void TestWindowLights::colourBlockOutOfRange_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("stored");
-    QTest::newRow("style 7, C1") << "Btn1pLeftColor" << 7;
-    QTest::newRow("style 7, C2") << "Btn1pRightColor" << 7;
-    QTest::newRow("bar slot 3") << "Btn1pLeftColor_2" << 3;
+    QTest::addColumn<int>("minimum");   // the board's lowest value of the style
+    QTest::newRow("style 7, C1") << "Btn1pLeftColor" << 7 << 0;
+    QTest::newRow("style 7, C2") << "Btn1pRightColor" << 7 << 0;
+    // Combo index 2 stands for style 7 on this board.
+    QTest::newRow("style 2 above minimum 5, C1") << "Btn1pLeftColor" << 7 << 5;
+    QTest::newRow("style 2 above minimum 5, C2") << "Btn1pRightColor" << 7 << 5;
+    QTest::newRow("bar slot 3") << "Btn1pLeftColor_2" << 3 << 0;
 }
 
 void TestWindowLights::colourBlockOutOfRange()
 {
     QFETCH(QString, button);
     QFETCH(int, stored);
+    QFETCH(int, minimum);
     const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
     BoardConfig config = board->config();
     const int index = button == QLatin1String("Btn1pLeftColor_2") ? e_LightBarStyle : e_TurntableLightStyle;
+    config.globalParamMin[index] = uint16_t(minimum);
     config.globalParamMax[index] = 9;
     config.globalParam[index] = uint16_t(stored);
     board->setConfig(config);
@@ -193,16 +200,20 @@ void TestWindowLights::colourBlockOutOfRange()
     QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
     QCOMPARE(writesOf(board, CMD_SET_RGB).size() + writesOf(board, CMD_SYNC_LIGHTBARCOLOR).size(), 0);
 
-    // A style whose stored value lies outside the block shows no button.
-    if (index == e_TurntableLightStyle) {
-        {
-            QMutexLocker lock(&w->workerOf(0)->ioMutex);
-            w->usbThreads[0]->globalParamMin[e_TurntableLightStyle] = 5;
-        }
-        byName<QComboBox>(w, "ComboBox1PTurntableLightStyle")->setCurrentIndex(2);
-        QCOMPARE(w->workerOf(0)->globalParam[e_TurntableLightStyle], uint16_t(7));
+    // A style chosen whose stored value lies outside the block shows no
+    // button, though its combo index names a style with two.
+    if (minimum > 0) {
+        QComboBox *styles = byName<QComboBox>(w, "ComboBox1PTurntableLightStyle");
+        QCOMPARE(styles->currentIndex(), stored - minimum);
+        styles->setCurrentIndex(4);
+        QCOMPARE(underLock(w->workerOf(0), [](const UsbHandleThread &worker) {
+                     return worker.globalParam[e_TurntableLightStyle];
+                 }),
+                 uint16_t(4 + minimum));
         QVERIFY(!byName<QPushButton>(w, "Btn1pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
         QVERIFY(!byName<QPushButton>(w, "Btn1pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+        QCOMPARE(board->config().globalParam[e_TurntableLightStyle], uint16_t(4 + minimum));
     }
 }
 
@@ -346,7 +357,7 @@ void TestWindowLights::rescanInsidePicker()
                            && w->workerOf(1)->currentSession() != sessions[1] && w->sidesConnected() == 3;
                        return rescanned;
                    }});
-    QTimer::singleShot(0, w, [w] { w->requestScanPass(false); });
+    QTimer::singleShot(0, w, [w] { w->UsbPlugIn(QString()); });
     Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QVERIFY(rescanned);
@@ -437,12 +448,15 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     ElaToggleSwitch *turntable = turntableLightPowerSwitch(w);
     QVERIFY(turntable->isToggled());
 
-    // The board answers a global write slowly; the switch is flipped
-    // meanwhile, so its sleep job waits behind that write.
+    // The board answers a global write slowly: a step of a global slider,
+    // sent at once. The switch is flipped meanwhile, so its sleep job waits
+    // behind that write.
     ReplyFault slow;
     slow.delayMs = 300;
     board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, slow);
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+    QSlider *brightness = byName<QSlider>(w, "horizontalSliderButtonBrightness");
+    QVERIFY(brightness->isEnabled());
+    brightness->setValue(brightness->value() == brightness->minimum() ? brightness->maximum() : brightness->minimum());
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
     QTest::mouseClick(turntable, Qt::LeftButton);
     QCOMPARE(w->writeCycles().heldJobs(0).size(), 1);
@@ -459,6 +473,7 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     // The sleep job still writes what the switch chose, and the switch
     // keeps showing it.
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QCOMPARE(board->config().globalParam[e_ButtonBrightness], uint16_t(brightness->value()));
     const QList<QByteArray> writes = writesOf(board, CMD_SYNC_SLEEP);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first().at(2), char(0));

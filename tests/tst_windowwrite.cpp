@@ -6,6 +6,7 @@
 
 #include "connectedwindowfixture.h"
 #include "controlswindowsupport.h"
+#include "keybindingtestsupport.h"
 
 #include "commandframe.h"
 #include "devicekind.h"
@@ -16,6 +17,7 @@
 #include "ui_veltrixoptions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -65,6 +67,26 @@ int writeOks(ResultRecorder &a, ResultRecorder &b)
     return a.count(EXEC_WRITE_OK) + b.count(EXEC_WRITE_OK);
 }
 
+// User changes that each start a write cycle of one job on every connected
+// board: the hold time box of `mode` toggled (the mode block), a step of
+// the button brightness slider (the global block), the HID resistance
+// option toggled (the key maps).
+void toggleModeBox(TestWindow *w, int mode)
+{
+    holdTimeCheck(w, mode)->toggle();
+}
+
+void stepGlobalSlider(TestWindow *w)
+{
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderButtonBrightness");
+    slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
+}
+
+void toggleKeyMapOption(TestWindow *w)
+{
+    byName<QCheckBox>(w, "checkBoxHIDturntableResistance")->toggle();
+}
+
 } // namespace
 
 class TestWindowWrite : public ConnectedWindowTest
@@ -75,6 +97,7 @@ private slots:
     void boxDragRelease();
     void cycleEndings_data();
     void cycleEndings();
+    void cycleWithoutBoardEndsSilently();
     void heldJobsReachBoardInOrder();
     void stoppedWorkerDropsHeldJobs();
     void incompleteReadTipOnce();
@@ -174,8 +197,6 @@ void TestWindowWrite::cycleEndings_data()
                                              << QStringList{failed, ok};
     // The time-out's tip, then the late confirmation's.
     QTest::newRow("a time-out shorter than the reply") << "single" << "late" << 1 << 50 << QStringList{failed, ok};
-    // Nothing to wait for: the time-out shows nothing.
-    QTest::newRow("no board") << "none" << "" << 1 << 50 << QStringList();
 }
 
 void TestWindowWrite::cycleEndings()
@@ -189,13 +210,10 @@ void TestWindowWrite::cycleEndings()
     QList<BoardPtr> onBus;
     if (boards == QLatin1String("double"))
         onBus = addBoards(DEV_DOUBLE);
-    else if (boards == QLatin1String("single"))
+    else
         onBus << addBoard(DEV_SINGLE);
     TestWindow *w = openWindow(kScanDivisor, timingDivisor);
-    if (onBus.isEmpty())
-        QVERIFY(waitPassesListed(1));
-    else
-        QVERIFY(waitConnected());
+    QVERIFY(waitConnected());
     // A short timing lets the connection's own deadline run out too; only
     // the cycles' tips count here.
     tips.clear();
@@ -217,18 +235,19 @@ void TestWindowWrite::cycleEndings()
     if (fault == QLatin1String("late"))
         onBus.first()->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, late);
 
+    // The boards come in mode 0.
     if (fault == QLatin1String("global refused")) {
-        w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
-        w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+        stepGlobalSlider(w);
+        toggleModeBox(w, 0);
     } else {
         for (int i = 0; i < cycles; ++i)
-            w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+            toggleModeBox(w, 0);
     }
-    QCOMPARE(w->writeCycles().expectedMask(), quint8(onBus.isEmpty() ? 0 : (boards == QLatin1String("double") ? 3 : 1)));
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(boards == QLatin1String("double") ? 3 : 1));
     QVERIFY(w->writeTimeoutRunning());
 
-    // Every cycle selected has reported (or, without a board, timed out).
-    const int reports = onBus.isEmpty() ? 0 : cycles * onBus.size();
+    // Every cycle selected has reported.
+    const int reports = cycles * onBus.size();
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_WRITE_OK) + recorder(0).count(EXEC_WRITE_FAIL)
                                      + recorder(1).count(EXEC_WRITE_OK) + recorder(1).count(EXEC_WRITE_FAIL)
                                  >= reports
@@ -241,31 +260,67 @@ void TestWindowWrite::cycleEndings()
     QVERIFY(!w->writeCycles().isBusy(1));
 }
 
+void TestWindowWrite::cycleWithoutBoardEndsSilently()
+{
+    // The only board goes while the key dialog is open; the key typed then
+    // starts a cycle that waits for no board. Its time-out shows nothing.
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow(kScanDivisor, 50);
+    QVERIFY(waitConnected());
+    tips.clear();
+    bool gone = false;
+    int framesWhenGone = -1;
+    KeyDialogAnswer answer([&](KeyMapDialog &dialog) {
+        const int listed = passes->listed;
+        SimulatedBus::instance().unplug(board);
+        gone = QTest::qWaitFor(
+            [&] {
+                return passes->listed > listed && !w->scanThread()->isRunning() && w->workerOf(0)->isConnected == 0
+                    && byName<QComboBox>(w, "comboBox_3")->count() == 0;
+            },
+            kWaitMs);
+        framesWhenGone = board->frameLog().size();
+        typeKey(dialog, Qt::Key_A, kNativeKeyA);
+    });
+    const quint16 cycle = w->writeCycles().currentCycle();
+    bindButton(w, 0, 0)->click();
+    QVERIFY(answer.answered);
+    QVERIFY(gone);
+    QVERIFY(w->writeCycles().currentCycle() != cycle);
+    QCOMPARE(w->writeCycles().expectedMask(), quint8(0));
+    QVERIFY(w->writeTimeoutRunning());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QCOMPARE(tips.keys(), QStringList());
+    QVERIFY(loadingForm(w)->isHidden());
+    QVERIFY(!w->writeCycles().isBusy(0));
+    QVERIFY(!w->writeCycles().isBusy(1));
+    QCOMPARE(board->frameLog().size(), framesWhenGone);
+}
+
 void TestWindowWrite::heldJobsReachBoardInOrder()
 {
     const BoardPtr board = addBoard(DEV_SINGLE);
+    BoardConfig config = board->config();
+    const int mode = 2;
+    config.runMode = mode;
+    board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    UsbHandleThread *worker = w->usbThreads[0];
-    const int mode = worker->run_mod;
+    QVERIFY(holdTimeCheck(w, mode)->isChecked());
+    QSlider *brightness = byName<QSlider>(w, "horizontalSliderButtonBrightness");
+    QVERIFY(brightness->value() != 42);
 
-    // The board answers its mode block slowly; meanwhile a global change
-    // and then a per-mode change are made.
+    // The board answers its mode block slowly: the hold time box unchecked
+    // sends it; meanwhile a global change and then a per-mode change are made.
     ReplyFault slow;
     slow.delayMs = 300;
     board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    holdTimeCheck(w, mode)->setChecked(false);
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), 1);
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        worker->globalParam[e_ButtonBrightness] = 42;
-    }
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        worker->modeParam[mode][e_TurntableHoldTime] = 333;
-    }
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    brightness->setValue(42);
+    QVERIFY(holdTimeSlider(w, mode)->isEnabled());
+    holdTimeSlider(w, mode)->setValue(333);
     QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
@@ -276,6 +331,7 @@ void TestWindowWrite::heldJobsReachBoardInOrder()
                              CMD_SAVE_PARAM}));
     QCOMPARE(board->config().globalParam[e_ButtonBrightness], uint16_t(42));
     QCOMPARE(board->config().modeParam[mode][e_TurntableHoldTime], uint16_t(333));
+    QCOMPARE(board->config().modeParamMask[mode][e_TurntableHoldTime], uint8_t(0));
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
 }
 
@@ -285,19 +341,23 @@ void TestWindowWrite::stoppedWorkerDropsHeldJobs()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
 
+    // The mode block is answered late enough for the pass below to stop
+    // the worker before it.
     ReplyFault slow;
-    slow.delayMs = 300;
+    slow.delayMs = 500;
     board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
-    w->SetJobForBoards(&UsbHandleThread::ThreadSetKeyMap, true);
+    toggleModeBox(w, 0);
+    stepGlobalSlider(w);
+    toggleKeyMapOption(w);
     QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
 
     // A scan starts: the worker stops, what was held never runs, a failure
     // tip says so. The interrupted write adds failure tips of its own, as
     // many as the timing gives, so the count is not fixed; none may claim
     // success.
-    w->ScanUsbDeviceList();
+    const int started = passes->started;
+    w->UsbPlugIn(QString());
+    QTRY_VERIFY(passes->started > started);
     QVERIFY(w->writeCycles().heldJobs(0).isEmpty());
     QTRY_VERIFY(tips.count(TipKey::SetParam_hint1) >= 1);
     QVERIFY(!tips.keys().contains(TipKey::SetParam_hint));
