@@ -7,6 +7,7 @@
 #include "keybindingtestsupport.h"
 
 #include "devicekind.h"
+#include "keycodes.h"
 #include "messageboxes.h"
 #include "ui_veltrixoptions.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kHidMode = 1;
 constexpr int kKeyboardMode = 4;
+constexpr quint8 kUsageY = 0x1C;
+constexpr quint8 kUsageZ = 0x1D;
 
 int writeOks(ResultRecorder &a, ResultRecorder &b)
 {
@@ -201,14 +204,25 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
 
 void TestWindowBindings::singleBoardE3E4()
 {
+    // E3 and E4 on keys and buttons that neither the form nor a board
+    // shows by default.
     const BoardPtr board = addBoard(DEV_SINGLE);
     BoardConfig config = board->config();
     config.runMode = kKeyboardMode;
+    config.modeKeyMap[kKeyboardMode][12] = kUsageY;
+    config.modeKeyMap[kKeyboardMode][13] = kUsageZ;
+    config.modeKeyMap[5][11] = 2;
+    config.modeKeyMap[5][12] = 3;
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    QCOMPARE(w->deviceKind, int(DEV_SINGLE));
     const UsbHandleThread *worker = w->workerOf(0);
+    // Taken for a single board, whose E3 and E4 sit on the 2P widgets: they
+    // show its bytes.
+    QCOMPARE(byName<QLineEdit>(w, "lineEditKeyboardMapE3")->text(), KeyNameFromUsage(kUsageY));
+    QCOMPARE(byName<QLineEdit>(w, "lineEditKeyboardMapE4")->text(), KeyNameFromUsage(kUsageZ));
+    QCOMPARE(byName<QComboBox>(w, "comboBoxBtnMap2P_8")->currentIndex(), 2);
+    QCOMPARE(byName<QComboBox>(w, "comboBoxBtnMap2P_9")->currentIndex(), 3);
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_A, kNativeKeyA); });
     emit byName<QPushButton>(w, "btnKeyboardBindE3")->clicked();
@@ -258,10 +272,11 @@ void TestWindowBindings::clearShowsNoneThenNoValue()
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(int(boards[0]->config().modeKeyMap[kKeyboardMode][0]), 0);
 
-    // The board's own value, read back, is shown by its name.
+    // The board's own value, read back after a rescan, is shown by its name.
     const int reads = recorder(0).count(EXEC_PARAMS_READ);
-    w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
+    w->UsbPlugIn(QString());
     QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), reads + 1);
+    QVERIFY(waitConnected());
     QCOMPARE(keyEdit(w, 0, 0)->text(), QStringLiteral("No value..."));
 }
 
@@ -396,12 +411,14 @@ void TestWindowBindings::pageByteOnlyIntoItsMode()
         BoardConfig config = boards[1]->config();
         config.runMode = kKeyboardMode;
         boards[1]->setConfig(config);
-        // The boards now differ in their run mode: the read asks which side
-        // to keep. Left without an answer, nothing is synced.
+        // The boards now differ in their run mode: the reads after a rescan
+        // ask which side to keep. Left without an answer, nothing is synced.
         tips.answer = kNoAnswer;
         const int reads = recorder(1).count(EXEC_PARAMS_READ);
-        w->selectWorkerJob(1, &UsbHandleThread::ThreadReadAllParam);
+        w->UsbPlugIn(QString());
         QTRY_COMPARE(recorder(1).count(EXEC_PARAMS_READ), reads + 1);
+        QVERIFY(waitConnected());
+        QVERIFY(tips.choices >= 1);
         QTRY_COMPARE(int(w->workerOf(1)->run_mod), kKeyboardMode);
         byName<QTabWidget>(w, "tabWidget")->setCurrentIndex(kHidMode);
     }

@@ -14,7 +14,11 @@
 #include "ui_veltrixoptions.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMutexLocker>
 #include <QPushButton>
+
+#include <memory>
 
 using namespace WindowWidgets;
 
@@ -66,6 +70,11 @@ QList<int> connectionCodes(const ResultRecorder &recorder, int side)
     return codes;
 }
 
+constexpr int kSwitchedMode = 4;
+// The DS4 page's 2P E3 combo stores a single board's byte 11 of that mode.
+constexpr int kDs4Mode = 5;
+constexpr int kSingleE3Byte = 11;
+
 const QList<int> kOneConnection = {EXEC_RECONNECT_BEGIN, EXEC_RECONNECT_OPENED, EXEC_CONNECTED, EXEC_PARAMS_READ};
 
 // Counts the overlay's showings.
@@ -105,6 +114,68 @@ quint32 ticketOf(const UsbHandleThread *worker, quint16 cycle = 0)
     return (quint32(worker->currentSession()) << 16) | cycle;
 }
 
+bool dropsSideFromCaptions(int kind)
+{
+    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY;
+}
+
+// How the window shows the model it took from its boards, once they are
+// connected: only a double controller lights the side indicators and
+// serves a 2P board through the 2P controls (a single board of role 1
+// keeps the 1P ones), and the KESTRELVOX boards drop "1P" from the 1P
+// captions.
+QStringList modelLookMismatches(const QWidget *w, int kind)
+{
+    const bool isDouble = kind == DEV_DOUBLE;
+    QVector<RefreshExpectations::Expectation> look = {
+        {QStringLiteral("label_79"), "styleSheet", DeviceLayout::sideIndicatorSheet(isDouble)},
+        {QStringLiteral("label_80"), "styleSheet", DeviceLayout::sideIndicatorSheet(isDouble)},
+        {QStringLiteral("groupBox_7"), "ownEnabled", true},
+        {QStringLiteral("groupBox_9"), "ownEnabled", isDouble},
+    };
+    QStringList mismatches;
+    for (const RefreshExpectations::Expectation &expectation : qAsConst(look)) {
+        const QString mismatch = RefreshExpectations::mismatch(w, expectation);
+        if (!mismatch.isEmpty())
+            mismatches << mismatch;
+    }
+    const QString caption = byName<QGroupBox>(w, "groupBox_7")->title();
+    if (caption.contains(QLatin1String("1P")) == dropsSideFromCaptions(kind))
+        mismatches << QStringLiteral("groupBox_7.title: %1").arg(caption);
+    return mismatches;
+}
+
+quint8 recordByte(const UsbHandleThread *worker, int mode, int byte)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->modeKeyMap[mode][byte];
+}
+
+// A board whose hidraw path is `path`, of the kind and strings of `like`
+// (a single board), with an identity of its own: the path a restarting
+// board left may name another device when that board comes back.
+BoardPtr plugNewBoardAt(const QString &path, const BoardPtr &like)
+{
+    SimulatedDevice device;
+    for (const SimulatedDevice &listed : SimulatedBus::instance().devices()) {
+        if (listed.board == like)
+            device = listed;
+    }
+    device.path = path;
+    device.board = std::make_shared<SimulatedBoard>(like->kind(), uint8_t(0), QByteArrayLiteral("VXSIM-REUSED"));
+    device.board->setVersion(like->version());
+    device.board->setMainBoardVersion(like->mainBoardVersion());
+    SimulatedBus::instance().addDevice(device);
+    return device.board;
+}
+
+// Picks `mode` and clicks the game-mode switch.
+void clickModeSwitch(QWidget *w, int mode)
+{
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(mode);
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
+}
+
 } // namespace
 
 class TestWindowConnection : public ConnectedWindowTest
@@ -129,6 +200,12 @@ private slots:
 private:
     // A single board, listed and connected.
     BoardPtr connectSingle();
+    // Whether the window takes its board for a single board: the DS4
+    // page's 2P E3 combo then stores into worker 0's record, else into a
+    // 2P board's, of which there is none. Either way a key-map write
+    // follows, whose result takes the kind from worker 0 again; it is
+    // waited for.
+    bool takesE3ForASingleBoard();
 };
 
 BoardPtr TestWindowConnection::connectSingle()
@@ -181,7 +258,7 @@ void TestWindowConnection::boardSetConnects()
     QCOMPARE(selector->count(), 1);
     QCOMPARE(selector->itemText(0), item);
     QCOMPARE(selector->itemData(0, Qt::UserRole).toString(), pathOf(boards.first()));
-    QCOMPARE(w->deviceEntries.size(), 1);
+    QCOMPARE(selector->currentIndex(), 0);
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.first()));
     QCOMPARE(w->workerOf(0)->deviceKind, kind);
     QCOMPARE(w->workerOf(1)->deviceKind, int(DEV_DOUBLE));
@@ -193,7 +270,8 @@ void TestWindowConnection::boardSetConnects()
     // Each started side: one try that opened, connected and read.
     QCOMPARE(connectionCodes(recorder(0), 0), kOneConnection);
     QCOMPARE(connectionCodes(recorder(1), 1), isDouble ? kOneConnection : QList<int>());
-    QCOMPARE(w->deviceKind, kind);
+    const QStringList lookMismatches = modelLookMismatches(w, kind);
+    QVERIFY2(lookMismatches.isEmpty(), qPrintable(lookMismatches.join(QLatin1String("\n"))));
     QCOMPARE(byName<QPushButton>(w, "BtnSet1p2P")->isEnabled(), isDouble);
 
     // Connecting wrote nothing, showed nothing and ended its deadline.
@@ -240,12 +318,18 @@ void TestWindowConnection::emptyBus()
     QVERIFY(waitPassesListed(1));
     QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
     QCOMPARE(selector->count(), 0);
+    QCOMPARE(selector->currentIndex(), -1);
     QVERIFY(!selector->signalsBlocked());
-    QVERIFY(w->deviceEntries.isEmpty());
     QVERIFY(!w->workerOf(0)->isRunning());
     QVERIFY(!w->workerOf(1)->isRunning());
     QVERIFY(!byName<QPushButton>(w, "BtnSet1p2P")->isEnabled());
-    QCOMPARE(w->deviceKind, int(DEV_NONE));
+    // The pass's stops left no board connected: the not-connected look.
+    QCOMPARE(byName<QLabel>(w, "label_97")->text(), QStringLiteral("Disconnect"));
+    QVERIFY(byName<QTabWidget>(w, "tabWidget")->isHidden());
+    QVERIFY(byName<QTabWidget>(w, "tabWidgetGlobal")->isHidden());
+    for (int side = 0; side < 2; ++side)
+        QCOMPARE(sideLabel(w, side)->styleSheet(), DeviceLayout::sideIndicatorSheet(false));
+    QVERIFY(!byName<QGroupBox>(w, "groupBox_7")->isEnabled());
     // The scan's deadline runs out: no board was started, so no tip.
     QTRY_VERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
     QVERIFY(loadingForm(w)->isHidden());
@@ -289,6 +373,7 @@ void TestWindowConnection::userChoice()
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(first));
+    QVERIFY(byName<QGroupBox>(w, "groupBox_7")->title().contains(QLatin1String("1P")));
 
     const int stops0 = recorder(0).count(EXEC_DISCONNECTED);
     const int stops1 = recorder(1).count(EXEC_DISCONNECTED);
@@ -302,7 +387,8 @@ void TestWindowConnection::userChoice()
     QVERIFY(!w->workerOf(1)->isRunning());
     QVERIFY(loadingForm(w)->isVisible());
     QVERIFY(waitConnected());
-    QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_ENTRY));
+    const QStringList lookMismatches = modelLookMismatches(w, DEV_KESTRELVOX_ENTRY);
+    QVERIFY2(lookMismatches.isEmpty(), qPrintable(lookMismatches.join(QLatin1String("\n"))));
     QCOMPARE(tips.keys(), QStringList());
 }
 
@@ -351,7 +437,7 @@ void TestWindowConnection::choiceDuringPassKept()
     w->scanTiming().setDivisor(2);
 
     const int started = passes->started;
-    w->requestScanPass(false);
+    w->UsbPlugIn(QString());
     QTRY_COMPARE(passes->started, started + 1);
     QCOMPARE(passes->listed, started);
     // The user picks the other board while the pass waits to enumerate.
@@ -396,53 +482,95 @@ void TestWindowConnection::choiceDuringPassPathGone()
 
 void TestWindowConnection::switchedBoardFoundByIdentity()
 {
+    // The switched board comes back listed last, with a new path; the path
+    // it left names another board by then.
+    struct Reset { ~Reset() { SimulatedBus::instance().setReturnAtEnd(false); } } reset;
+    SimulatedBus::instance().setReturnAtEnd(true);
     const BoardPtr a = addBoard(DEV_SINGLE);
     const BoardPtr b = addBoard(DEV_SINGLE);
     const BoardPtr c = addBoard(DEV_SINGLE);
+    b->setRestartDelayMs(100);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(2);
+    QVERIFY(waitPassesListed(1));
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
+    selector->setCurrentIndex(1);
     QVERIFY(waitConnected());
-    QCOMPARE(w->workerOf(0)->devicePath, pathOf(c));
+    const QString left = pathOf(b);
+    QCOMPARE(w->workerOf(0)->devicePath, left);
 
-    // A mode switch waits for board b; worker 0 last served c, listed after it.
-    const QByteArray identity = b->identity();
-    for (int i = 0; i < 12; ++i)
-        w->savedDeviceUid[size_t(i)] = quint8(identity.at(i));
-    w->modeSwitchPending = 1;
-    const int listed = passes->listed;
-    w->requestScanPass(false);
-    QVERIFY(waitPassesListed(listed + 1));
+    BoardPtr newcomer;
+    const int listener = SimulatedBus::instance().addListener([&](const QString &path, bool arrived) {
+        if (!arrived && path == left && !newcomer)
+            newcomer = plugNewBoardAt(left, a);
+    });
+    clickModeSwitch(w, kSwitchedMode);
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(w->modeSwitchReadsAwaited() == 0, kWaitMs);
+    SimulatedBus::instance().removeListener(listener);
     QVERIFY(waitConnected());
-    QCOMPARE(w->modeSwitchReadsAwaited(), 0);
-    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 1);
+
+    // Neither the place b had (now c's) nor the path worker 0 served (now
+    // the newcomer's) but b's identity chose the entry.
+    QVERIFY(newcomer);
+    QCOMPARE(selector->count(), 4);
+    QCOMPARE(selector->itemData(1).toString(), pathOf(c));
+    QCOMPARE(selector->itemData(2).toString(), left);
+    QCOMPARE(pathOf(newcomer), left);
+    QCOMPARE(selector->currentIndex(), 3);
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(b));
-    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
+    QVERIFY(!selector->signalsBlocked());
+    QTRY_COMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 1);
+    QCOMPARE(b->config().runMode, uint8_t(kSwitchedMode));
 }
 
 void TestWindowConnection::switchedBoardNotListed()
 {
+    // The switched board is still restarting while the test looks; the
+    // switch's deadline is not divided, so it runs on meanwhile.
     const BoardPtr a = addBoard(DEV_SINGLE);
     const BoardPtr b = addBoard(DEV_SINGLE);
-    TestWindow *w = openWindow();
+    const BoardPtr c = addBoard(DEV_SINGLE);
+    a->setRestartDelayMs(10 * kWaitMs);
+    TestWindow *w = openWindow(kScanDivisor, 1);
     QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(a));
 
-    w->savedDeviceUid.fill(0x5A);
-    w->modeSwitchPending = 1;
     const int listed = passes->listed;
-    w->requestScanPass(false);
+    clickModeSwitch(w, kSwitchedMode);
     QVERIFY(waitPassesListed(listed + 1));
     // Listed, nothing connected, the selector's signals free but a choice
     // does nothing while the switch is pending.
-    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 2);
-    QVERIFY(!byName<QComboBox>(w, "comboBox_3")->signalsBlocked());
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
+    QCOMPARE(selector->count(), 2);
+    QCOMPARE(selector->itemData(0).toString(), pathOf(b));
+    QCOMPARE(selector->itemData(1).toString(), pathOf(c));
+    QVERIFY(!selector->signalsBlocked());
     QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     QVERIFY(!w->workerOf(0)->isRunning());
     const int stops = recorder(0).count(EXEC_DISCONNECTED);
-    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
+    selector->setCurrentIndex(1);
     QCOMPARE(recorder(0).count(EXEC_DISCONNECTED), stops);
     QVERIFY(!w->workerOf(0)->isRunning());
     QVERIFY(!w->workerOf(1)->isRunning());
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
+}
+
+bool TestWindowConnection::takesE3ForASingleBoard()
+{
+    TestWindow *w = window();
+    QComboBox *e3 = byName<QComboBox>(w, "comboBoxBtnMap2P_8");
+    const quint8 before = recordByte(w->workerOf(0), kDs4Mode, kSingleE3Byte);
+    int item = 0;
+    while (item == before || item == e3->currentIndex())
+        ++item;
+    const int written = tips.count(TipKey::SetParam_hint);
+    e3->setCurrentIndex(item);
+    const bool stored = recordByte(w->workerOf(0), kDs4Mode, kSingleE3Byte) == item;
+    if (!QTest::qWaitFor([&] { return tips.count(TipKey::SetParam_hint) == written + 1; }, kWaitMs))
+        qWarning("TestWindowConnection: the key-map write did not end");
+    return stored;
 }
 
 void TestWindowConnection::injectedResults()
@@ -453,40 +581,52 @@ void TestWindowConnection::injectedResults()
     const UsbHandleThread *second = w->workerOf(1);
     QPushButton *roleButton = byName<QPushButton>(w, "BtnSet1p2P");
     QVERIFY(!roleButton->isEnabled());
+    QVERIFY(takesE3ForASingleBoard());
 
-    // Side 2: nothing at all, not even the prologue.
-    w->deviceKind = 77;
+    // Side 1's EXEC_CONNECTED gives the window its worker's kind, the
+    // double's, while worker 0 serves the single board.
+    w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second));
+    QCOMPARE(w->sidesConnected() & 2, 2);
+    // Side 1 never read a role, which the connection's role check takes
+    // for a role other than 1P and 2P.
+    QCOMPARE(tips.keys().mid(1), QStringList({TipKey::Tips_Blank_Conflict}));
+
+    // Side 2: nothing at all, not even the prologue: the double's kind stays.
     roleButton->setEnabled(true);
     w->FromThreadRefreshUi(EXEC_CONNECTED, 2, ticketOf(first));
-    QCOMPARE(w->deviceKind, 77);
     QVERIFY(roleButton->isEnabled());
+    QVERIFY(!takesE3ForASingleBoard());
 
-    // Codes without a branch: the prologue only.
+    // Codes without a branch: the prologue only, which takes worker 0's
+    // kind again.
     for (quint8 code : {quint8(EXEC_CONNECT_ERROR), quint8(5), quint8(24)}) {
-        w->deviceKind = 77;
+        w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second));
         roleButton->setEnabled(true);
         const quint8 connected = w->sidesConnected();
         w->FromThreadRefreshUi(code, 0, ticketOf(first));
-        QCOMPARE(w->deviceKind, int(DEV_SINGLE));
         QVERIFY(!roleButton->isEnabled());
         QCOMPARE(w->sidesConnected(), connected);
+        QVERIFY(takesE3ForASingleBoard());
     }
 
-    // Side 1's EXEC_CONNECTED gives its worker's kind, the double's; the
-    // next result takes worker 0's again.
+    // Side 1's own code without a branch takes worker 0's kind as well.
     w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second));
-    QCOMPARE(w->deviceKind, int(DEV_DOUBLE));
-    QCOMPARE(w->sidesConnected() & 2, 2);
     w->FromThreadRefreshUi(EXEC_CONNECT_ERROR, 1, ticketOf(second));
-    QCOMPARE(w->deviceKind, int(DEV_SINGLE));
+    QVERIFY(takesE3ForASingleBoard());
 
-    // An earlier session's result passes the prologue and stops there.
-    w->connectedSides = 0;
-    w->FromThreadRefreshUi(EXEC_CONNECTED, 0, ticketOf(first) - (1u << 16));
-    QCOMPARE(w->sidesConnected(), quint8(0));
-    // Side 1 never read a role, which the connection's role check takes
-    // for a role other than 1P and 2P.
-    QCOMPARE(tips.keys(), QStringList({TipKey::Tips_Blank_Conflict}));
+    // An earlier session's result passes the prologue and stops there: side
+    // 1, disconnected again, stays so.
+    w->FromThreadRefreshUi(EXEC_DISCONNECTED, 1, ticketOf(second));
+    QCOMPARE(w->sidesConnected() & 2, 0);
+    w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second) - (1u << 16));
+    QCOMPARE(w->sidesConnected() & 2, 0);
+
+    // One role tip; every probe's key-map write ended in its success tip.
+    QStringList expected;
+    for (int probe = 0; probe < 6; ++probe)
+        expected << QString::fromLatin1(TipKey::SetParam_hint);
+    expected.insert(1, QString::fromLatin1(TipKey::Tips_Blank_Conflict));
+    QCOMPARE(tips.keys(), expected);
     Q_UNUSED(board);
 }
 

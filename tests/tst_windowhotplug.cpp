@@ -5,11 +5,46 @@
 
 #include "connectedwindowfixture.h"
 
+#include "devicelayout.h"
 #include "ui_veltrixoptions.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 
 #include <atomic>
+
+namespace {
+
+// The end of each scan pass as the window handled it: how many lists it
+// had handled then, and whether it started a follow-up pass right there
+// (the thread runs again once the window's own handler returned).
+class PassEnds : public QObject
+{
+public:
+    PassEnds(const UsbmonitorThread *scan, const PassCounter *passes)
+    {
+        connect(scan, &QThread::finished, this, [this, scan, passes] {
+            ends.append({passes->listed, scan->isRunning()});
+        });
+    }
+    struct End
+    {
+        int listed;
+        bool followUpStarted;
+    };
+    // The end of the pass that delivered list number `listed`, if handled.
+    const End *of(int listed) const
+    {
+        for (const End &end : ends) {
+            if (end.listed == listed)
+                return &end;
+        }
+        return nullptr;
+    }
+    QList<End> ends;
+};
+
+} // namespace
 
 class TestWindowHotPlug : public ConnectedWindowTest
 {
@@ -54,15 +89,20 @@ void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
 
     // The next pass has listed the board and waits in its tail when the
     // board leaves.
-    w->requestScanPass(false);
+    PassEnds ends(w->scanThread(), passes.get());
+    w->UsbPlugIn(QString());
     QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
     SimulatedBus::instance().unplug(board);
-    QTRY_VERIFY(w->scanFollowUpPending);
+    // Queued, it starts when that pass ends, and lists nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
+    QVERIFY(ends.of(2)->followUpStarted);
     QVERIFY(waitPassesListed(3));
     QCOMPARE(passes->started, 3);
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     QVERIFY(!w->workerOf(0)->isRunning());
-    QVERIFY(!w->scanFollowUpPending);
+    // Nothing is left queued after it.
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
+    QVERIFY(!ends.of(3)->followUpStarted);
     QCOMPARE(passes->started, 3);
 }
 
@@ -73,14 +113,20 @@ void TestWindowHotPlug::twoEventsInTailOneFollowUp()
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
 
-    w->requestScanPass(false);
+    PassEnds ends(w->scanThread(), passes.get());
+    w->UsbPlugIn(QString());
     QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
     w->UsbPlugOut(QString());
     w->UsbPlugIn(QString());
-    QVERIFY(w->scanFollowUpPending);
+    // Neither starts a pass while this one runs; its end starts one.
+    QCOMPARE(passes->started, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
+    QVERIFY(ends.of(2)->followUpStarted);
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
     QVERIFY(!w->scanThread()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
+    QVERIFY(!ends.of(3)->followUpStarted);
     QCOMPARE(passes->started, 3);
 }
 
@@ -91,15 +137,17 @@ void TestWindowHotPlug::eventInSettleWaitNeedsNone()
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
 
-    w->requestScanPass(false);
-    QTRY_COMPARE(passes->started, 2);
+    PassEnds ends(w->scanThread(), passes.get());
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
     QCOMPARE(passes->listed, 1);
     QVERIFY(!w->scanThread()->enumerationBegan());
     // The pass has not enumerated yet: it will see the change itself.
     w->UsbPlugIn(QString());
-    QVERIFY(!w->scanFollowUpPending);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
+    QVERIFY(!ends.of(2)->followUpStarted);
     QCOMPARE(passes->started, 2);
 }
 
@@ -113,7 +161,11 @@ void TestWindowHotPlug::arrivalConnects()
     QVERIFY(waitConnected());
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->itemText(0), QStringLiteral("1P :KESTRELVOX+ QXW Classic"));
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(board));
-    QCOMPARE(w->deviceKind, int(DEV_KESTRELVOX_PLUS));
+    // Laid out for the KESTRELVOX+ board: "1P" left its captions, no side
+    // indicator lit.
+    QCOMPARE(byName<QGroupBox>(w, "groupBox_7")->title(), DeviceLayout::without1P(QStringLiteral("1P Turntable setting")));
+    QCOMPARE(byName<QLabel>(w, "label_79")->styleSheet(), DeviceLayout::sideIndicatorSheet(false));
+    QCOMPARE(byName<QLabel>(w, "label_80")->styleSheet(), DeviceLayout::sideIndicatorSheet(false));
 }
 
 // --- stale results ---------------------------------------------------------------------

@@ -28,6 +28,15 @@ void setRunMode(const BoardPtr &board, int mode)
     board->setConfig(config);
 }
 
+// From its next version read on, the board names no model.
+void refuseModelFromNextVersionRead(const BoardPtr &board)
+{
+    BoardFaults faults;
+    faults.versionChangeFrom = board->receivedCommands().count(CMD_SYNC_VERSION) + 1;
+    faults.changedVersion = QStringLiteral("QM410_UNKNOWN_V01");
+    board->setFaults(faults);
+}
+
 // The run-mode writes a board received, as their mode bytes.
 QList<int> modeWrites(const BoardPtr &board)
 {
@@ -115,7 +124,6 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     clicked = true;
     clickSwitch();
     QCOMPARE(w->modeSwitchReadsAwaited(), 1);
-    QCOMPARE(w->requestedMode, quint8(kNewMode));
     QCOMPARE(w->modeSwitchExpectation(0), quint8(1));
     QCOMPARE(w->modeSwitchExpectation(1), quint8(1));
     QVERIFY(w->flowBusy());
@@ -135,6 +143,7 @@ void TestWindowModeSwitch::doubleNeedsBothReadBacks()
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QCOMPARE(tips.shown.first().button, tipText(LanguageRecord(), TipKey::SwitchModeSuccess_hint_btn));
     QVERIFY(tips.shown.first().popup);
+    // Each board was asked for the chosen mode, once.
     for (const BoardPtr &board : boards) {
         QCOMPARE(modeWrites(board), QList<int>{kNewMode});
         QCOMPARE(board->restartCount(), 1);
@@ -208,11 +217,16 @@ void TestWindowModeSwitch::oldModeThenNew()
     QVERIFY(w->flowBusy());
     QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
 
+    // The board gets there; another device's arrival has the window scan
+    // and read it again.
     setRunMode(board, kNewMode);
-    w->selectWorkerJob(0, &UsbHandleThread::ThreadReadAllParam);
+    const int reads = recorder(0).count(EXEC_PARAMS_READ);
+    w->UsbPlugIn(QString());
     QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QVERIFY(recorder(0).count(EXEC_PARAMS_READ) > reads);
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QVERIFY(!w->flowBusy());
+    QCOMPARE(modeWrites(board), QList<int>{kNewMode});
 }
 
 void TestWindowModeSwitch::refusedModeReadIsNoConfirmation()
@@ -328,15 +342,38 @@ void TestWindowModeSwitch::firstRestartDoesNotCutOffTheOther()
 
 void TestWindowModeSwitch::noSwitchWithoutAnEntry()
 {
-    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
-    TestWindow *w = window();
-    // The list was republished empty since (the selector still shows it).
-    w->deviceEntries.clear();
+    // During a pass the user picks the second board, which connects; then
+    // the pass lists no board, as neither names its model to it any more.
+    // The board stays connected without an entry to find it again by.
+    const QList<BoardPtr> boards = {addBoard(DEV_SINGLE), addBoard(DEV_SINGLE)};
+    for (const BoardPtr &board : boards)
+        setRunMode(board, kOldMode);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    w->scanTiming().setDivisor(2);
+    refuseModelFromNextVersionRead(boards.at(0));
+
+    const int started = passes->started;
+    const int listed = passes->listed;
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, started + 1, kWaitMs);
+    byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
+    QVERIFY(waitConnected());
+    QCOMPARE(passes->listed, listed);
+    QVERIFY(!w->scanThread()->enumerationBegan());
+    refuseModelFromNextVersionRead(boards.at(1));
+    QVERIFY(waitPassesListed(listed + 1));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QCOMPARE(w->sidesConnected(), quint8(1));
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.at(1)));
+
     clickSwitch();
     QCOMPARE(w->modeSwitchReadsAwaited(), 0);
     QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
     QVERIFY(!w->flowBusy());
-    QVERIFY(modeWrites(boards.first()).isEmpty());
+    for (const BoardPtr &board : boards)
+        QVERIFY(modeWrites(board).isEmpty());
 }
 
 QTEST_MAIN(TestWindowModeSwitch)

@@ -14,6 +14,7 @@
 #include "ui_veltrixoptions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -218,16 +219,24 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
 
 void TestWindowRestore::lockedWindowAsksNothing()
 {
-    addBoard(DEV_SINGLE);
+    // A game-mode switch whose board is still restarting keeps the window
+    // locked, from the click until the board is found again.
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    board->setRestartDelayMs(10 * kWaitMs);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    // A switched board not found again yet keeps the window locked.
-    w->modeSwitchPending = 1;
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(4);
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
     emit defaultButton(w, 0)->clicked();
-    w->modeSwitchPending = 0;
+    QTRY_COMPARE(board->restartCount(), 1);
+    emit defaultButton(w, 0)->clicked();
+    QCOMPARE(w->modeSwitchReadsAwaited(), 1);
+
     QCOMPARE(tips.questions, 0);
     QCOMPARE(int(recordSelector(w->workerOf(0))), 0);
     QVERIFY(!w->writeTimeoutRunning());
+    QVERIFY(restoreSelectors(board).isEmpty());
 }
 
 void TestWindowRestore::refusedRestoreKeepsRecord()

@@ -19,6 +19,9 @@ using namespace WindowWidgets;
 namespace {
 
 constexpr int kMode = 4;
+// The restore button of the weight levels: the board restores only them
+// and reads its whole configuration back.
+constexpr int kWeightLevelsRestore = 7;
 
 // The settings the two boards keep alike, as one byte string.
 QByteArray sharedOf(const BoardConfig &c)
@@ -123,6 +126,9 @@ private:
     // A double controller whose 1P board is on `onePSide`, every board in
     // mode kMode; the 2P board made unlike the 1P board.
     QList<BoardPtr> unlikeBoards(int onePSide);
+    // The comparison is over and open again: board 1's sleep changes, a
+    // rescan reads both boards, and the question is asked once more.
+    bool askedAgainAfterARescan(const QList<BoardPtr> &boards);
 };
 
 QList<BoardPtr> TestWindowSync::unlikeBoards(int onePSide)
@@ -137,6 +143,16 @@ QList<BoardPtr> TestWindowSync::unlikeBoards(int onePSide)
         boards.at(side)->setConfig(config);
     }
     return boards;
+}
+
+bool TestWindowSync::askedAgainAfterARescan(const QList<BoardPtr> &boards)
+{
+    const int choices = tips.choices;
+    BoardConfig config = boards.at(1)->config();
+    config.sleep = uint8_t((config.sleep + 1) % 4);
+    boards.at(1)->setConfig(config);
+    window()->UsbPlugIn(QString());
+    return QTest::qWaitFor([&] { return tips.choices > choices; }, kWaitMs);
 }
 
 void TestWindowSync::answers_data()
@@ -182,7 +198,7 @@ void TestWindowSync::answers()
         QCOMPARE(boards.at(side)->receivedCommands().count(CMD_SAVE_PARAM), 1);
         QCOMPARE(boards.at(side)->restartCount(), 0);
     }
-    QVERIFY(!window()->syncChecked);
+    QVERIFY(askedAgainAfterARescan(boards));
 }
 
 void TestWindowSync::rescanInsideTheQuestion()
@@ -203,7 +219,7 @@ void TestWindowSync::rescanInsideTheQuestion()
             config.weightLevels = first.weightLevels;
             config.sleep = first.sleep;
             boards.at(1)->setConfig(config);
-            w->requestScanPass(false);
+            w->UsbPlugIn(QString());
         }
         return passes->listed >= 2 && w->sidesRefreshed() == 3;
     });
@@ -216,7 +232,7 @@ void TestWindowSync::rescanInsideTheQuestion()
     QCOMPARE(tips.keys(), QStringList{QString()});
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
-    QVERIFY(!w->syncChecked);
+    QVERIFY(askedAgainAfterARescan(boards));
 }
 
 void TestWindowSync::questionWithoutAnAnswer()
@@ -233,7 +249,7 @@ void TestWindowSync::questionWithoutAnAnswer()
         QCOMPARE(writeRequests(boards.at(side)), 0);
         QVERIFY(boards.at(side)->config() == before[side]);
     }
-    QVERIFY(!window()->syncChecked);
+    QVERIFY(askedAgainAfterARescan(boards));
 }
 
 void TestWindowSync::bothBoardsOneP()
@@ -256,7 +272,8 @@ void TestWindowSync::bothBoardsOneP()
 void TestWindowSync::roleChangedSinceTheConnection()
 {
     // Alike at the connection; then the 2P board turns 1P and unlike, and
-    // is read again without a reconnection (so no role check ran).
+    // both boards are read again after a restore of their weight levels,
+    // without a reconnection (so no role check ran).
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
@@ -266,14 +283,22 @@ void TestWindowSync::roleChangedSinceTheConnection()
     makeUnlike(config);
     config.runRole = 0;
     boards.at(1)->setConfig(config);
-    const int reads = recorder(1).count(EXEC_PARAMS_READ);
-    w->selectWorkerJob(1, &UsbHandleThread::ThreadReadAllParam);
-    QTRY_COMPARE(recorder(1).count(EXEC_PARAMS_READ), reads + 1);
+    const int reads[2] = {recorder(0).count(EXEC_PARAMS_READ), recorder(1).count(EXEC_PARAMS_READ)};
+    tips.answer = 1;
+    defaultButton(w, kWeightLevelsRestore)->click();
+    for (int side = 0; side < 2; ++side)
+        QTRY_COMPARE(recorder(side).count(EXEC_PARAMS_READ), reads[side] + 1);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
 
+    // The restore's question and its success: no comparison, no role tip,
+    // and nothing written but the restore (whose byte 0 is its selector).
     QCOMPARE(tips.choices, 0);
-    QVERIFY(tips.keys().isEmpty());
-    for (const BoardPtr &board : boards)
+    QCOMPARE(tips.keys(), (QStringList{TipKey::SetTurntableWeight_hint1, TipKey::SetParam_hint}));
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(board->receivedCommands().count(CMD_SET_DEFAULT), 1);
         QCOMPARE(writeRequests(board), 0);
+    }
+    QCOMPARE(recorder(0).count(EXEC_CONNECTED) + recorder(1).count(EXEC_CONNECTED), 2);
 }
 
 void TestWindowSync::incompleteReadIsNotCompared()
