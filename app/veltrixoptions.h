@@ -51,8 +51,9 @@ enum class Option;
 // the busy overlay, the two device workers and the scan thread; every user
 // action becomes a change of a worker's record followed by a job.
 //
-// The data members are protected, not private, so that tests can reach
-// them through a subclass; nothing else derives from the window.
+// Tests reach it as a user does (widgets by object name, the presenters,
+// the simulated boards); the few read-only accessors below say why a test
+// needs them.
 class VELTRIXoptions : public QMainWindow
 {
     Q_OBJECT
@@ -242,7 +243,7 @@ private slots:
     void on_BtnSet1P_clicked();
     void on_BtnSet2P_clicked();
 
-protected:
+private:
     // Helpers the constructor and the slots call.
     void ApplyLanguage();
     void SetConnectedStyle(bool connected, quint8 role);
@@ -655,7 +656,6 @@ protected:
     // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
     UpgradedBoard upgradeRebootBoard;
 
-private:
     // Construction steps that are long enough to stand on their own.
     void createDpiSwitch();
     void createLightPowerSwitches();
