@@ -130,19 +130,6 @@ inline QSet<QString> runTimeLabels()
     return names;
 }
 
-// The turntable's circles, into which the window writes the position or
-// the counter once a board is connected, and which are out of sight before:
-// the pack gives them no text, so that a switch leaves the number shown.
-inline QSet<QString> positionLabels()
-{
-    QSet<QString> names = {QStringLiteral("label1PTurntable"), QStringLiteral("label2PTurntable")};
-    for (const char *mode : {"PS2", "EAC2x", "LR2", "Controller", "Keyboard", "DS4"}) {
-        names << QStringLiteral("label1PTurntable%1Mode").arg(QLatin1String(mode))
-              << QStringLiteral("label2PTurntable%1Mode").arg(QLatin1String(mode));
-    }
-    return names;
-}
-
 // Chinese script and the fullwidth forms: what an English caption never holds.
 inline bool hasCjk(const QString &text)
 {

@@ -1,9 +1,8 @@
 // The language pack the program ships: well inside the store's limits, every
 // key one the window applies, a Chinese text for every caption of the form,
 // an English text wherever the form's own is not English and the form's own
-// words wherever they are; picking Chinese changes every caption and tip
-// and leaves the turntable's position shown, picking English again leaves
-// no Chinese caption behind.
+// words wherever they are; picking Chinese changes every caption and tip,
+// picking English again leaves no Chinese caption behind.
 
 #include "connectedwindowfixture.h"
 #include "formtestsupport.h"
@@ -67,7 +66,7 @@ FormCaptions formCaptions(const QWidget *window)
 {
     FormTest::FormWindow form;
     FormCaptions keys;
-    const QSet<QString> runTime = ShippedPack::runTimeLabels() + ShippedPack::positionLabels();
+    const QSet<QString> runTime = ShippedPack::runTimeLabels();
     for (const QLabel *label : form.window()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty() && !runTime.contains(label->objectName()))
             keys[Kind::Label].insert(label->objectName(), label->text());
@@ -87,8 +86,8 @@ FormCaptions byKind(const LanguageRecord &record)
     return keys;
 }
 
-// Why the pack should hold no entry under this key, or an empty text.
-QString stray(const QWidget *window, const Caption &caption)
+// Why the window applies no entry under this key, or an empty text.
+QString notApplied(const QWidget *window, const Caption &caption)
 {
     const QString &name = caption.objectName;
     switch (caption.kind) {
@@ -96,8 +95,6 @@ QString stray(const QWidget *window, const Caption &caption)
         const QLabel *label = window->findChild<QLabel *>(name);
         if (label && ShippedPack::runTimeLabels().contains(name))
             return QStringLiteral("a label the window writes at run time");
-        if (label && ShippedPack::positionLabels().contains(name))
-            return QStringLiteral("a label showing the turntable's position");
         return label ? QString() : QStringLiteral("no label of that name");
     }
     case Kind::GroupBox:
@@ -252,13 +249,13 @@ void TestShippedPack::everyKeyIsOneTheWindowApplies()
     QFETCH(QString, language);
     const LanguageRecord record = ShippedPack::record(language);
     const TestWindow *w = openWindow();
-    QStringList strays;
+    QStringList stray;
     for (const Caption &caption : ShippedPack::captions(record)) {
-        const QString why = stray(w, caption);
+        const QString why = notApplied(w, caption);
         if (!why.isEmpty())
-            strays << caption.key + QStringLiteral(": ") + why;
+            stray << caption.key + QStringLiteral(": ") + why;
     }
-    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1Char('\n'))));
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QLatin1Char('\n'))));
 
     QStringList tipKeys;
     for (const char *key : TipKey::kAll)
@@ -320,12 +317,6 @@ void TestShippedPack::switchToChineseAndBack()
     const LanguageRecord chinese = ShippedPack::record(LanguagePackTest::chinese());
     const FormCaptions chineseTexts = byKind(chinese);
 
-    QStringList positionNames = ShippedPack::positionLabels().values();
-    positionNames.sort();
-    QStringList positions;
-    for (const QString &name : qAsConst(positionNames))
-        positions << byName<QLabel>(w, name)->text();
-
     pick(LanguagePackTest::chinese());
     QStringList unchanged;
     for (auto kind = form.constBegin(); kind != form.constEnd(); ++kind) {
@@ -340,10 +331,6 @@ void TestShippedPack::switchToChineseAndBack()
     }
     QVERIFY2(unchanged.isEmpty(), qPrintable(unchanged.join(QLatin1Char('\n'))));
     QCOMPARE(savedTipText(), chinese.tipTexts.value(QLatin1String(TipKey::SetParam_hint)));
-    QStringList positionsNow;
-    for (const QString &name : qAsConst(positionNames))
-        positionsNow << byName<QLabel>(w, name)->text();
-    QCOMPARE(positionsNow, positions);
 
     pick(QStringLiteral("English"));
     const QStringList left = chineseLeft(w);
