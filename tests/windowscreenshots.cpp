@@ -1,10 +1,11 @@
 // Renders the real main window into PNG files for a person to look at: the
-// window with no board, every page of a connected double controller, a
-// per-mode reverse time unchecked, dragged and released with its tip, a key
-// bound on the keyboard page (the key dialog over it, the page after) and a
-// restore question, and the layouts of a KESTRELVOX+ board and a single
-// board. The boards are simulated; the workers and the scan thread are the
-// program's own.
+// window with no board, every page of a connected double controller in
+// English and in Chinese (the shipped language pack), a per-mode reverse
+// time unchecked, dragged and released with its tip, a key bound on the
+// keyboard page (the key dialog over it, the page after) and a restore
+// question, and the layouts of a KESTRELVOX+ board (every page in Chinese
+// too) and a single board. The boards are simulated; the workers and the
+// scan thread are the program's own.
 //   windowscreenshots DIR
 
 #include "keybindingtestsupport.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPainter>
@@ -117,6 +119,24 @@ bool everyPage(TestWindow &window, Shooter &shooter, const QString &prefix)
     return ok;
 }
 
+// Picks a language in the selector as the user does.
+bool pick(TestWindow &window, const QString &language)
+{
+    QComboBox *languages = byName<QComboBox>(&window, "comboBox_2");
+    languages->setCurrentIndex(languages->findText(language));
+    return languages->currentText() == language;
+}
+
+// Every page again in Chinese, then the window back in English, as the
+// pack in the working directory is left for whatever runs next.
+bool everyPageInChinese(TestWindow &window, Shooter &shooter, const QString &prefix)
+{
+    bool ok = pick(window, QString(QChar(0x4E2D)) + QChar(0x6587));
+    ok = ok && everyPage(window, shooter, prefix + QStringLiteral("-chinese"));
+    ok = pick(window, QStringLiteral("English")) && ok;
+    return ok && shooter.save(&window, prefix + QStringLiteral("-english-again"));
+}
+
 // Unchecks the run mode's reverse-time box, drags its slider and releases it.
 bool writeReverseTime(TestWindow &window, PicturedTips &tips, Shooter &shooter)
 {
@@ -192,6 +212,7 @@ int main(int argc, char **argv)
 
     ok = ok && putOnBus(window, DEV_DOUBLE);
     ok = ok && everyPage(window, shooter, QStringLiteral("double"));
+    ok = ok && everyPageInChinese(window, shooter, QStringLiteral("double"));
     ok = ok && writeReverseTime(window, tips, shooter);
 
     ok = ok && putOnBus(window, DEV_DOUBLE, 4);
@@ -201,6 +222,7 @@ int main(int argc, char **argv)
     ok = ok && shooter.save(&window, QStringLiteral("plus"));
     byName<QTabWidget>(&window, "tabWidgetGlobal")->setCurrentIndex(2);
     ok = ok && shooter.save(&window, QStringLiteral("plus-lights"));
+    ok = ok && everyPageInChinese(window, shooter, QStringLiteral("plus"));
 
     ok = ok && putOnBus(window, DEV_SINGLE);
     ok = ok && shooter.save(&window, QStringLiteral("single"));
