@@ -38,6 +38,53 @@ void styleIndicator(QLabel *label, DeviceLayout::Indicator look)
         label->setStyleSheet(DeviceLayout::sideIndicatorSheet(look == DeviceLayout::Indicator::Active));
 }
 
+// A caption AdjustSingleBoardCaptions sets: the widget, the pack's family
+// of its texts, its edit, and whether it is a turntable label that the live
+// input also writes.
+struct SideCaption
+{
+    QWidget *widget;
+    TextMap LanguageRecord::*family;
+    DeviceLayout::CaptionEdit edit;
+    bool display;
+};
+
+QVector<SideCaption> sideCaptions(const Ui_VELTRIXoptions *ui)
+{
+    using Edit = DeviceLayout::CaptionEdit;
+    QVector<SideCaption> captions;
+    for (QLabel *label : {ui->label_50, ui->label_51, ui->label_275})
+        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, false});
+    for (QLabel *label : {ui->label1PTurntable, ui->label1PTurntablePS2Mode, ui->label1PTurntableEAC2xMode,
+                          ui->label1PTurntableLR2Mode, ui->label1PTurntableControllerMode})
+        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, true});
+    captions.append({ui->checkBoxLR2Turntable1, &LanguageRecord::checkBoxTexts, Edit::Without1P, false});
+    for (QGroupBox *box : {ui->groupBox_7, ui->groupBox_13, ui->groupBox_32, ui->groupBox_37, ui->groupBox_11,
+                           ui->groupBox_2})
+        captions.append({box, &LanguageRecord::groupBoxTexts, Edit::Without1P, false});
+    captions.append({ui->groupBox_21, &LanguageRecord::groupBoxTexts, Edit::AfterFirst2P, false});
+    return captions;
+}
+
+QString captionOf(const QWidget *widget)
+{
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return static_cast<const QLabel *>(widget)->text();
+}
+
+void setCaption(QWidget *widget, const QString &text)
+{
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        box->setTitle(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(text);
+    else
+        static_cast<QLabel *>(widget)->setText(text);
+}
+
 } // namespace
 
 bool VELTRIXoptions::anyWorkerConnected() const
@@ -144,57 +191,6 @@ void VELTRIXoptions::ShowConnectionState(bool connected)
     }
     ui->groupBox_6->show();
 }
-
-namespace {
-
-// A caption AdjustSingleBoardCaptions sets: the widget, the pack's family
-// of its texts, its edit, and whether it is a turntable label that the live
-// input also writes.
-struct SideCaption
-{
-    QWidget *widget;
-    TextMap LanguageRecord::*family;
-    DeviceLayout::CaptionEdit edit;
-    bool display;
-};
-
-QVector<SideCaption> sideCaptions(const Ui_VELTRIXoptions *ui)
-{
-    using Edit = DeviceLayout::CaptionEdit;
-    QVector<SideCaption> captions;
-    for (QLabel *label : {ui->label_50, ui->label_51, ui->label_275})
-        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, false});
-    for (QLabel *label : {ui->label1PTurntable, ui->label1PTurntablePS2Mode, ui->label1PTurntableEAC2xMode,
-                          ui->label1PTurntableLR2Mode, ui->label1PTurntableControllerMode})
-        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, true});
-    captions.append({ui->checkBoxLR2Turntable1, &LanguageRecord::checkBoxTexts, Edit::Without1P, false});
-    for (QGroupBox *box : {ui->groupBox_7, ui->groupBox_13, ui->groupBox_32, ui->groupBox_37, ui->groupBox_11,
-                           ui->groupBox_2})
-        captions.append({box, &LanguageRecord::groupBoxTexts, Edit::Without1P, false});
-    captions.append({ui->groupBox_21, &LanguageRecord::groupBoxTexts, Edit::AfterFirst2P, false});
-    return captions;
-}
-
-QString captionOf(const QWidget *widget)
-{
-    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
-        return box->title();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
-    return static_cast<const QLabel *>(widget)->text();
-}
-
-void setCaption(QWidget *widget, const QString &text)
-{
-    if (auto *box = qobject_cast<QGroupBox *>(widget))
-        box->setTitle(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        button->setText(text);
-    else
-        static_cast<QLabel *>(widget)->setText(text);
-}
-
-} // namespace
 
 void VELTRIXoptions::keepBuiltInSideCaptions()
 {
