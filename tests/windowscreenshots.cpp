@@ -2,10 +2,9 @@
 // window with no board, every page of a connected double controller, a
 // per-mode reverse time unchecked, dragged and released with its tip, a key
 // bound on the keyboard page (the key dialog over it, the page after) and a
-// restore question, the layouts of a KESTRELVOX+ board and a single board,
-// an entry board's captions and a double controller's after it, and a
-// single board set as 2P with its supply read-out. The boards are
-// simulated; the workers and the scan thread are the program's own.
+// restore question, and the layouts of a KESTRELVOX+ board and a single
+// board. The boards are simulated; the workers and the scan thread are the
+// program's own.
 //   windowscreenshots DIR
 
 #include "keybindingtestsupport.h"
