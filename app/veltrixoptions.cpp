@@ -36,6 +36,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     // read (or created) by now, before setupUi.
     loadingForm->setObjectName(QStringLiteral("loadingForm"));
     ui->setupUi(this);
+    keepBuiltInSideCaptions();
 
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
     ui->labelMapA_7->setText(kVersion);

@@ -11,6 +11,7 @@
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
@@ -259,7 +260,9 @@ private:
     void RefreshControls(quint8 side);
     // Shows, hides and moves widgets for the current entry's model and role.
     void ApplyDeviceLayout();
+    // The 1P captions as the model in use shows them (veltrixoptions_connectedstyle.cpp).
     void AdjustSingleBoardCaptions();
+    void keepBuiltInSideCaptions();
     // One per-mode value into the run-mode block of the connected boards of
     // `role` (255: every role); above index 8 the value is a combo index.
     void SetModeParam(int index, quint16 value, int role);
@@ -461,6 +464,9 @@ private:
     quint8 modeSwitchExpected[kSideCount] = {0, 0};
     quint8 requestedMode = 0;
     LanguagePack languagePack;
+    // The form's own texts of the captions AdjustSingleBoardCaptions sets,
+    // by object name: what they show where the language has no entry.
+    QHash<QString, QString> builtInSideCaptions;
 
     // The entries of the last list received; item i of comboBox_3 is entry i.
     QList<DeviceEntry> deviceEntries;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVector>
 
 namespace {
 
@@ -35,6 +36,53 @@ void styleIndicator(QLabel *label, DeviceLayout::Indicator look)
 {
     if (look != DeviceLayout::Indicator::Keep)
         label->setStyleSheet(DeviceLayout::sideIndicatorSheet(look == DeviceLayout::Indicator::Active));
+}
+
+// A caption AdjustSingleBoardCaptions sets: the widget, the pack's family
+// of its texts, its edit, and whether it is a turntable label that the live
+// input also writes.
+struct SideCaption
+{
+    QWidget *widget;
+    TextMap LanguageRecord::*family;
+    DeviceLayout::CaptionEdit edit;
+    bool display;
+};
+
+QVector<SideCaption> sideCaptions(const Ui_VELTRIXoptions *ui)
+{
+    using Edit = DeviceLayout::CaptionEdit;
+    QVector<SideCaption> captions;
+    for (QLabel *label : {ui->label_50, ui->label_51, ui->label_275})
+        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, false});
+    for (QLabel *label : {ui->label1PTurntable, ui->label1PTurntablePS2Mode, ui->label1PTurntableEAC2xMode,
+                          ui->label1PTurntableLR2Mode, ui->label1PTurntableControllerMode})
+        captions.append({label, &LanguageRecord::labelTexts, Edit::Without1P, true});
+    captions.append({ui->checkBoxLR2Turntable1, &LanguageRecord::checkBoxTexts, Edit::Without1P, false});
+    for (QGroupBox *box : {ui->groupBox_7, ui->groupBox_13, ui->groupBox_32, ui->groupBox_37, ui->groupBox_11,
+                           ui->groupBox_2})
+        captions.append({box, &LanguageRecord::groupBoxTexts, Edit::Without1P, false});
+    captions.append({ui->groupBox_21, &LanguageRecord::groupBoxTexts, Edit::AfterFirst2P, false});
+    return captions;
+}
+
+QString captionOf(const QWidget *widget)
+{
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return static_cast<const QLabel *>(widget)->text();
+}
+
+void setCaption(QWidget *widget, const QString &text)
+{
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        box->setTitle(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(text);
+    else
+        static_cast<QLabel *>(widget)->setText(text);
 }
 
 } // namespace
@@ -144,17 +192,25 @@ void VELTRIXoptions::ShowConnectionState(bool connected)
     ui->groupBox_6->show();
 }
 
+void VELTRIXoptions::keepBuiltInSideCaptions()
+{
+    for (const SideCaption &caption : sideCaptions(ui))
+        builtInSideCaptions.insert(caption.widget->objectName(), captionOf(caption.widget));
+}
+
 void VELTRIXoptions::AdjustSingleBoardCaptions()
 {
-    if (!DeviceLayout::dropsSideFromCaptions(deviceKind, anyWorkerConnected()))
-        return;
-    for (QLabel *label : {ui->label_50, ui->label_51, ui->label_275, ui->label1PTurntable, ui->label1PTurntablePS2Mode,
-                          ui->label1PTurntableEAC2xMode, ui->label1PTurntableLR2Mode,
-                          ui->label1PTurntableControllerMode})
-        label->setText(DeviceLayout::without1P(label->text()));
-    ui->checkBoxLR2Turntable1->setText(DeviceLayout::without1P(ui->checkBoxLR2Turntable1->text()));
-    for (QGroupBox *box : {ui->groupBox_7, ui->groupBox_13, ui->groupBox_32, ui->groupBox_37, ui->groupBox_11,
-                           ui->groupBox_2})
-        box->setTitle(DeviceLayout::without1P(box->title()));
-    ui->groupBox_21->setTitle(DeviceLayout::afterFirst2P(ui->groupBox_21->title()));
+    // Each call starts from the full texts, so what an entry board took
+    // away comes back for the next model.
+    const bool drops = DeviceLayout::dropsSideFromCaptions(deviceKind, anyWorkerConnected());
+    for (const SideCaption &caption : sideCaptions(ui)) {
+        // A turntable label showing the live counter or position keeps it.
+        if (caption.display && DeviceLayout::showsReading(captionOf(caption.widget)))
+            continue;
+        const QString name = caption.widget->objectName();
+        const QString full = DeviceLayout::languageText(languagePack.languageRecords, languagePack.defaultLanguage,
+                                                        caption.family, name)
+                                 .value_or(builtInSideCaptions.value(name));
+        setCaption(caption.widget, DeviceLayout::captionFor(full, caption.edit, drops));
+    }
 }

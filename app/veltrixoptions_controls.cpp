@@ -104,7 +104,7 @@ std::function<void(int)> showGlobalSlider(QSlider *global, QSlider *const slider
     return [global, sliders, labels](int mode) {
         const QSignalBlocker blocker(sliders[mode]);
         sliders[mode]->setValue(global->value());
-        labels[mode]->setText(millisecondsText(global->value()));
+        labels[mode]->setText(millisecondsText(sliders[mode]->value()));
     };
 }
 

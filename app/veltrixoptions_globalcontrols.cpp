@@ -88,7 +88,7 @@ void VELTRIXoptions::mirrorGlobalSlider(int index, int value)
             continue;
         const QSignalBlocker blocker(sliders[k]);
         sliders[k]->setValue(value);
-        labels[k]->setText(QStringLiteral("%1ms").arg(value));
+        labels[k]->setText(QStringLiteral("%1ms").arg(sliders[k]->value()));
     }
 }
 

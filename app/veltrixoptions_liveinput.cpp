@@ -204,16 +204,19 @@ void VELTRIXoptions::UpdateSupplyVoltage()
             continue;
         uint16_t reading = 0;
         uint8_t role = 0;
+        int kind = 0;
         {
             QMutexLocker lock(&worker->ioMutex);
             reading = worker->supplyReading;
             role = worker->runRole;
+            kind = worker->deviceKind;
         }
-        // A board of another role feeds neither read-out.
-        if (role == 0) {
+        // A single board set as 2P still shows in its 1P column.
+        const SupplyVoltage::ReadOut readOut = SupplyVoltage::readOutOf(role, kind);
+        if (readOut == SupplyVoltage::ReadOut::Left) {
             ui->lineEdit_4->setText(SupplyVoltage::text(reading));
             fed1P = true;
-        } else if (role == 1) {
+        } else if (readOut == SupplyVoltage::ReadOut::Right) {
             ui->lineEdit_3->setText(SupplyVoltage::text(reading));
             fed2P = true;
         }

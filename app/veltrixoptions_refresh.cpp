@@ -49,27 +49,32 @@ void paint(QPushButton *button, const HsvColor &colour)
 
 void VELTRIXoptions::SetSliderRanges()
 {
+    // The PWM sliders keep the form's ranges.
+    static const int kRanged[] = {e_ReleaseTime,       e_PressTime,        e_TurntablReverseTimeInterval,
+                                  e_TurntableHoldTime, e_TurntableResistanceHoldTime,
+                                  e_ButtonBulbsEffect, e_ButtonBrightness, e_TurntableBrightness};
     for (UsbHandleThread *worker : usbThreads) {
         if (!worker || !worker->isConnected.load())
             continue;
         const RecordSnapshot record = RecordSnapshot::take(*worker);
-        const auto setRange = [&record](QSlider *slider, int index) {
-            const QSignalBlocker blocker(slider);
-            slider->setRange(record.globalParamMin[index], record.globalParamMax[index]);
+        const auto setRange = [&record](QSlider *slider, QLabel *label, int index, const char *format) {
+            {
+                const QSignalBlocker blocker(slider);
+                slider->setRange(record.globalParamMin[index], record.globalParamMax[index]);
+            }
+            // The range may have clamped the slider: its label shows what it
+            // holds even when a role conflict holds the refresh back.
+            label->setText(QString::fromLatin1(format).arg(slider->value()));
         };
-        setRange(ui->horizontalSliderReleaseTime, e_ReleaseTime);
-        setRange(ui->horizontalSliderPressTime, e_PressTime);
-        setRange(ui->horizontalSliderTurntableReverseTime, e_TurntablReverseTimeInterval);
-        setRange(ui->horizontalSliderTurntableHoldTime, e_TurntableHoldTime);
-        setRange(ui->horizontalSliderLightBarBrightness, e_TurntableResistanceHoldTime);
-        for (int mode = 0; mode < kModeCount; ++mode) {
-            setRange(reverseTimeSliders[mode], e_TurntablReverseTimeInterval);
-            setRange(holdTimeSliders[mode], e_TurntableHoldTime);
-            setRange(resisHoldTimeSliders[mode], e_TurntableResistanceHoldTime);
+        for (int index : kRanged) {
+            const GlobalSlider *row = globalSliderOf(index);
+            setRange(ui->*row->slider, ui->*row->label, index, row->format);
         }
-        setRange(ui->horizontalSliderButtonBulbsEffect, e_ButtonBulbsEffect);
-        setRange(ui->horizontalSliderButtonBrightness, e_ButtonBrightness);
-        setRange(ui->horizontalSliderTurntableBrightness, e_TurntableBrightness);
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            setRange(reverseTimeSliders[mode], reverseTimeLabels[mode], e_TurntablReverseTimeInterval, "%1ms");
+            setRange(holdTimeSliders[mode], holdTimeLabels[mode], e_TurntableHoldTime, "%1ms");
+            setRange(resisHoldTimeSliders[mode], resisHoldTimeLabels[mode], e_TurntableResistanceHoldTime, "%1ms");
+        }
     }
 }
 
@@ -217,9 +222,7 @@ void VELTRIXoptions::followGlobalSliders()
         for (int k = 0; k < kModeCount; ++k) {
             if (!checks[k]->isChecked())
                 continue;
-            const QSignalBlocker blocker(sliders[k]);
-            sliders[k]->setValue(value);
-            labels[k]->setText(QStringLiteral("%1ms").arg(value));
+            Refresh::setSlider(sliders[k], labels[k], value);
         }
     };
     follow(reverseTimeChecks, reverseTimeSliders, reverseTimeLabels, reverse);

@@ -26,6 +26,11 @@ private slots:
     void captionRules();
     void captionEdits_data();
     void captionEdits();
+    void captionsOfTheModel_data();
+    void captionsOfTheModel();
+    void languageTexts();
+    void readingsAmongCaptions_data();
+    void readingsAmongCaptions();
     void weightLevels();
     void sheets();
 };
@@ -163,6 +168,80 @@ void TestDeviceLayout::captionEdits()
     QFETCH(QString, caption);
     QTEST(without1P(caption), "without1P");
     QTEST(afterFirst2P(caption), "after2P");
+}
+
+void TestDeviceLayout::captionsOfTheModel_data()
+{
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<bool>("afterFirst2P");
+    QTest::addColumn<bool>("drops");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("entry") << "1P TT" << false << true << " TT";
+    QTest::newRow("double") << "1P TT" << false << false << "1P TT";
+    QTest::newRow("entry, right-hand box") << "Others for 1P and 2P" << true << true << "";
+    QTest::newRow("double, right-hand box") << "Others for 1P and 2P" << true << false << "Others for 1P and 2P";
+    QTest::newRow("entry, box without 2P") << " rest" << true << true << " rest";
+}
+
+void TestDeviceLayout::captionsOfTheModel()
+{
+    QFETCH(QString, full);
+    QFETCH(bool, afterFirst2P);
+    QFETCH(bool, drops);
+    const CaptionEdit edit = afterFirst2P ? CaptionEdit::AfterFirst2P : CaptionEdit::Without1P;
+    QTEST(captionFor(full, edit, drops), "shown");
+    // The edit starts from the full text each time: applied twice, it is the same.
+    QTEST(captionFor(full, edit, drops), "shown");
+}
+
+void TestDeviceLayout::languageTexts()
+{
+    LanguageRecord first;
+    first.languageName = QStringLiteral("English");
+    first.labelTexts.insert(QStringLiteral("label_50"), QStringLiteral("first"));
+    first.labelTexts.insert(QStringLiteral("label_51"), QStringLiteral("only first"));
+    LanguageRecord other;
+    other.languageName = QStringLiteral("Other");
+    other.labelTexts.insert(QStringLiteral("label_50"), QStringLiteral("other"));
+    LanguageRecord second;
+    second.languageName = QStringLiteral("English");
+    second.labelTexts.insert(QStringLiteral("label_50"), QStringLiteral("second"));
+    second.groupBoxTexts.insert(QStringLiteral("groupBox_7"), QStringLiteral("box"));
+    const QVector<LanguageRecord> records{first, other, second};
+    const QString english = QStringLiteral("English");
+
+    // Records of one name apply in turn: the last entry stands.
+    QCOMPARE(languageText(records, english, &LanguageRecord::labelTexts, QStringLiteral("label_50")),
+             std::optional<QString>(QStringLiteral("second")));
+    QCOMPARE(languageText(records, english, &LanguageRecord::labelTexts, QStringLiteral("label_51")),
+             std::optional<QString>(QStringLiteral("only first")));
+    QCOMPARE(languageText(records, english, &LanguageRecord::groupBoxTexts, QStringLiteral("groupBox_7")),
+             std::optional<QString>(QStringLiteral("box")));
+    // Another kind of widget, another language, or no entry: none.
+    QCOMPARE(languageText(records, english, &LanguageRecord::checkBoxTexts, QStringLiteral("label_50")),
+             std::optional<QString>());
+    QCOMPARE(languageText(records, QStringLiteral("Missing"), &LanguageRecord::labelTexts, QStringLiteral("label_50")),
+             std::optional<QString>());
+    QCOMPARE(languageText(records, english, &LanguageRecord::labelTexts, QStringLiteral("label_275")),
+             std::optional<QString>());
+}
+
+void TestDeviceLayout::readingsAmongCaptions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("counter") << "999" << true;
+    QTest::newRow("position 0") << "0" << true;
+    QTest::newRow("negative") << "-12" << true;
+    QTest::newRow("caption") << "1P TT" << false;
+    QTest::newRow("dropped caption") << " TT" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestDeviceLayout::readingsAmongCaptions()
+{
+    QFETCH(QString, text);
+    QTEST(showsReading(text), "reading");
 }
 
 void TestDeviceLayout::weightLevels()

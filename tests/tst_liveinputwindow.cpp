@@ -108,6 +108,8 @@ private slots:
     void roleStepWaitingForAKey();
     void voltageByRole();
     void voltageBothBoardsRole0();
+    void voltageOfASingleBoardAs2P_data();
+    void voltageOfASingleBoardAs2P();
     void shortReplyKeepsTheReading();
     void voltageWithoutBoards();
 };
@@ -494,6 +496,41 @@ void TestLiveInputWindow::voltageBothBoardsRole0()
     // Worker 1 writes the left read-out last; nothing feeds the right one.
     QTRY_COMPARE_WITH_TIMEOUT(byName<QLabel>(form, "lineEdit_4")->text(), SupplyVoltage::text(2300), kWaitMs);
     QCOMPARE(byName<QLabel>(form, "lineEdit_3")->text(), SupplyVoltage::unfedText());
+}
+
+void TestLiveInputWindow::voltageOfASingleBoardAs2P_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS);
+    QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY);
+    QTest::newRow("single") << int(DEV_SINGLE);
+}
+
+void TestLiveInputWindow::voltageOfASingleBoardAs2P()
+{
+    QFETCH(int, kind);
+    const BoardPtr board = addBoard(DeviceKind(kind), 1);
+    board->setSupplyReading(2000);
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    QCOMPARE(int(w->workerOf(0)->runRole), 1);
+    // The KESTRELVOX boards carry a light-power flag in the reading's high byte.
+    const auto input = board->liveInput();
+    const uint16_t reading = uint16_t(input[40] << 8 | input[41]);
+    QTRY_COMPARE(int(supplyOf(w->workerOf(0))), int(reading));
+
+    // The board's column is the 1P one: its reading goes to the left read-out.
+    QLabel *left = byName<QLabel>(w, "lineEdit_4");
+    QLabel *right = byName<QLabel>(w, "lineEdit_3");
+    right->setText(QStringLiteral("stale"));
+    QTRY_COMPARE_WITH_TIMEOUT(right->text(), SupplyVoltage::unfedText(), kWaitMs);
+    QCOMPARE(left->text(), SupplyVoltage::text(reading));
+    QVERIFY(right->isHidden());
+    // Model 4 shows the left read-out, the others none.
+    QCOMPARE(left->isVisible(), kind == DEV_SINGLE);
+    if (kind == DEV_SINGLE)
+        QCOMPARE(left->text(), QStringLiteral("<font color=#FFBF00>10.5V</font>"));
 }
 
 void TestLiveInputWindow::shortReplyKeepsTheReading()

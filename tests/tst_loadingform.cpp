@@ -195,12 +195,12 @@ void TestLoadingForm::takesParentSize()
     QCOMPARE(form.minimumSize(), overlaySize);
     QCOMPARE(form.maximumSize(), overlaySize);
 
-    // Later sizing of the window leaves the overlay as it was.
+    // Later sizing of the window leaves the overlay as it was, size and
+    // place: centring it is the window's step (tst_mainwindow's
+    // overlayCentred checks the window's overlay at (630, 260)).
     window.setFixedSize(1900, 1000);
-    form.move((window.width() - form.width()) / 2, (window.height() - form.height()) / 2);
     QCOMPARE(form.size(), overlaySize);
-    if (!parentSize.isValid())
-        QCOMPARE(form.pos(), QPoint(630, 260));
+    QCOMPARE(form.pos(), QPoint(0, 0));
 }
 
 QTEST_MAIN(TestLoadingForm)

@@ -1,5 +1,6 @@
 // The supply read-outs' conversion and format over plain readings.
 
+#include "devicekind.h"
 #include "supplyvoltage.h"
 
 #include <QtTest>
@@ -14,6 +15,8 @@ private slots:
     void bandEdges_data();
     void bandEdges();
     void unfedReadOut();
+    void readOutByRoleAndKind_data();
+    void readOutByRoleAndKind();
 };
 
 void TestSupplyVoltage::readingToText_data()
@@ -65,6 +68,34 @@ void TestSupplyVoltage::bandEdges()
 void TestSupplyVoltage::unfedReadOut()
 {
     QCOMPARE(SupplyVoltage::unfedText(), QStringLiteral("<font color=#FF594B>0.0V</font>"));
+}
+
+void TestSupplyVoltage::readOutByRoleAndKind_data()
+{
+    using ReadOut = SupplyVoltage::ReadOut;
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("readOut");
+    QTest::newRow("double, 1P") << 0 << int(DEV_DOUBLE) << int(ReadOut::Left);
+    QTest::newRow("double, 2P") << 1 << int(DEV_DOUBLE) << int(ReadOut::Right);
+    QTest::newRow("double, role 2") << 2 << int(DEV_DOUBLE) << int(ReadOut::None);
+    // A single board is served through the 1P column whatever its role.
+    QTest::newRow("plus as 2P") << 1 << int(DEV_KESTRELVOX_PLUS) << int(ReadOut::Left);
+    QTest::newRow("entry as 2P") << 1 << int(DEV_KESTRELVOX_ENTRY) << int(ReadOut::Left);
+    QTest::newRow("single as 2P") << 1 << int(DEV_SINGLE) << int(ReadOut::Left);
+    QTest::newRow("single, role 5") << 5 << int(DEV_SINGLE) << int(ReadOut::Left);
+    QTest::newRow("single as 1P") << 0 << int(DEV_SINGLE) << int(ReadOut::Left);
+    // The factory board keeps its role's read-out, as its controls do.
+    QTest::newRow("factory as 2P") << 1 << int(DEV_FACTORY) << int(ReadOut::Right);
+    QTest::newRow("factory, role 3") << 3 << int(DEV_FACTORY) << int(ReadOut::None);
+}
+
+void TestSupplyVoltage::readOutByRoleAndKind()
+{
+    QFETCH(int, role);
+    QFETCH(int, kind);
+    QFETCH(int, readOut);
+    QCOMPARE(int(SupplyVoltage::readOutOf(role, kind)), readOut);
 }
 
 QTEST_APPLESS_MAIN(TestSupplyVoltage)

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <functional>
@@ -118,6 +119,23 @@ QList<Control> controls()
     };
 }
 
+// A global slider's per-mode family, by the index both edit.
+struct PerModeSliders
+{
+    QSlider *(*slider)(const QObject *, int);
+    QLabel *(*label)(const QObject *, int);
+    QCheckBox *(*check)(const QObject *, int);
+};
+
+PerModeSliders perModeSlidersOf(int index)
+{
+    if (index == e_TurntablReverseTimeInterval)
+        return {reverseTimeSlider, reverseTimeLabel, reverseTimeCheck};
+    if (index == e_TurntableHoldTime)
+        return {holdTimeSlider, holdTimeLabel, holdTimeCheck};
+    return {resisHoldTimeSlider, resisHoldTimeLabel, resisHoldTimeCheck};
+}
+
 } // namespace
 
 class TestWindowControls : public ConnectedWindowTest
@@ -127,6 +145,7 @@ class TestWindowControls : public ConnectedWindowTest
 private slots:
     void recordRouting_data();
     void recordRouting();
+    void globalSliderDrag_data();
     void globalSliderDrag();
     void keyboardStepsSentAtOnce_data();
     void keyboardStepsSentAtOnce();
@@ -256,29 +275,60 @@ void TestWindowControls::recordRouting()
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
 }
 
+void TestWindowControls::globalSliderDrag_data()
+{
+    // The three global sliders whose per-mode sliders follow them while a
+    // mode's "Use Globe setting" box is ticked.
+    QTest::addColumn<QString>("sliderName");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<int>("index");
+    QTest::newRow("reverse time") << "horizontalSliderTurntableReverseTime" << "labelTurntableReverseTime"
+                                  << int(e_TurntablReverseTimeInterval);
+    QTest::newRow("hold time") << "horizontalSliderTurntableHoldTime" << "labelTurntableHoldTime"
+                               << int(e_TurntableHoldTime);
+    QTest::newRow("resistance hold time") << "horizontalSliderLightBarBrightness" << "labelLightBarBrightness"
+                                          << int(e_TurntableResistanceHoldTime);
+}
+
 void TestWindowControls::globalSliderDrag()
 {
+    QFETCH(QString, sliderName);
+    QFETCH(QString, labelName);
+    QFETCH(int, index);
+    const PerModeSliders perMode = perModeSlidersOf(index);
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     const int mode = w->workerOf(0)->run_mod;
-    QVERIFY(holdTimeCheck(w, mode)->isChecked());  // the factory boards use the global value
-    const quint16 modeValue[2] = {w->workerOf(0)->modeParam[mode][e_TurntableHoldTime],
-                                  w->workerOf(1)->modeParam[mode][e_TurntableHoldTime]};
+    // The factory boards use the global value in every mode but the
+    // user's last: that one keeps its own slider.
+    const int other = (mode + 1) % 6;
+    for (int k = 0; k < 6; ++k)
+        QVERIFY(perMode.check(w, k)->isChecked());
+    {
+        const QSignalBlocker blocker(perMode.check(w, other));
+        perMode.check(w, other)->setChecked(false);
+    }
+    const int otherValue = perMode.slider(w, other)->value();
+    const quint16 modeValue[2] = {w->workerOf(0)->modeParam[mode][index], w->workerOf(1)->modeParam[mode][index]};
     QList<int> writesBefore;
     for (const BoardPtr &board : boards)
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
 
-    QSlider *slider = byName<QSlider>(w, "horizontalSliderTurntableHoldTime");
+    QSlider *slider = byName<QSlider>(w, sliderName);
     const quint16 cycle = w->writeCycles().currentCycle();
     slider->setSliderDown(true);
     for (int value = 100; value <= 120; value += 5) {
         slider->setValue(value);
-        QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("%1ms").arg(value));
-        QCOMPARE(holdTimeSlider(w, mode)->value(), value);
-        QCOMPARE(holdTimeLabel(w, mode)->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(byName<QLabel>(w, labelName)->text(), QStringLiteral("%1ms").arg(value));
+        // Mirrored into every mode that uses the global value.
+        for (int k = 0; k < 6; ++k) {
+            const int shown = k == other ? otherValue : value;
+            QCOMPARE(perMode.slider(w, k)->value(), shown);
+            QCOMPARE(perMode.label(w, k)->text(), QStringLiteral("%1ms").arg(shown));
+        }
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
-            QCOMPARE(int(worker->globalParam[e_TurntableHoldTime]), value);
+            QCOMPARE(int(worker->globalParam[index]), value);
     }
     QCOMPARE(w->writeCycles().currentCycle(), cycle);
     slider->setSliderDown(false);
@@ -288,12 +338,12 @@ void TestWindowControls::globalSliderDrag()
     for (int i = 0; i < boards.size(); ++i) {
         const QList<QByteArray> writes = writesOf(boards[i], CMD_SYNC_GLOBAL_PARAM);
         QCOMPARE(writes.size(), writesBefore[i] + 1);
-        QCOMPARE(globalValueAt(writes.last(), e_TurntableHoldTime), quint16(120));
-        QCOMPARE(boards[i]->config().globalParam[e_TurntableHoldTime], uint16_t(120));
+        QCOMPARE(globalValueAt(writes.last(), index), quint16(120));
+        QCOMPARE(boards[i]->config().globalParam[size_t(index)], uint16_t(120));
     }
     // Mirroring shows the global value; the mode's own value stays.
     for (int side = 0; side < 2; ++side)
-        QCOMPARE(w->workerOf(side)->modeParam[mode][e_TurntableHoldTime], modeValue[side]);
+        QCOMPARE(w->workerOf(side)->modeParam[mode][index], modeValue[side]);
 }
 
 void TestWindowControls::keyboardStepsSentAtOnce_data()

@@ -297,6 +297,9 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     std::memcpy(before, worker->modeParam, sizeof before);
     std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
 
+    // The read missed the run mode: the connection says so once.
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+
     // Per-mode combos, their boxes and a global combo's copy store nothing
     // into a mode that was not read from this board.
     deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
@@ -307,10 +310,18 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
         const QSignalBlocker blocker(deadZoneCheck(w, 0));
         deadZoneCheck(w, 0)->setChecked(true);
     }
-    byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->setCurrentIndex((byName<QComboBox>(w, "ComboBoxTurntableDeadZone")->currentIndex() + 1) % 10);
+    QComboBox *global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
+    global->setCurrentIndex((global->currentIndex() + 1) % 10);
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
-    QTRY_VERIFY(tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1) >= 2);
+    // Each change began a cycle that the next one ended before any result
+    // was handled; the last, the global value's, reached the board and is
+    // the one confirmed. Nothing failed.
+    const QStringList shown{TipKey::SetParam_hint1, TipKey::SetParam_hint};
+    QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), shown, kWaitMs);
+    QCOMPARE(board->config().globalParam[e_TurntableDeadZone], uint16_t(worker->globalParam[e_TurntableDeadZone]));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QCOMPARE(tips.keys(), shown);
 }
 
 QTEST_MAIN(TestWindowModeBoxes)

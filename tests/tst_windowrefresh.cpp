@@ -36,6 +36,42 @@ const QString kSingleVersion = QStringLiteral("QM410_VJS_V9_20250301");
 // A double controller's boards, 1P on side 0: they differ everywhere.
 const QVector<BoardSide> kDistinctPair = {{0, 0, 0, kDoubleVersion}, {1, 1, 1, kDoubleVersion}};
 
+// The first value label that does not show its slider's value, by name;
+// empty when every one of the eleven global and eighteen per-mode labels does.
+QString labelOffItsSlider(const QObject *w)
+{
+    static const char *const kGlobal[][3] = {
+        {"horizontalSliderReleaseTime", "labelReleaseTime", "%1ms"},
+        {"horizontalSliderPressTime", "labelPressTime", "%1ms"},
+        {"horizontalSliderTurntableReverseTime", "labelTurntableReverseTime", "%1ms"},
+        {"horizontalSliderTurntableHoldTime", "labelTurntableHoldTime", "%1ms"},
+        {"horizontalSliderTurntablePWMReserveStopTime", "labelTurntablePWMReserveStopTime", "%1ms"},
+        {"horizontalSliderTurntablePWMReserveStartTime", "labelTurntablePWMReserveStartTime", "%1ms"},
+        {"horizontalSliderTurntablePWMStopNormalTime", "labelTurntablePWMStopNormalTime", "%1ms"},
+        {"horizontalSliderButtonBulbsEffect", "labelButtonBulbsEffect", "%1ms"},
+        {"horizontalSliderButtonBrightness", "labelButtonBrightness", "%1%"},
+        {"horizontalSliderTurntableBrightness", "labelTurntableBrightness", "%1%"},
+        {"horizontalSliderLightBarBrightness", "labelLightBarBrightness", "%1ms"},
+    };
+    QList<QPair<const QSlider *, const QLabel *>> pairs;
+    QStringList formats;
+    for (const auto &row : kGlobal) {
+        pairs.append({byName<QSlider>(w, row[0]), byName<QLabel>(w, row[1])});
+        formats << QString::fromLatin1(row[2]);
+    }
+    for (int mode = 0; mode < 6; ++mode) {
+        pairs.append({reverseTimeSlider(w, mode), reverseTimeLabel(w, mode)});
+        pairs.append({holdTimeSlider(w, mode), holdTimeLabel(w, mode)});
+        pairs.append({resisHoldTimeSlider(w, mode), resisHoldTimeLabel(w, mode)});
+        formats << QStringLiteral("%1ms") << QStringLiteral("%1ms") << QStringLiteral("%1ms");
+    }
+    for (int i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].second->text() != formats[i].arg(pairs[i].first->value()))
+            return pairs[i].second->objectName() + QLatin1String(": ") + pairs[i].second->text();
+    }
+    return QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<BoardSide>)
@@ -437,18 +473,20 @@ void TestWindowRefresh::roleConflictLeavesOnlyTheFollowStep()
     // Found again, the board reports a role that is neither 1P nor 2P: the
     // role check opens a conflict at its connection, before its read is
     // handled. Its ranges still apply: hold time up to 200, clamped
-    // without a signal and without the labels.
+    // without a signal; the labels show the clamped values.
     configureBoard(*board, {0, 1, 2, kSingleVersion}, 2, [](BoardConfig &c) { c.globalParamMax[e_TurntableHoldTime] = 200; });
     tips.clear();
     QVERIFY(reconnect({board}));
     QCOMPARE(tips.keys(), QStringList{TipKey::Tips_Blank_Conflict});
 
     // Only the follow step ran: the per-mode slider and its label show the
-    // global slider's clamped value; the global label and the rest stay.
+    // global slider's clamped value, the global label its slider's; the
+    // rest stays.
     QCOMPARE(globalHold->value(), 200);
     QCOMPARE(holdTimeSlider(w, 4)->value(), 200);
     QCOMPARE(holdTimeLabel(w, 4)->text(), QStringLiteral("200ms"));
-    QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("230ms"));
+    QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("200ms"));
+    QCOMPARE(labelOffItsSlider(w), QString());
     QCOMPARE(byName<QSlider>(w, "horizontalSliderReleaseTime")->value(), release);
     QCOMPARE(byName<QComboBox>(w, "comboBoxSleep")->currentIndex(), sleep);
     QCOMPARE(keyEdit(w, 0, 0)->text(), key);
@@ -493,7 +531,12 @@ void TestWindowRefresh::openComparisonLeavesOnlyTheFollowStep()
     QCOMPARE(byName<QSlider>(w, "horizontalSliderReleaseTime")->value(), release);
     QCOMPARE(byName<QComboBox>(w, "comboBoxSleep")->currentIndex(), sleep);
     QCOMPARE(keyEdit(w, 0, 0)->text(), key);
-    QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("%1ms").arg(shownHold));
+    // The hold time shown lay below the new minimum: the slider and its
+    // label show the clamped value.
+    QVERIFY(shownHold < 20);
+    QCOMPARE(byName<QSlider>(w, "horizontalSliderTurntableHoldTime")->value(), 20);
+    QCOMPARE(byName<QLabel>(w, "labelTurntableHoldTime")->text(), QStringLiteral("20ms"));
+    QCOMPARE(labelOffItsSlider(w), QString());
     QCOMPARE(holdTimeSlider(w, 4)->value(), 20);
     QCOMPARE(holdTimeLabel(w, 4)->text(), QStringLiteral("20ms"));
     // The question's answer came after both boards were found again: nothing is copied.
@@ -521,6 +564,7 @@ void TestWindowRefresh::sliderRanges()
     {
         int releaseMin = -1, releaseMax = -1, holdValue = -1, resisHoldMin = -1, lightBarMax = -1, brightnessMax = -1,
             pwmMax = -1;
+        QString holdLabel, labelOff;
     } shown;
     const QMetaObject::Connection watch = connect(
         w->workerOf(0), &UsbHandleThread::SendExecuteResult, this, [&shown, w, release, hold](quint8 code, quint8, quint32) {
@@ -529,7 +573,8 @@ void TestWindowRefresh::sliderRanges()
             shown = {release->minimum(), release->maximum(), hold->value(), resisHoldTimeSlider(w, 5)->minimum(),
                      byName<QSlider>(w, "horizontalSliderLightBarBrightness")->maximum(),
                      byName<QSlider>(w, "horizontalSliderTurntableBrightness")->maximum(),
-                     byName<QSlider>(w, "horizontalSliderTurntablePWMReserveStartTime")->maximum()};
+                     byName<QSlider>(w, "horizontalSliderTurntablePWMReserveStartTime")->maximum(),
+                     byName<QLabel>(w, "labelTurntableHoldTime")->text(), labelOffItsSlider(w)};
         });
     // Found again: the 1P board's hold time ends at 200, the 2P board's
     // release time runs from 3 to 90; the 1P board connects first.
@@ -544,8 +589,11 @@ void TestWindowRefresh::sliderRanges()
 
     QCOMPARE(shown.releaseMin, 1);
     QCOMPARE(shown.releaseMax, 200);
-    // Clamped to the new maximum without a signal.
+    // Clamped to the new maximum without a signal; every label shows its
+    // slider's value before the read is refreshed.
     QCOMPARE(shown.holdValue, 200);
+    QCOMPARE(shown.holdLabel, QStringLiteral("200ms"));
+    QCOMPARE(shown.labelOff, QString());
     QCOMPARE(shown.resisHoldMin, 5);
     QCOMPARE(shown.lightBarMax, 240);
     QCOMPARE(shown.brightnessMax, 100);

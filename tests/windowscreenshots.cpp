@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QSlider>
 #include <QTabWidget>
@@ -85,14 +86,19 @@ bool connected(const TestWindow &window)
         && (window.sidesRefreshed() & window.sidesStarted()) == window.sidesStarted();
 }
 
+using BoardSetUp = std::function<void(SimulatedBoard &)>;
+
 // Replaces what is on the bus by `kind`'s boards running `runMode` and
-// waits until the window has connected them.
-bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0)
+// waits until the window has connected them; `setUp` changes the first
+// board as it arrives, long before the pass that finds it reads it.
+bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0, const BoardSetUp &setUp = {})
 {
     SimulatedBus &bus = SimulatedBus::instance();
     for (const SimulatedDevice &device : bus.devices())
         bus.unplugPath(device.path);
     const QList<std::shared_ptr<SimulatedBoard>> boards = bus.addPreset(kind, runMode);
+    if (setUp)
+        setUp(*boards.first());
     const QString path = bus.pathOf(boards.first());
     return waitFor([&window, path] {
         return !window.scanThread()->isRunning() && window.workerOf(0)->devicePath == path && connected(window);
@@ -226,6 +232,24 @@ int main(int argc, char **argv)
 
     ok = ok && putOnBus(window, DEV_SINGLE);
     ok = ok && shooter.save(&window, QStringLiteral("single"));
+
+    // The entry board's captions without "1P", then a double controller's
+    // with it again.
+    ok = ok && putOnBus(window, DEV_KESTRELVOX_ENTRY);
+    ok = ok && shooter.save(&window, QStringLiteral("entry"));
+    ok = ok && putOnBus(window, DEV_DOUBLE);
+    ok = ok && shooter.save(&window, QStringLiteral("double-after-entry"));
+
+    // A single board set as 2P: its supply reading (10.5 V) in its column's
+    // read-out, the left one.
+    ok = ok && putOnBus(window, DEV_SINGLE, 0, [](SimulatedBoard &board) {
+        BoardConfig config = board.config();
+        config.runRole = 1;
+        board.setConfig(config);
+        board.setSupplyReading(2000);
+    });
+    ok = ok && waitFor([&window] { return byName<QLabel>(&window, "lineEdit_4")->text().contains(QLatin1String("10.5V")); });
+    ok = ok && shooter.save(&window, QStringLiteral("single-as-2p"));
     if (!ok)
         QTextStream(stderr) << "windowscreenshots: a state was not reached\n";
     return ok ? 0 : 1;

@@ -121,9 +121,9 @@ inline QLabel *keyLabel(const QObject *w, int entry)
     static const char *const extras[6] = {"labelE1", "labelE2", "labelE3", "labelE4", "labelFN1", "labelFN2"};
     return byName<QLabel>(w, entry < 14 ? numbered("labelB%1", entry + 1) : QString::fromLatin1(extras[entry - 14]));
 }
-// Where the form itself places the widget named `name`, before any window
-// code moved it: a bare form, built once and kept for the run.
-inline QPoint formPosition(const QString &name)
+// The form as setupUi builds it, before any window code moved or captioned
+// its widgets: a bare form, built once and kept for the run.
+inline const QMainWindow *bareForm()
 {
     static QMainWindow *const bare = [] {
         auto *form = new QMainWindow;
@@ -131,8 +131,10 @@ inline QPoint formPosition(const QString &name)
         ui.setupUi(form);
         return form;
     }();
-    return byName<QWidget>(bare, name)->pos();
+    return bare;
 }
+// Where the form itself places the widget named `name`.
+inline QPoint formPosition(const QString &name) { return byName<QWidget>(bareForm(), name)->pos(); }
 // The key-test label of `entry` where the form places it.
 inline QPoint keyLabelHome(const QObject *w, int entry) { return formPosition(keyLabel(w, entry)->objectName()); }
 

@@ -95,6 +95,34 @@ QString afterFirst2P(const QString &caption)
     return at < 0 ? caption : caption.mid(at + 2);
 }
 
+QString captionFor(const QString &full, CaptionEdit edit, bool dropsSide)
+{
+    if (!dropsSide)
+        return full;
+    return edit == CaptionEdit::Without1P ? without1P(full) : afterFirst2P(full);
+}
+
+std::optional<QString> languageText(const QVector<LanguageRecord> &records, const QString &language,
+                                    TextMap LanguageRecord::*family, const QString &key)
+{
+    std::optional<QString> text;
+    for (const LanguageRecord &record : records) {
+        if (record.languageName != language)
+            continue;
+        const auto found = (record.*family).constFind(key);
+        if (found != (record.*family).constEnd())
+            text = *found;
+    }
+    return text;
+}
+
+bool showsReading(const QString &text)
+{
+    bool number = false;
+    text.toLongLong(&number);
+    return number;
+}
+
 QString bannerSheet(bool connected)
 {
     return QStringLiteral("color: %1; font: 24pt; border: 0px; padding: 0px 0px; font-weight: bold; "

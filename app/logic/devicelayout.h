@@ -1,9 +1,13 @@
 #pragma once
 
+#include "languagerecord.h"
+
 #include <QPoint>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+
+#include <optional>
 
 // The window's layout decisions by device model and connection state, apart
 // from the widgets: which variant of the form a model gets, where the
@@ -59,6 +63,20 @@ bool dropsSideFromCaptions(int windowKind, bool anyConnected);
 QString without1P(const QString &caption);
 // What follows the first "2P"; the caption unchanged when it has none.
 QString afterFirst2P(const QString &caption);
+
+enum class CaptionEdit { Without1P, AfterFirst2P };
+// A caption as the model in use shows it: `full` (the language's text, else
+// the form's), edited for a model that drops "1P". Every layout sets it, so
+// a double controller after an entry board has its "1P" back.
+QString captionFor(const QString &full, CaptionEdit edit, bool dropsSide);
+// The text the current language gives a widget, as applying the language
+// leaves it: the last record of `language` with an entry for `key` in
+// `family`; none without one.
+std::optional<QString> languageText(const QVector<LanguageRecord> &records, const QString &language,
+                                    TextMap LanguageRecord::*family, const QString &key);
+// The turntable labels among those captions show the live counter and
+// position as numbers: a number is a reading, which a layout keeps.
+bool showsReading(const QString &text);
 
 QString bannerSheet(bool connected);
 QString sideIndicatorSheet(bool active);

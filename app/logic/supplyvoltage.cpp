@@ -1,5 +1,7 @@
 #include "supplyvoltage.h"
 
+#include "devicelayout.h"
+
 namespace SupplyVoltage {
 
 namespace {
@@ -42,6 +44,13 @@ QString text(uint16_t reading)
 QString unfedText()
 {
     return formatted(0.0f);
+}
+
+ReadOut readOutOf(int runRole, int deviceKind)
+{
+    if (runRole == 0 || DeviceLayout::isSingleBoardKind(deviceKind))
+        return ReadOut::Left;
+    return runRole == 1 ? ReadOut::Right : ReadOut::None;
 }
 
 } // namespace SupplyVoltage

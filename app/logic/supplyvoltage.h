@@ -21,4 +21,10 @@ QString text(uint16_t reading);
 // What a read-out that no board feeds shows: 0.0V in the low colour.
 QString unfedText();
 
+enum class ReadOut { None, Left, Right };
+// The read-out a connected board feeds: the left (1P) one for role 0 and
+// for a single board (kinds 1, 2, 4) whatever its role, as its column is
+// the 1P one; the right (2P) one for role 1; none for any other role.
+ReadOut readOutOf(int runRole, int deviceKind);
+
 } // namespace SupplyVoltage
