@@ -646,15 +646,22 @@ private:
     // A scan pass runs, or one is queued to follow it: the boards served
     // now are stopped when it starts or ends.
     bool scanPassRunning() const;
-    // Start may be enabled: no pass, no transfer, no restart pending.
+    // A pass runs, or the connection of a pass or a choice (its
+    // scan/connect deadline): Start waits for their end.
+    bool firmwareStartWaits() const;
+    // Start may be enabled: nothing to wait for, no transfer, no restart
+    // pending.
     bool firmwareStartMayRun() const;
     // Every connected side holds an image accepted in its current session.
     bool acceptedForServedBoards() const;
-    // The last pass has ended: a Start click made meanwhile is made now;
-    // else Start is enabled for a file accepted meanwhile.
-    void startFirmwareAfterPass();
+    // Called where a pass or a connection ends; once nothing is waited for
+    // any more, a Start click made meanwhile is made now, else Start is
+    // enabled for a file accepted meanwhile.
+    void firmwareWaitEnded();
     bool startClickAwaitsPass = false;
     bool startEnablingAwaitsPass = false;
+    // The click being made is one made during a pass.
+    bool deferredStartClick = false;
     // The record of `side` as it stands at Start.
     UpgradedBoard upgradedBoardOn(quint8 side) const;
     // The identity of the board `side` serves: the current entry's for side

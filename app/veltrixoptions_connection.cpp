@@ -69,7 +69,7 @@ void VELTRIXoptions::scanPassFinished()
     // since (its start waited for that end) reports its own end later.
     if (usbMonitor->isRunning() && !usbMonitor->wait(kScanThreadEndWaitMs))
         return;
-    startFirmwareAfterPass();
+    firmwareWaitEnded();
 }
 
 void VELTRIXoptions::ScanUsbDeviceList()
@@ -229,4 +229,5 @@ void VELTRIXoptions::scanConnectExpired()
     // empty scan is not a success either.
     if (connectStartedSides & ~connectedSides)
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    firmwareWaitEnded();
 }

@@ -118,6 +118,9 @@ void VELTRIXoptions::handleConnected(quint8 side, quint16 session)
         return;
     SetConnectedStyle(true, runRoleOf(worker));
     AdjustSingleBoardCaptions();
+    // Every started side is connected: what waited for it may go on.
+    if (!deadlines.isRunning(AwaitedOperation::ScanConnect))
+        firmwareWaitEnded();
 }
 
 void VELTRIXoptions::handleDisconnected(quint8 side)

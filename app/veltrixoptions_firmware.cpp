@@ -83,10 +83,10 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
             refuseFirmwareFile();
             return;
         }
-        // Not while a scan pass runs or a restart is pending: the pass's
-        // end enables it (startFirmwareAfterPass).
+        // Not while a scan pass or its connection runs, nor while a restart
+        // is pending: the end of the pass enables it (firmwareWaitEnded).
         ui->BtnStartUpdate->setEnabled(firmwareStartMayRun());
-        startEnablingAwaitsPass = scanPassRunning();
+        startEnablingAwaitsPass = firmwareStartWaits();
         ui->progressBar->setRange(0, 100);
         ui->progressBar->setValue(0);
         ui->progressBar->show();
@@ -117,14 +117,21 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
         return;
     // A pass stops the workers; it would wait for a transfer in the GUI
     // thread. Start is disabled meanwhile; a click that still arrives is
-    // not dropped: it is made again when the last pass has ended.
-    if (scanPassRunning()) {
+    // not dropped: it is made again when the last pass and its connection
+    // have ended.
+    if (firmwareStartWaits()) {
         startClickAwaitsPass = true;
         return;
     }
+    const bool deferredClick = deferredStartClick;
+    deferredStartClick = false;
     const quint8 sides = connectedSideMask();
-    if (!sides)
+    if (!sides) {
+        // Made after a pass that left no board: that click is answered.
+        if (deferredClick)
+            refuseFirmwareFile();
         return;
+    }
     // The board served may have changed since the choice: each needs an
     // image accepted in the session it runs now, and the rule once more.
     for (quint8 side = 0; side < kSideCount; ++side) {
@@ -184,9 +191,14 @@ bool VELTRIXoptions::scanPassRunning() const
     return usbMonitor->isRunning() || scanFollowUpPending;
 }
 
+bool VELTRIXoptions::firmwareStartWaits() const
+{
+    return scanPassRunning() || deadlines.isRunning(AwaitedOperation::ScanConnect);
+}
+
 bool VELTRIXoptions::firmwareStartMayRun() const
 {
-    return !restartWanted && !scanPassRunning() && !transferRunning();
+    return !restartWanted && !firmwareStartWaits() && !transferRunning();
 }
 
 bool VELTRIXoptions::acceptedForServedBoards() const
@@ -201,14 +213,18 @@ bool VELTRIXoptions::acceptedForServedBoards() const
     return true;
 }
 
-void VELTRIXoptions::startFirmwareAfterPass()
+void VELTRIXoptions::firmwareWaitEnded()
 {
+    if (firmwareStartWaits())
+        return;
     // A click made while the pass ran is made now: it starts the transfer,
     // or says why it cannot (a board served since holds no accepted image).
     if (startClickAwaitsPass) {
         startClickAwaitsPass = false;
         startEnablingAwaitsPass = false;
+        deferredStartClick = true;
         on_BtnStartUpdate_clicked();
+        deferredStartClick = false;
         return;
     }
     // A file accepted during the pass, for the boards still served.
