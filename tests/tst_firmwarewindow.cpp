@@ -647,8 +647,13 @@ void TestFirmwareWindow::clickDuringThePassIsMadeAtItsEnd()
     if (!acceptDuringThePassTail(&board))
         QSKIP("the connection outlasted the scan pass's tail");
     TestWindow *w = window();
-    if (followUp)
+    if (followUp) {
+        // In the tail the change may be missing from the list: it queues a
+        // follow-up pass.
+        if (!w->scanThread()->enumerationBegan())
+            QSKIP("the scan pass's tail ended before the device change");
         w->UsbPlugIn(QString());
+    }
     clickStart();
     QVERIFY(!w->transferRunning());
     QCOMPARE(tips.shown.size(), 0);
