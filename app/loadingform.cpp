@@ -44,10 +44,8 @@ void LoadingForm::onTick()
     remainingTime -= tickInterval;
     // Signed: a countdown shorter than one tick ends at the first tick
     // instead of never.
-    if (remainingTime < tickInterval) {
+    if (remainingTime < tickInterval)
         StopLoading();
-        emit showTimeout();
-    }
     ++tickCount;
     QWidget::update();
 }

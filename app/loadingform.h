@@ -6,7 +6,10 @@
 
 // The window's busy indicator: seven dots on a circle, the lit one moving
 // on every 70 ms tick. Each showing has a duration; when it runs out the
-// overlay hides itself and then emits showTimeout.
+// overlay hides itself. It only shows that something is awaited: what the
+// window awaits ends at its own deadline (DeadlineOwner), so the overlay has
+// no signal of its own end (Part 4.103's showTimeout, connected to
+// nothing, is gone).
 class LoadingForm : public QWidget
 {
     Q_OBJECT
@@ -17,9 +20,6 @@ public:
 
     void StartLoading(int durationMs);
     void StopLoading();
-
-signals:
-    void showTimeout();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

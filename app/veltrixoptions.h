@@ -43,6 +43,10 @@ struct Plan;
 struct WeightTakeOver;
 }
 
+namespace ModeSwitchCheck {
+enum class Outcome;
+}
+
 namespace KeyMapTargets {
 struct Target;
 enum class Option;
@@ -348,12 +352,17 @@ private:
     // EXEC_BOARD_FLAGS.
     void handleBoardFlags(quint8 side);
     // EXEC_PARAMS_READ, in this order: ApplyDeviceLayout, roleGateEnds,
-    // compareAndSyncEnds (true: this EXEC_PARAMS_READ ends here), the
+    // modeChangeConfirmedBy, compareAndSyncEnds (true: this
+    // EXEC_PARAMS_READ ends here, after completeModeChange), the
     // incomplete-read tip, RefreshControls, completeModeChange, then
     // on_comboBox_currentIndexChanged with the mode selector's index.
     bool roleGateEnds(quint8 side);
     bool compareAndSyncEnds(quint8 side);
-    void completeModeChange(quint8 side);
+    // Whether this read confirms the awaited mode switch; a confirming read
+    // ends the switch's deadline at once.
+    ModeSwitchCheck::Outcome modeChangeConfirmedBy(quint8 side);
+    // Ends a switch that a read confirmed (Waiting: nothing): tip, unlock.
+    void completeModeChange(ModeSwitchCheck::Outcome outcome);
 
     // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
     // The central widget and the DPI switch follow flowBusy(); called at
@@ -562,6 +571,8 @@ private:
     bool writeCycleRunning() const;
     // Called at each cycle's end: the restart asked for goes once no cycle runs.
     void restartWhenWritesEnd();
+    // A write cycle or a firmware transfer runs: the restart waits.
+    bool restartMustWait() const;
     bool restartWanted = false;
     bool restartScheduled = false;
 
@@ -638,6 +649,25 @@ private:
     // A rejected file: no board holds an accepted image, Start is disabled,
     // the tip says so.
     void refuseFirmwareFile();
+    // A scan pass runs, or one is queued to follow it: the boards served
+    // now are stopped when it starts or ends.
+    bool scanPassRunning() const;
+    // A pass runs, or the connection of a pass or a choice (its
+    // scan/connect deadline): Start waits for their end.
+    bool firmwareStartWaits() const;
+    // Start may be enabled: nothing to wait for, no transfer, no restart
+    // pending.
+    bool firmwareStartMayRun() const;
+    // Every connected side holds an image accepted in its current session.
+    bool acceptedForServedBoards() const;
+    // Called where a pass or a connection ends; once nothing is waited for
+    // any more, a Start click made meanwhile is made now, else Start is
+    // enabled for a file accepted meanwhile.
+    void firmwareWaitEnded();
+    bool startClickAwaitsPass = false;
+    bool startEnablingAwaitsPass = false;
+    // The click being made is one made during a pass.
+    bool deferredStartClick = false;
     // The record of `side` as it stands at Start.
     UpgradedBoard upgradedBoardOn(quint8 side) const;
     // The identity of the board `side` serves: the current entry's for side

@@ -15,6 +15,13 @@
 #include <QMutexLocker>
 #include <QSignalBlocker>
 
+namespace {
+
+// From the scan thread's finished signal to its end: a few lines of Qt's.
+constexpr unsigned long kScanThreadEndWaitMs = 200;
+
+} // namespace
+
 // --- Scan passes -------------------------------------------------------------
 
 void VELTRIXoptions::UsbPlugOut(QString)
@@ -50,13 +57,19 @@ void VELTRIXoptions::requestScanPass(bool afterUpgrade)
 
 void VELTRIXoptions::scanPassFinished()
 {
-    if (!scanFollowUpPending)
+    if (scanFollowUpPending) {
+        scanFollowUpPending = false;
+        if (scanFollowUpAfterUpgrade)
+            usbMonitor->afterUpgrade = true;
+        scanFollowUpAfterUpgrade = false;
+        usbMonitor->start(QThread::InheritPriority);
         return;
-    scanFollowUpPending = false;
-    if (scanFollowUpAfterUpgrade)
-        usbMonitor->afterUpgrade = true;
-    scanFollowUpAfterUpgrade = false;
-    usbMonitor->start(QThread::InheritPriority);
+    }
+    // The thread reports its end just before it has ended. A pass started
+    // since (its start waited for that end) reports its own end later.
+    if (usbMonitor->isRunning() && !usbMonitor->wait(kScanThreadEndWaitMs))
+        return;
+    firmwareWaitEnded();
 }
 
 void VELTRIXoptions::ScanUsbDeviceList()
@@ -216,4 +229,5 @@ void VELTRIXoptions::scanConnectExpired()
     // empty scan is not a success either.
     if (connectStartedSides & ~connectedSides)
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    firmwareWaitEnded();
 }

@@ -8,6 +8,7 @@
 #include "executeresult.h"
 #include "firstpaintreport.h"
 #include "loadingform.h"
+#include "modeswitchcheck.h"
 #include "tipkeys.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -117,6 +118,9 @@ void VELTRIXoptions::handleConnected(quint8 side, quint16 session)
         return;
     SetConnectedStyle(true, runRoleOf(worker));
     AdjustSingleBoardCaptions();
+    // Every started side is connected: what waited for it may go on.
+    if (!deadlines.isRunning(AwaitedOperation::ScanConnect))
+        firmwareWaitEnded();
 }
 
 void VELTRIXoptions::handleDisconnected(quint8 side)
@@ -145,17 +149,26 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)
     ApplyDeviceLayout();
     if (roleGateEnds(side) || !sessionIsCurrent(side, session))
         return;
-    if (compareAndSyncEnds(side) || !sessionIsCurrent(side, session))
+    // A read of a switched side in the requested mode confirms the switch
+    // whatever the comparison does afterwards: a double controller switched
+    // with one interface connected differs in its run mode when the other
+    // connects, and the question and the copy end this read's handling.
+    const ModeSwitchCheck::Outcome switched = modeChangeConfirmedBy(side);
+    if (compareAndSyncEnds(side) || !sessionIsCurrent(side, session)) {
+        completeModeChange(switched);
         return;
+    }
     // Blocks the board did not send keep an earlier board's values in the
     // controls: say so once for this read. A factory board has no read-all.
     if (!worker->readAllComplete.load() && worker->deviceKind != DEV_FACTORY) {
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
-        if (!sessionIsCurrent(side, session))
+        if (!sessionIsCurrent(side, session)) {
+            completeModeChange(switched);
             return;
+        }
     }
     refreshFromRecord(side);
-    completeModeChange(side);
+    completeModeChange(switched);
     if (!sessionIsCurrent(side, session))
         return;
     on_comboBox_currentIndexChanged(ui->comboBox->currentIndex());

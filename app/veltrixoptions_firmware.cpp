@@ -2,7 +2,9 @@
 // every connected board, the transfer on each of them side by side, its
 // results, and the boards found again afterwards. While a transfer runs the
 // window is locked, no scan pass starts (one asked for waits for the end)
-// and a close waits too: a board half flashed must not lose its host.
+// and a close or a DPI restart waits too: a board half flashed must not lose
+// its host. No transfer starts while a scan pass runs (Start waits for its
+// end) or a restart is pending.
 
 #include "veltrixoptions.h"
 
@@ -81,7 +83,10 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
             refuseFirmwareFile();
             return;
         }
-        ui->BtnStartUpdate->setEnabled(true);
+        // Not while a scan pass or its connection runs, nor while a restart
+        // is pending: the end of the pass enables it (firmwareWaitEnded).
+        ui->BtnStartUpdate->setEnabled(firmwareStartMayRun());
+        startEnablingAwaitsPass = firmwareStartWaits();
         ui->progressBar->setRange(0, 100);
         ui->progressBar->setValue(0);
         ui->progressBar->show();
@@ -96,6 +101,7 @@ void VELTRIXoptions::refuseFirmwareFile()
     // No board holds an accepted image any more until the next choice.
     upgradeAcceptedSession[0] = -1;
     upgradeAcceptedSession[1] = -1;
+    startEnablingAwaitsPass = false;
     ui->BtnStartUpdate->setEnabled(false);
     presentTip(TipKey::Upgrade_hint4, TipKey::Upgrade_hint5_btn, true);
 }
@@ -104,12 +110,28 @@ void VELTRIXoptions::refuseFirmwareFile()
 
 void VELTRIXoptions::on_BtnStartUpdate_clicked()
 {
-    // A pass stops the workers; it would wait for a transfer in the GUI thread.
-    if (flowBusy() || usbMonitor->isRunning() || scanFollowUpPending)
+    // The restart would end the program half-way through the transfer.
+    // Start is disabled meanwhile; a click that still arrives is refused
+    // like one during a flow.
+    if (flowBusy() || restartWanted)
         return;
+    // A pass stops the workers; it would wait for a transfer in the GUI
+    // thread. Start is disabled meanwhile; a click that still arrives is
+    // not dropped: it is made again when the last pass and its connection
+    // have ended.
+    if (firmwareStartWaits()) {
+        startClickAwaitsPass = true;
+        return;
+    }
+    const bool deferredClick = deferredStartClick;
+    deferredStartClick = false;
     const quint8 sides = connectedSideMask();
-    if (!sides)
+    if (!sides) {
+        // Made after a pass that left no board: that click is answered.
+        if (deferredClick)
+            refuseFirmwareFile();
         return;
+    }
     // The board served may have changed since the choice: each needs an
     // image accepted in the session it runs now, and the rule once more.
     for (quint8 side = 0; side < kSideCount; ++side) {
@@ -162,6 +184,55 @@ UpgradedBoard::Uid VELTRIXoptions::servedUid(quint8 side) const
 bool VELTRIXoptions::transferRunning() const
 {
     return upgradeRun.inProgress();
+}
+
+bool VELTRIXoptions::scanPassRunning() const
+{
+    return usbMonitor->isRunning() || scanFollowUpPending;
+}
+
+bool VELTRIXoptions::firmwareStartWaits() const
+{
+    return scanPassRunning() || deadlines.isRunning(AwaitedOperation::ScanConnect);
+}
+
+bool VELTRIXoptions::firmwareStartMayRun() const
+{
+    return !restartWanted && !firmwareStartWaits() && !transferRunning();
+}
+
+bool VELTRIXoptions::acceptedForServedBoards() const
+{
+    const quint8 sides = connectedSideMask();
+    if (!sides)
+        return false;
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if ((sides & (1u << side)) && upgradeAcceptedSession[side] != int(usbThreads[side]->currentSession()))
+            return false;
+    }
+    return true;
+}
+
+void VELTRIXoptions::firmwareWaitEnded()
+{
+    if (firmwareStartWaits())
+        return;
+    // A click made while the pass ran is made now: it starts the transfer,
+    // or says why it cannot (a board served since holds no accepted image).
+    if (startClickAwaitsPass) {
+        startClickAwaitsPass = false;
+        startEnablingAwaitsPass = false;
+        deferredStartClick = true;
+        on_BtnStartUpdate_clicked();
+        deferredStartClick = false;
+        return;
+    }
+    // A file accepted during the pass, for the boards still served.
+    if (!startEnablingAwaitsPass)
+        return;
+    startEnablingAwaitsPass = false;
+    if (acceptedForServedBoards() && firmwareStartMayRun())
+        ui->BtnStartUpdate->setEnabled(true);
 }
 
 // --- Progress and results --------------------------------------------------------
@@ -237,6 +308,8 @@ void VELTRIXoptions::endUpgradeIfDone()
         requestScanPass(true);
     else if (deferred)
         requestScanPass(deferredAfterUpgrade);
+    // A restart asked for meanwhile waited for this end, like a close.
+    restartWhenWritesEnd();
 }
 
 // --- The boards back -------------------------------------------------------------

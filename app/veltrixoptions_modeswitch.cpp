@@ -82,10 +82,10 @@ void VELTRIXoptions::letRunModeGoOut(quint8 side)
         worker->wait(kRunModeSendMs);
 }
 
-void VELTRIXoptions::completeModeChange(quint8 side)
+ModeSwitchCheck::Outcome VELTRIXoptions::modeChangeConfirmedBy(quint8 side)
 {
     if (!modeSwitchExpected[0] && !modeSwitchExpected[1])
-        return;
+        return ModeSwitchCheck::Outcome::Waiting;
     // Only a read handled since the click counts: until then the record
     // holds the mode the window wrote into it, and a reconnecting worker is
     // connected before its read-all has replaced the record.
@@ -101,7 +101,18 @@ void VELTRIXoptions::completeModeChange(quint8 side)
         sides[s].runMode = worker->run_mod;
     }
     const ModeSwitchCheck::Outcome outcome = ModeSwitchCheck::confirmAt(sides, requestedMode, side);
-    if (outcome == ModeSwitchCheck::Outcome::Waiting)
+    // Confirmed now, whatever the comparison, its question and the refresh
+    // that follow: none of them can let the switch fail any more.
+    if (outcome != ModeSwitchCheck::Outcome::Waiting)
+        deadlines.end(AwaitedOperation::ModeSwitch);
+    return outcome;
+}
+
+void VELTRIXoptions::completeModeChange(ModeSwitchCheck::Outcome outcome)
+{
+    // Another read handled in a nested event loop meanwhile may have ended
+    // the switch already.
+    if (outcome == ModeSwitchCheck::Outcome::Waiting || (!modeSwitchExpected[0] && !modeSwitchExpected[1]))
         return;
     modeSwitchExpected[0] = 0;
     modeSwitchExpected[1] = 0;

@@ -2,6 +2,7 @@
 
 #include "elatoggleswitch.h"
 #include "restarter.h"
+#include "ui_veltrixoptions.h"
 #include "usedpisetting.h"
 
 #include <QSignalBlocker>
@@ -37,6 +38,8 @@ void VELTRIXoptions::onResatrt()
     // process comes up in the old mode.
     UseDpiSetting::write(UseDpiSetting::toggled(useDpi));
     restartWanted = true;
+    // No transfer may begin before the restart (on_BtnStartUpdate_clicked).
+    ui->BtnStartUpdate->setEnabled(false);
     restartWhenWritesEnd();
 }
 
@@ -46,18 +49,27 @@ bool VELTRIXoptions::writeCycleRunning() const
     return writeBook.isOpen() && writeBook.expectedMask() != 0 && paramTimer.isActive();
 }
 
+bool VELTRIXoptions::restartMustWait() const
+{
+    // A board half flashed must keep its host: like a close, the restart
+    // waits for the transfer's last report and its tips (endUpgradeIfDone
+    // asks again then).
+    return writeCycleRunning() || transferRunning();
+}
+
 void VELTRIXoptions::restartWhenWritesEnd()
 {
     // The restart destroys the workers, which drops a job selected and not
     // yet run: it waits for the running write cycle to end and its tip to be
-    // shown. However often the switch is toggled, it asks once.
-    if (!restartWanted || restartScheduled || writeCycleRunning())
+    // shown, and for a running transfer's end. However often the switch is
+    // toggled, it asks once.
+    if (!restartWanted || restartScheduled || restartMustWait())
         return;
     restartScheduled = true;
     QTimer::singleShot(kRestartDelayMs, Qt::PreciseTimer, this, [this] {
         restartScheduled = false;
-        // A write started meanwhile is waited for in turn.
-        if (writeCycleRunning())
+        // A write or a transfer started meanwhile is waited for in turn.
+        if (restartMustWait())
             return;
         restartWanted = false;
         RequestRestart();

@@ -23,6 +23,8 @@ RecordingRestarter::RecordingRestarter(bool recordRequests)
 void RecordingRestarter::requestRestart()
 {
     ++requests;
+    if (onRequest)
+        onRequest();
     if (!m_recordRequests)
         Restarter::requestRestart();
 }

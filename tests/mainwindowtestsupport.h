@@ -38,6 +38,8 @@ public:
     QString program;
     QStringList arguments;
     std::function<void()> onStart;
+    // Called at each restart request, after it was counted.
+    std::function<void()> onRequest;
 
 private:
     bool m_recordRequests;

@@ -25,6 +25,7 @@ private slots:
     void rebootingBoardSlowToOpen();
     void rebootingBoardOtherBoardFirst();
     void rebootingBoardNeverBack();
+    void rebootingBoardHeldOpenEndsAtTheCap();
     void screenshotsWhenAsked();
 };
 
@@ -150,6 +151,46 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     // Nothing else follows, not even the scan's own deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
     QCOMPARE(tips.shown.size(), 1);
+}
+
+void TestFirmwareReboot::rebootingBoardHeldOpenEndsAtTheCap()
+{
+    // The upgraded board is listed again but never opens: each reconnect
+    // try brings the reboot wait back to its length, so only its cap ends
+    // it, with the failure tip.
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion);
+    QVERIFY(board);
+    TestWindow *w = window();
+    std::unique_ptr<HeldDeviceOpen> held;
+    QElapsedTimer sinceOk;
+    QObject context;
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK && !held) {
+            held = std::make_unique<HeldDeviceOpen>();
+            sinceOk.start();
+        }
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QVERIFY(held);
+    const int rebootMs = w->timing().ms(WindowTiming::kUpgradeRebootMs);
+    const int capMs = DeadlineOwner::capOf(rebootMs);
+    QVERIFY(w->timing().ms(WindowTiming::kReconnectGraceMs) > 3500);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), capMs + 5000);
+    const qint64 endedAt = sinceOk.elapsed();
+    QVERIFY2(endedAt > rebootMs + 2000, qPrintable(QString::number(endedAt)));
+    QVERIFY2(endedAt <= capMs + 1000, qPrintable(QString::number(endedAt)));
+    QVERIFY(recorder(0).count(EXEC_RECONNECT_BEGIN) >= 3);
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
+    int failures = 0;
+    for (const Tip &tip : qAsConst(tips.shown))
+        failures += tip.message == failureText("1P") ? 1 : 0;
+    QCOMPARE(failures, 1);
+    QCOMPARE(tips.count(TipKey::Upgrade_hint2), 0);
+    held->release();
+    QVERIFY(waitConnected());
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
 }
 
 // --- pictures for a person to look at --------------------------------------------------

@@ -9,9 +9,11 @@
 #include "elatoggleswitch.h"
 #include "usbhotplugdelete.h"
 
+#include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSettings>
 
 using namespace WindowWidgets;
 
@@ -38,6 +40,17 @@ private slots:
     void deviceChangeDisablesStart();
     void reconnectBeforeClickRefuses();
     void noBoardSendsNothing();
+    void restartPendingRefusesStart_data();
+    void restartPendingRefusesStart();
+    void startWaitsForThePass();
+    void clickDuringThePassIsMadeAtItsEnd_data();
+    void clickDuringThePassIsMadeAtItsEnd();
+
+private:
+    // A single board connected by a first pass with the product's timing
+    // (2 s settle, 1 s tail), and a file accepted for it while the pass is
+    // in its tail; false when the connection outlasted the tail.
+    bool acceptDuringThePassTail(BoardPtr *board);
 };
 
 // --- choosing a file -------------------------------------------------------------
@@ -440,6 +453,9 @@ void TestFirmwareWindow::switchesLockedDuringTransfer()
     QVERIFY(w->transferRunning());
     QVERIFY(waitTransferEnded());
     QVERIFY(dpiSwitch(w)->isEnabled());
+    // The switch toggled during the transfer asked for nothing: no restart
+    // follows the transfer's end either, past the restart's delay.
+    QTest::qWait(700);
     QCOMPARE(restarter.requests, 0);
     QVERIFY(onlyUpdatesDuringTransfer(board));
 }
@@ -509,6 +525,155 @@ void TestFirmwareWindow::noBoardSendsNothing()
     QVERIFY(!forceDisabled(byName<QPushButton>(w, "BtnSelectFile")));
     QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
     QVERIFY(updateFrames(board).isEmpty());
+}
+
+// --- a restart pending, a scan pass running -------------------------------------------
+
+void TestFirmwareWindow::restartPendingRefusesStart_data()
+{
+    // What the restart waits for when Start comes: only its 500 ms delay,
+    // or a write cycle that is still running.
+    QTest::addColumn<bool>("writeRunning");
+    QTest::newRow("the restart's delay") << false;
+    QTest::newRow("a write cycle") << true;
+}
+
+void TestFirmwareWindow::restartPendingRefusesStart()
+{
+    QFETCH(bool, writeRunning);
+
+    // The DPI switch first, then Start at once: no transfer begins, so the
+    // restart can never cut one off. (Start first, then the switch: the
+    // switch is locked during the transfer, switchesLockedDuringTransfer.)
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions"));
+    settings.remove(QStringLiteral("UseDpi"));
+    RecordingRestarter restarter(true);
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion, 60 * 52);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QVERIFY(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    slowUpdates(board, 10);
+    bool transferAtRestart = true;
+    int updatesAtRestart = -1;
+    restarter.onRequest = [&] {
+        transferAtRestart = w->transferRunning();
+        updatesAtRestart = updateFrames(board).size();
+    };
+    if (writeRunning) {
+        // Every reply of the write comes late: it outlasts the restart's delay.
+        ReplyFault slow;
+        slow.delayMs = 400;
+        for (int command : {CMD_SYNC_GBLOBAL_MODE_PARAM, CMD_SYNC_GBLOBAL_PARAM_MASK, CMD_SAVE_PARAM})
+            board->setReplyFault(command, slow);
+        QComboBox *deadZone = byName<QComboBox>(w, "ComboBoxTurntableDeadZone_1");
+        deadZone->setCurrentIndex((deadZone->currentIndex() + 1) % deadZone->count());
+    }
+
+    dpiSwitch(w)->click();
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    // A click that still arrives (queued before the switch) starts nothing.
+    clickStart();
+    QVERIFY(!w->transferRunning());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(restarter.requests, 1, kWaitMs);
+    QVERIFY(!transferAtRestart);
+    QCOMPARE(updatesAtRestart, 0);
+    QVERIFY(updateFrames(board).isEmpty());
+    // A file chosen again while the restart is pending enables nothing.
+    if (!writeRunning) {
+        restarter.requests = 0;
+        dpiSwitch(w)->click();
+        choose(writeFile(QStringLiteral("again.fenlark"), kSingleVersion));
+        QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(restarter.requests, 1, kWaitMs);
+    }
+    const QStringList allowed{QString::fromLatin1(TipKey::SetParam_hint)};
+    for (const QString &key : tips.keys())
+        QVERIFY2(allowed.contains(key), qPrintable(key));
+    settings.remove(QStringLiteral("UseDpi"));
+}
+
+bool TestFirmwareWindow::acceptDuringThePassTail(BoardPtr *board)
+{
+    *board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow(1);
+    if (!waitConnected() || !w->scanThread()->isRunning())
+        return false;
+    choose(writeFile(QStringLiteral("image.fenlark"), kSingleVersion));
+    const bool inTail = w->scanThread()->isRunning();
+    // The passes after this one are short again (the running one keeps its
+    // timing: it has read it already).
+    w->scanTiming().setDivisor(kScanDivisor);
+    return inTail;
+}
+
+void TestFirmwareWindow::startWaitsForThePass()
+{
+    // The board is served during the pass's tail, and a file is accepted
+    // for it then: Start waits, disabled, for the pass's end, which enables it.
+    BoardPtr board;
+    if (!acceptDuringThePassTail(&board))
+        QSKIP("the connection outlasted the scan pass's tail");
+    TestWindow *w = window();
+    QVERIFY(byName<QLabel>(w, "label_53")->isVisible());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
+    QCOMPARE(tips.shown.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->scanThread()->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled(), kWaitMs);
+
+    byName<QPushButton>(w, "BtnStartUpdate")->click();
+    QVERIFY(w->transferRunning());
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, kImageLength));
+    QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+}
+
+void TestFirmwareWindow::clickDuringThePassIsMadeAtItsEnd_data()
+{
+    QTest::addColumn<bool>("followUp");   // a device change queues a follow-up pass, which serves the board afresh
+    QTest::newRow("the pass ends") << false;
+    QTest::newRow("a follow-up pass") << true;
+}
+
+void TestFirmwareWindow::clickDuringThePassIsMadeAtItsEnd()
+{
+    QFETCH(bool, followUp);
+
+    // A click that arrives while the pass runs (Start disabled, the click
+    // queued before) is not dropped: it is made when the last pass ends.
+    BoardPtr board;
+    if (!acceptDuringThePassTail(&board))
+        QSKIP("the connection outlasted the scan pass's tail");
+    TestWindow *w = window();
+    if (followUp) {
+        // In the tail the change may be missing from the list: it queues a
+        // follow-up pass.
+        if (!w->scanThread()->enumerationBegan())
+            QSKIP("the scan pass's tail ended before the device change");
+        w->UsbPlugIn(QString());
+    }
+    clickStart();
+    QVERIFY(!w->transferRunning());
+    QCOMPARE(tips.shown.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->scanThread()->isRunning(), kWaitMs);
+
+    if (!followUp) {
+        // Made at the pass's end: the transfer runs.
+        QTRY_VERIFY_WITH_TIMEOUT(w->transferRunning() || !updateFrames(board).isEmpty(), kWaitMs);
+        QVERIFY(waitTransferEnded());
+        QCOMPARE(board->receivedImage(), FirmwareFileBuilder::simulatedImage(kSingleVersion, kImageLength));
+        QCOMPARE(tips.keys(), QStringList{TipKey::Upgrade_hint2});
+        return;
+    }
+    // The follow-up pass served the board in a new session, which holds no
+    // accepted image: the click is refused, and says so.
+    QVERIFY(passes->started >= 2);
+    QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), QStringList{TipKey::Upgrade_hint4}, kWaitMs);
+    QVERIFY(!w->transferRunning());
+    QVERIFY(updateFrames(board).isEmpty());
+    QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
 }
 
 QTEST_MAIN(TestFirmwareWindow)

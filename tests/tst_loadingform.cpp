@@ -1,7 +1,6 @@
 #include "loadingform.h"
 
 #include <QImage>
-#include <QSignalSpy>
 #include <QtMath>
 #include <QtTest>
 
@@ -12,9 +11,8 @@ namespace {
 void runForTicks(QWidget *parent, int ticks)
 {
     LoadingForm sentinel(parent);
-    QSignalSpy done(&sentinel, &LoadingForm::showTimeout);
     sentinel.StartLoading(ticks * 70);
-    QVERIFY(done.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(sentinel.isHidden(), 20000);
 }
 
 // One paint of the overlay alone, on a transparent image.
@@ -35,6 +33,18 @@ QPoint dotCentre(const QSize &size, int dot)
                   size.height() / 2 + qRound(x * qSin(angle) + y * qCos(angle)));
 }
 
+// The dots painted at full opacity: a paint lights the dot of a tick not
+// painted yet, so after a first paint a second one lights a dot only when
+// the overlay ticked in between.
+int litDots(LoadingForm &form)
+{
+    const QImage image = paint(form);
+    int lit = 0;
+    for (int dot = 0; dot < 7; ++dot)
+        lit += image.pixelColor(dotCentre(form.size(), dot)).alpha() == 255 ? 1 : 0;
+    return lit;
+}
+
 } // namespace
 
 class TestLoadingForm : public QObject
@@ -44,8 +54,8 @@ class TestLoadingForm : public QObject
 private slots:
     void countdownEndsAtTick_data();
     void countdownEndsAtTick();
-    void timeoutOnceAfterHiding();
-    void stopEmitsNothing();
+    void endStopsTheTicks();
+    void stopStopsTheTicks();
     void startRestartsCountdown();
     void firstPaintLightsDotZero();
     void takesParentSize_data();
@@ -73,79 +83,72 @@ void TestLoadingForm::countdownEndsAtTick()
 
     QWidget window;
     LoadingForm form(&window);
-    QSignalSpy timeout(&form, &LoadingForm::showTimeout);
     form.StartLoading(duration);
     QVERIFY(!form.isHidden());
 
     int tick = 0;
-    while (timeout.isEmpty() && tick < 1000) {
+    while (!form.isHidden() && tick < 1000) {
         ++tick;
         QMetaObject::invokeMethod(&form, "onTick");
-        if (tick < endTick)
-            QVERIFY(!form.isHidden());
     }
     QCOMPARE(tick, endTick);
-    QCOMPARE(timeout.count(), 1);
     QVERIFY(form.isHidden());
 }
 
-void TestLoadingForm::timeoutOnceAfterHiding()
+void TestLoadingForm::endStopsTheTicks()
 {
     QWidget window;
     LoadingForm form(&window);
-    QList<bool> hiddenAtSignal;
-    connect(&form, &LoadingForm::showTimeout, this, [&] { hiddenAtSignal << form.isHidden(); });
-
     form.StartLoading(140);
-    QTRY_COMPARE_WITH_TIMEOUT(hiddenAtSignal.size(), 1, 20000);
-    QCOMPARE(hiddenAtSignal.first(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(form.isHidden(), 20000);
+    litDots(form);
 
-    // A tick timer still running would end the countdown again.
+    // A tick timer still running would light a dot again, and would end
+    // the countdown again (a hidden overlay shown for nothing).
     runForTicks(&window, 4);
-    QCOMPARE(hiddenAtSignal.size(), 1);
+    QCOMPARE(litDots(form), 0);
+    QVERIFY(form.isHidden());
 }
 
-void TestLoadingForm::stopEmitsNothing()
+void TestLoadingForm::stopStopsTheTicks()
 {
     QWidget window;
     LoadingForm form(&window);
-    QSignalSpy timeout(&form, &LoadingForm::showTimeout);
 
-    form.StartLoading(70);
+    form.StartLoading(10000);
     form.StopLoading();
     QVERIFY(form.isHidden());
+    litDots(form);
     runForTicks(&window, 3);
-    QCOMPARE(timeout.count(), 0);
+    QCOMPARE(litDots(form), 0);
 
     // Stopping a hidden overlay changes nothing.
     form.StopLoading();
     QVERIFY(form.isHidden());
-    QCOMPARE(timeout.count(), 0);
+    QCOMPARE(litDots(form), 0);
 }
 
 void TestLoadingForm::startRestartsCountdown()
 {
     QWidget window;
     LoadingForm form(&window);
-    QSignalSpy timeout(&form, &LoadingForm::showTimeout);
 
     form.StartLoading(140);
     QMetaObject::invokeMethod(&form, "onTick");
     form.StartLoading(140);
     QMetaObject::invokeMethod(&form, "onTick");
-    QCOMPARE(timeout.count(), 0);
     QVERIFY(!form.isHidden());
     QMetaObject::invokeMethod(&form, "onTick");
-    QCOMPARE(timeout.count(), 1);
+    QVERIFY(form.isHidden());
 
     // After StopLoading a new showing counts from its own duration.
     form.StartLoading(10000);
     form.StopLoading();
     form.StartLoading(140);
     QMetaObject::invokeMethod(&form, "onTick");
-    QCOMPARE(timeout.count(), 1);
+    QVERIFY(!form.isHidden());
     QMetaObject::invokeMethod(&form, "onTick");
-    QCOMPARE(timeout.count(), 2);
+    QVERIFY(form.isHidden());
 }
 
 void TestLoadingForm::firstPaintLightsDotZero()

@@ -80,7 +80,8 @@ void TestUpgradeRun::reports()
             boards << boardOn(s, QStringLiteral("p%1").arg(s), uint8_t(10 * s + 1));
     }
     run.begin(boards);
-    QCOMPARE(int(run.upgradeStarted), sides);
+    for (quint8 s = 0; s < 2; ++s)
+        QCOMPARE(run.board(s) != nullptr, (sides & (1 << s)) != 0);
     QList<bool> got;
     for (const QString &r : results.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         got << run.report(quint8(r.at(0).digitValue()), r.at(1) == QLatin1Char('+'));
@@ -88,8 +89,14 @@ void TestUpgradeRun::reports()
     QCOMPARE(run.running(), running);
     QCOMPARE(run.everySucceeded(), every);
     QCOMPARE(run.anySucceeded(), any);
-    QCOMPARE(run.allReported(), sides != 0 && !running);
-    QCOMPARE(run.upgradeSucceeded & run.upgradeFailed, 0);
+    // Every started side has reported: the end is there to take, once.
+    QCOMPARE(run.takeEnd(), sides != 0 && !running);
+    QVERIFY(!run.takeEnd());
+    // A side that reported reports no more, success or failure.
+    for (quint8 s = 0; s < 2; ++s) {
+        if (results.contains(QString::number(s)))
+            QVERIFY(!run.report(s, true) && !run.report(s, false));
+    }
 }
 
 void TestUpgradeRun::endIsTakenOnce()
@@ -121,11 +128,15 @@ void TestUpgradeRun::newRunForgetsTheOld()
     QVERIFY(run.report(0, true));
     QVERIFY(run.report(1, false));
     run.begin({boardOn(0, QStringLiteral("c"), 40), boardOn(0, QStringLiteral("d"), 60)});
-    QCOMPARE(int(run.upgradeStarted), 1);
-    QCOMPARE(int(run.upgradeSucceeded | run.upgradeFailed), 0);
     QVERIFY(run.running());
+    QVERIFY(!run.anySucceeded());
     QVERIFY(!run.board(1));
     QCOMPARE(run.board(0)->path, QStringLiteral("c"));   // one record per side, the first
+    // The old results are gone: side 0 reports afresh, side 1 not at all.
+    QVERIFY(!run.report(1, true));
+    QVERIFY(run.report(0, false));
+    QVERIFY(!run.running());
+    QVERIFY(!run.anySucceeded());
 }
 
 void TestUpgradeRun::deferredPass()
@@ -136,10 +147,9 @@ void TestUpgradeRun::deferredPass()
     QVERIFY(!afterUpgrade);
     run.deferPass(false);
     run.deferPass(false);
-    QVERIFY(run.passDeferred());
     QVERIFY(run.takeDeferredPass(&afterUpgrade));
     QVERIFY(!afterUpgrade);
-    QVERIFY(!run.passDeferred());
+    // Taken: none is left.
     QVERIFY(!run.takeDeferredPass(&afterUpgrade));
 
     // Many requests keep one pass, after-upgrade when any asked for it.

@@ -10,8 +10,13 @@
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <limits>
 
 Q_DECLARE_METATYPE(AwaitedOperation)
 
@@ -72,6 +77,10 @@ private slots:
     void deadlineEndedDoesNotExpire();
     void deadlinesIndependent();
     void extendOthersNeverShortens();
+    void capOfEachOperation_data();
+    void capOfEachOperation();
+    void extensionsStopAtTheCap();
+    void restartTakesANewCap();
 
     void cycleNumbersNeverZero();
     void cycleScript_data();
@@ -169,7 +178,7 @@ void TestWindowLogic::deadlinesIndependent()
 void TestWindowLogic::extendOthersNeverShortens()
 {
     DeadlineOwner owner;
-    owner.start(AwaitedOperation::RoleStep, 100);
+    owner.start(AwaitedOperation::RoleStep, 5000);
     owner.start(AwaitedOperation::ModeSwitch, 50000);
     owner.start(AwaitedOperation::ScanConnect, 100);
     owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
@@ -178,6 +187,92 @@ void TestWindowLogic::extendOthersNeverShortens()
     // The excepted one and those not running are left alone.
     QVERIFY(owner.remainingMs(AwaitedOperation::ScanConnect) <= 100);
     QVERIFY(!owner.isRunning(AwaitedOperation::UpgradeReboot));
+}
+
+void TestWindowLogic::capOfEachOperation_data()
+{
+    QTest::addColumn<int>("nominal");
+    QTest::addColumn<int>("cap");
+    // The product's deadlines and the bounds no extension passes.
+    QTest::newRow("mode switch") << WindowTiming::kModeSwitchMs << 60000;
+    QTest::newRow("role step") << WindowTiming::kRoleStepMs << 45000;
+    QTest::newRow("upgrade reboot") << WindowTiming::kUpgradeRebootMs << 30000;
+    QTest::newRow("scan/connect") << WindowTiming::kScanConnectMs << 30000;
+    QTest::newRow("negative") << -5 << 0;
+    QTest::newRow("no overflow") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
+}
+
+void TestWindowLogic::capOfEachOperation()
+{
+    QFETCH(int, nominal);
+    QFETCH(int, cap);
+    QCOMPARE(DeadlineOwner::capOf(nominal), cap);
+    if (nominal <= 0 || nominal > 100000)
+        return;
+    DeadlineOwner owner;
+    QCOMPARE(owner.capRemainingMs(AwaitedOperation::ModeSwitch), -1);
+    owner.start(AwaitedOperation::ModeSwitch, nominal);
+    QVERIFY(owner.capRemainingMs(AwaitedOperation::ModeSwitch) <= cap);
+    QVERIFY(owner.capRemainingMs(AwaitedOperation::ModeSwitch) > cap - 1000);
+    // However large, an extension stops at the cap.
+    owner.extendOthers(AwaitedOperation::ScanConnect, 10 * cap);
+    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) <= cap);
+    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) > cap - 1000);
+    owner.end(AwaitedOperation::ModeSwitch);
+    QCOMPARE(owner.capRemainingMs(AwaitedOperation::ModeSwitch), -1);
+}
+
+void TestWindowLogic::extensionsStopAtTheCap()
+{
+    // A reconnect try every 20 ms, each giving 150 ms: without the cap the
+    // 100 ms deadline would never expire. It expires once, at its cap.
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    const int length = 100;
+    const int cap = DeadlineOwner::capOf(length);
+    QElapsedTimer clock;
+    clock.start();
+    owner.start(AwaitedOperation::UpgradeReboot, length);
+    owner.start(AwaitedOperation::ScanConnect, 10000);
+    qint64 expiredAt = -1;
+    // The latest end any extension gave it, from the start.
+    qint64 latestEnd = 0;
+    QTimer tries;
+    connect(&tries, &QTimer::timeout, this, [&] {
+        owner.extendOthers(AwaitedOperation::ScanConnect, 150);
+        const int left = owner.remainingMs(AwaitedOperation::UpgradeReboot);
+        if (left >= 0)
+            latestEnd = std::max(latestEnd, clock.elapsed() + left);
+    });
+    connect(&owner, &DeadlineOwner::expired, this, [&](AwaitedOperation operation) {
+        if (operation == AwaitedOperation::UpgradeReboot && expiredAt < 0)
+            expiredAt = clock.elapsed();
+    });
+    tries.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(expiredAt >= 0, 5 * cap);
+    // Well past the deadline's own end, never past its cap (the timer's
+    // precision aside).
+    QVERIFY2(expiredAt >= cap - 5, qPrintable(QString::number(expiredAt)));
+    QVERIFY2(latestEnd <= cap + 25, qPrintable(QString::number(latestEnd)));
+    // Further tries start nothing again.
+    QTest::qWait(2 * length);
+    tries.stop();
+    QCOMPARE(expired.count(), 1);
+    QVERIFY(!owner.isRunning(AwaitedOperation::UpgradeReboot));
+    // The excepted one keeps its own end.
+    QVERIFY(owner.isRunning(AwaitedOperation::ScanConnect));
+}
+
+void TestWindowLogic::restartTakesANewCap()
+{
+    // A new start is a new operation: its cap counts from there.
+    DeadlineOwner owner;
+    owner.start(AwaitedOperation::RoleStep, 100);
+    QTest::qWait(200);
+    owner.start(AwaitedOperation::RoleStep, 100);
+    owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
+    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 250);
+    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 300);
 }
 
 // --- the write cycle ------------------------------------------------------------

@@ -12,7 +12,10 @@
 #include "tiptext.h"
 #include "ui_veltrixoptions.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace WindowWidgets;
 
@@ -34,6 +37,14 @@ void refuseModelFromNextVersionRead(const BoardPtr &board)
     BoardFaults faults;
     faults.versionChangeFrom = board->receivedCommands().count(CMD_SYNC_VERSION) + 1;
     faults.changedVersion = QStringLiteral("QM410_UNKNOWN_V01");
+    board->setFaults(faults);
+}
+
+// The board is listed by no further pass and no worker opens it.
+void failOpen(const BoardPtr &board)
+{
+    BoardFaults faults;
+    faults.failOpen = true;
     board->setFaults(faults);
 }
 
@@ -64,6 +75,9 @@ private slots:
     void refusedModeReadIsNoConfirmation();
     void noReturnConnectsTheFirstEntry();
     void scansAndTriesExtendTheDeadline();
+    void heldOpenEndsAtTheCap();
+    void oneInterfaceSwitchedConfirmsWhateverTheComparison_data();
+    void oneInterfaceSwitchedConfirmsWhateverTheComparison();
     void swappedReturnIsFoundByEitherInterface();
     void firstRestartDoesNotCutOffTheOther();
     void noSwitchWithoutAnEntry();
@@ -301,6 +315,112 @@ void TestWindowModeSwitch::scansAndTriesExtendTheDeadline()
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
     QVERIFY2(remainingAtTry >= w->timing().ms(WindowTiming::kReconnectGraceMs) - 100,
              qPrintable(QString::number(remainingAtTry)));
+}
+
+void TestWindowModeSwitch::heldOpenEndsAtTheCap()
+{
+    // The switched board is listed again, but no worker can open it: each
+    // try lasts about 3 s and gives the switch a grace longer than that, so
+    // the switch's own end never comes. Its cap ends it the way its own
+    // deadline does, and the lock ends with it.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_SINGLE);
+    TestWindow *w = window();
+    const int switchMs = w->timing().ms(WindowTiming::kModeSwitchMs);
+    const int capMs = DeadlineOwner::capOf(switchMs);
+    QVERIFY(w->timing().ms(WindowTiming::kReconnectGraceMs) > 3500);
+    std::optional<HeldDeviceOpen> held(std::in_place);
+    const int begins = recorder(0).count(EXEC_RECONNECT_BEGIN);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    clickSwitch();
+    QVERIFY(w->flowBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(w->modeSwitchReadsAwaited() == 0 && recorder(0).count(EXEC_RECONNECT_BEGIN) > begins,
+                             kWaitMs);
+    QVERIFY(w->flowBusy());
+
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeFailure_hint) == 1, capMs + 5000);
+    const qint64 failedAt = sinceClick.elapsed();
+    // Extended past its own end, ended at its cap.
+    QVERIFY2(failedAt > switchMs + 2000, qPrintable(QString::number(failedAt)));
+    QVERIFY2(failedAt <= capMs + 1000, qPrintable(QString::number(failedAt)));
+    QVERIFY(w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch) == false);
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
+    QVERIFY(!w->flowBusy());
+    QVERIFY(byName<QWidget>(w, "centralwidget")->isEnabled());
+    QVERIFY(dpiSwitch(w)->isEnabled());
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
+
+    // The window stays usable: once the board can be opened it is served
+    // and shown, in the mode it took; nothing more is said of the switch.
+    held.reset();
+    QVERIFY(waitConnected());
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.first()));
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->currentIndex(), 0);
+    QCOMPARE(boards.first()->config().runMode, uint8_t(kNewMode));
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kNewMode);
+    QCOMPARE(tips.count(TipKey::SwitchModeFailure_hint), 1);
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
+}
+
+void TestWindowModeSwitch::oneInterfaceSwitchedConfirmsWhateverTheComparison_data()
+{
+    QTest::addColumn<int>("answer");      // the sync question's answer: 1 keeps the 1P board's values, 0 the 2P's
+    QTest::addColumn<int>("finalMode");   // what the sync leaves on both boards
+    QTest::newRow("the switched 2P board kept") << 0 << kNewMode;
+    QTest::newRow("the unswitched 1P board kept") << 1 << kOldMode;
+}
+
+void TestWindowModeSwitch::oneInterfaceSwitchedConfirmsWhateverTheComparison()
+{
+    QFETCH(int, answer);
+    QFETCH(int, finalMode);
+
+    // A double controller whose 1P interface could not be opened at the
+    // click: only the 2P board is switched. After its restart the 1P
+    // interface connects too, in the old mode, and is read first; at the
+    // 2P board's read the two differ in their run mode, and the comparison
+    // asks which board to keep and copies it. The 2P board's read in the
+    // requested mode has confirmed the switch all the same.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        setRunMode(board, kOldMode);
+        board->setRestartDelayMs(30);
+    }
+    TestWindow *w = nullptr;
+    {
+        HeldDeviceOpen held;
+        w = openWindow();
+        QVERIFY(waitPassesListed(1));
+        failOpen(boards.at(0));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 2, kWaitMs);
+    tips.clear();
+    tips.answer = answer;
+
+    std::optional<HeldDeviceOpen> held(std::in_place);
+    boards.at(0)->clearFaults();
+    clickSwitch();
+    QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
+    QCOMPARE(w->modeSwitchExpectation(1), quint8(1));
+    // The switched board's read comes last.
+    ReplyFault slowLevels;
+    slowLevels.delayMs = 300;
+    slowLevels.readsOnly = true;
+    boards.at(1)->setReplyFault(CMD_SYC_TURNTABLE_LEVEL, slowLevels);
+    QTRY_VERIFY_WITH_TIMEOUT(w->modeSwitchReadsAwaited() == 0, kWaitMs);
+    held.reset();
+
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QCOMPARE(tips.choices, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
+
+    // The copy reaches both boards; nothing says the switch failed.
+    for (const BoardPtr &board : boards)
+        QTRY_COMPARE_WITH_TIMEOUT(board->config().runMode, uint8_t(finalMode), kWaitMs);
+    QVERIFY(waitConnected());
+    QCOMPARE(tips.count(TipKey::SwitchModeFailure_hint), 0);
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 1);
 }
 
 void TestWindowModeSwitch::swappedReturnIsFoundByEitherInterface()

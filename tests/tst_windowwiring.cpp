@@ -7,7 +7,6 @@
 #include "deadlineowner.h"
 #include "elaapplication.h"
 #include "elalineedit.h"
-#include "loadingform.h"
 #include "usbhandlethread.h"
 #include "usbhotplugdelete.h"
 #include "usbmonitorthread.h"
@@ -473,8 +472,6 @@ void TestWindowWiring::connectionTable_data()
                QMetaMethod::fromSignal(&QTimer::timeout), 1);
     typedRow("deadlines expired", child<DeadlineOwner>(w, QStringLiteral("deadlines")), &DeadlineOwner::expired, w,
              SLOT_OF(SetRoleTimeout));
-    countedRow("busy overlay showTimeout", w->findChild<LoadingForm *>(),
-               QMetaMethod::fromSignal(&LoadingForm::showTimeout), 0);
 
     // Every on_<object>_<signal> slot, connected by name.
     const QList<QObject *> objects = w->findChildren<QObject *>();

@@ -1,5 +1,8 @@
 #include "deadlineowner.h"
 
+#include <algorithm>
+#include <limits>
+
 DeadlineOwner::DeadlineOwner(QObject *parent)
     : QObject(parent)
 {
@@ -12,9 +15,20 @@ DeadlineOwner::DeadlineOwner(QObject *parent)
     }
 }
 
+int DeadlineOwner::capOf(int ms)
+{
+    const int length = std::max(ms, 0);
+    // No overflow for the longest length an int holds.
+    if (length > std::numeric_limits<int>::max() / kCapFactor)
+        return std::numeric_limits<int>::max();
+    return length * kCapFactor;
+}
+
 void DeadlineOwner::start(AwaitedOperation operation, int ms)
 {
-    timerOf(operation).start(ms < 0 ? 0 : ms);
+    const int length = std::max(ms, 0);
+    m_caps[size_t(operation)] = QDeadlineTimer(qint64(capOf(length)), Qt::PreciseTimer);
+    timerOf(operation).start(length);
 }
 
 void DeadlineOwner::end(AwaitedOperation operation)
@@ -33,14 +47,24 @@ int DeadlineOwner::remainingMs(AwaitedOperation operation) const
     return timer.isActive() ? timer.remainingTime() : -1;
 }
 
+int DeadlineOwner::capRemainingMs(AwaitedOperation operation) const
+{
+    if (!isRunning(operation))
+        return -1;
+    return int(std::max<qint64>(m_caps[size_t(operation)].remainingTime(), 0));
+}
+
 void DeadlineOwner::extendOthers(AwaitedOperation except, int ms)
 {
     for (int i = 0; i < kOperationCount; ++i) {
         const auto operation = AwaitedOperation(i);
         if (operation == except || !isRunning(operation))
             continue;
-        if (remainingMs(operation) < ms)
-            start(operation, ms);
+        // Past its cap no extension reaches; the cap itself stays where the
+        // start put it.
+        const int wanted = std::min(ms, capRemainingMs(operation));
+        if (remainingMs(operation) < wanted)
+            timerOf(operation).start(wanted);
     }
 }
 

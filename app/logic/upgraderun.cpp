@@ -20,16 +20,16 @@ QString UpgradedBoard::roleText() const
 
 void UpgradeRun::begin(const QList<UpgradedBoard> &boards)
 {
-    upgradeStarted = 0;
-    upgradeSucceeded = 0;
-    upgradeFailed = 0;
+    m_started = 0;
+    m_succeeded = 0;
+    m_failed = 0;
     m_ended = false;
     m_boards.clear();
     m_returned.clear();
     for (const UpgradedBoard &b : boards) {
-        if (b.side > 1 || (upgradeStarted & (1u << b.side)))
+        if (b.side > 1 || (m_started & (1u << b.side)))
             continue;
-        upgradeStarted |= quint8(1u << b.side);
+        m_started |= quint8(1u << b.side);
         m_boards.append(b);
         m_returned.append(false);
     }
@@ -40,18 +40,18 @@ bool UpgradeRun::report(quint8 side, bool succeeded)
     if (side > 1)
         return false;
     const quint8 bit = quint8(1u << side);
-    if (!(upgradeStarted & bit) || ((upgradeSucceeded | upgradeFailed) & bit))
+    if (!(m_started & bit) || ((m_succeeded | m_failed) & bit))
         return false;
     if (succeeded)
-        upgradeSucceeded |= bit;
+        m_succeeded |= bit;
     else
-        upgradeFailed |= bit;
+        m_failed |= bit;
     return true;
 }
 
 bool UpgradeRun::running() const
 {
-    return upgradeStarted != 0 && !allReported();
+    return m_started != 0 && !allReported();
 }
 
 bool UpgradeRun::takeEnd()
@@ -74,7 +74,7 @@ const UpgradedBoard *UpgradeRun::board(quint8 side) const
 const UpgradedBoard *UpgradeRun::firstReturn(const QString &path, const UpgradedBoard::Uid &uid)
 {
     for (int i = 0; i < m_boards.size(); ++i) {
-        const bool upgraded = upgradeSucceeded & (1u << m_boards.at(i).side);
+        const bool upgraded = m_succeeded & (1u << m_boards.at(i).side);
         if (upgraded && !m_returned.at(i) && m_boards.at(i).sameBoard(path, uid)) {
             m_returned[i] = true;
             return &m_boards.at(i);

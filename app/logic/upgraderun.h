@@ -53,12 +53,11 @@ public:
     // Started and some started side has not reported yet.
     bool running() const;
     // Started and its end not taken yet: the window stays locked until then.
-    bool inProgress() const { return upgradeStarted != 0 && !m_ended; }
+    bool inProgress() const { return m_started != 0 && !m_ended; }
     // True once: every started side has reported and no result tip is open.
     bool takeEnd();
-    bool allReported() const { return upgradeStarted != 0 && (upgradeSucceeded | upgradeFailed) == upgradeStarted; }
-    bool everySucceeded() const { return upgradeStarted != 0 && upgradeSucceeded == upgradeStarted; }
-    bool anySucceeded() const { return upgradeSucceeded != 0; }
+    bool everySucceeded() const { return m_started != 0 && m_succeeded == m_started; }
+    bool anySucceeded() const { return m_succeeded != 0; }
     const UpgradedBoard *board(quint8 side) const;
 
     // The board whose transfer succeeded that connects with `path` and
@@ -69,18 +68,19 @@ public:
     // A pass asked for while the transfer runs: one is kept, with the
     // after-upgrade flag of any request.
     void deferPass(bool afterUpgrade);
-    bool passDeferred() const { return m_passDeferred; }
     // Takes the deferred pass (false: none); its flag in *afterUpgrade.
     bool takeDeferredPass(bool *afterUpgrade);
     bool closeDeferred = false;
     // Result tips of this run still open; the run ends only after the last.
     int tipsOpen = 0;
 
-    quint8 upgradeStarted = 0;
-    quint8 upgradeSucceeded = 0;
-    quint8 upgradeFailed = 0;
-
 private:
+    bool allReported() const { return m_started != 0 && (m_succeeded | m_failed) == m_started; }
+
+    // The sides started, and those that reported success or failure.
+    quint8 m_started = 0;
+    quint8 m_succeeded = 0;
+    quint8 m_failed = 0;
     QList<UpgradedBoard> m_boards;
     QList<bool> m_returned;
     bool m_ended = false;
