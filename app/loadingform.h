@@ -8,8 +8,7 @@
 // on every 70 ms tick. Each showing has a duration; when it runs out the
 // overlay hides itself. It only shows that something is awaited: what the
 // window awaits ends at its own deadline (DeadlineOwner), so the overlay has
-// no signal of its own end (Part 4.103's showTimeout, connected to
-// nothing, is gone).
+// no signal of its own end.
 class LoadingForm : public QWidget
 {
     Q_OBJECT

@@ -268,10 +268,13 @@ void TestWindowLogic::restartTakesANewCap()
     // A new start is a new operation: its cap counts from there.
     DeadlineOwner owner;
     owner.start(AwaitedOperation::RoleStep, 100);
-    QTest::qWait(200);
+    QElapsedTimer since;
+    since.start();
+    QTRY_VERIFY(since.hasExpired(200));
     owner.start(AwaitedOperation::RoleStep, 100);
     owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
-    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 250);
+    // A cap kept from the first start would leave at most 100 ms.
+    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 150);
     QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 300);
 }
 
