@@ -22,11 +22,12 @@ wait_until() {
 }
 
 # pids_of PROGRAM: the processes running the executable PROGRAM (a path
-# under a test's own temporary folder, so no other process matches).
+# under a test's own temporary folder, so no other process matches). -ef
+# compares the files themselves, without a process per entry of /proc.
 pids_of() {
   local dir
   for dir in /proc/[0-9]*; do
-    if [ "$(readlink "$dir/exe" 2>/dev/null)" = "$1" ]; then
+    if [ "$dir/exe" -ef "$1" ]; then
       echo "${dir#/proc/}"
     fi
   done
