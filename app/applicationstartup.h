@@ -13,9 +13,9 @@ namespace ApplicationStartup {
 QString prepareProcess();
 
 // With the QApplication: sets the desktop file name, initialises the kit,
-// takes the single-instance guard, builds and shows the window (with a tip when the protocol keys
-// are missing or invalid) and runs the event loop; on the
-// restart code it starts the program again. Returns main's exit code: 1
+// takes the single-instance guard, builds and shows the window (with a tip
+// when the protocol keys are missing or invalid) and runs the event loop;
+// on the restart code it starts the program again. Returns main's exit code: 1
 // when another instance runs or the HID layer cannot start, 0 after a
 // restart (1 when the new process could not be started), otherwise the
 // event loop's result.
