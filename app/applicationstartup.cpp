@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QList>
 #include <QMessageBox>
 
@@ -27,6 +28,9 @@ QString prepareProcess()
 
 int run(const QString &useDpi, SingleInstanceGuard &guard)
 {
+    // The desktop entry's id, before any window exists: under Wayland it is
+    // the window's app id, which ties the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIX_APP_ID));
     ElaApplication::instance()->init();
 
     if (!guard.acquireOrWarn())

@@ -12,10 +12,10 @@ namespace ApplicationStartup {
 // Returns the value read, for the window.
 QString prepareProcess();
 
-// With the QApplication: initialises the kit, takes the single-instance
-// guard, builds and shows the window (with a tip when the protocol keys
-// are missing or invalid) and runs the event loop; on the
-// restart code it starts the program again. Returns main's exit code: 1
+// With the QApplication: sets the desktop file name, initialises the kit,
+// takes the single-instance guard, builds and shows the window (with a tip
+// when the protocol keys are missing or invalid) and runs the event loop;
+// on the restart code it starts the program again. Returns main's exit code: 1
 // when another instance runs or the HID layer cannot start, 0 after a
 // restart (1 when the new process could not be started), otherwise the
 // event loop's result.

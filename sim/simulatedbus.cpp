@@ -154,6 +154,14 @@ bool SimulatedBus::presetByName(const QString &name, DeviceKind *kind, QString *
     return false;
 }
 
+QStringList SimulatedBus::boardNames()
+{
+    QStringList names;
+    for (const Preset &p : kPresets)
+        names.append(QLatin1String(p.name));
+    return names;
+}
+
 bool SimulatedBus::addBoardsFromEnvironment()
 {
     return addBoardsFromText(qEnvironmentVariable(kBoardsVariable));

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +66,8 @@ public:
     // The preset a board name of addBoardsFromText stands for: its kind and
     // the version text its boards report. False for an unknown name.
     static bool presetByName(const QString &name, DeviceKind *kind, QString *version);
+    // The board names addBoardsFromText knows, in its order.
+    static QStringList boardNames();
     // Reads VELTRIX_SIM_BOARDS (see addBoardsFromText).
     bool addBoardsFromEnvironment();
     static constexpr const char *kBoardsVariable = "VELTRIX_SIM_BOARDS";

@@ -14,6 +14,7 @@ class TestSmoke : public QObject
 
 private slots:
     void firstPaintThenConnected();
+    void unknownBoardNameIsNamed();
 };
 
 void TestSmoke::firstPaintThenConnected()
@@ -41,6 +42,40 @@ void TestSmoke::firstPaintThenConnected()
     QCOMPARE(program.state(), QProcess::Running);
     // The program made its language pack where it was started.
     QVERIFY(QFile::exists(QStringLiteral("languagepack.xml")));
+
+    program.terminate();
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished(30000);
+    }
+}
+
+void TestSmoke::unknownBoardNameIsNamed()
+{
+    // A misspelt board: the program says what it read and what it knows,
+    // and starts with no board.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTRIX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("VELTRIX_SIM_BOARDS"), QStringLiteral("double,doubel:2"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QDir::currentPath());
+    program.start(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+
+    QByteArray output;
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("first-paint\n")
+                                 || program.state() == QProcess::NotRunning,
+                             120000);
+    QVERIFY2(output.contains("first-paint\n"), output.constData());
+    QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains("no boards simulated")
+                                 || program.state() == QProcess::NotRunning,
+                             120000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY2(errors.contains("VELTRIX_SIM_BOARDS=\"double,doubel:2\""), errors.constData());
+    QVERIFY2(errors.contains("double, plus, entry, factory, single"), errors.constData());
+    QVERIFY2(errors.contains("no boards simulated"), errors.constData());
 
     program.terminate();
     if (!program.waitForFinished(30000)) {

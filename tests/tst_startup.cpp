@@ -137,6 +137,7 @@ private slots:
     void anotherInstanceRunning();
     void hidLayerCannotStart();
     void unguardedStartGoesOn();
+    void desktopFileNameIsTheEntrysId();
     void dpiToggleRestartsOnce_data();
     void dpiToggleRestartsOnce();
     void dpiToggleKeepsHandTypedFiles_data();
@@ -289,6 +290,22 @@ void TestStartup::unguardedStartGoesOn()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot create the single-instance lock"));
     QCOMPARE(ApplicationStartup::run(QStringLiteral("1"), guard), 42);
     QVERIFY(windowShown);
+}
+
+void TestStartup::desktopFileNameIsTheEntrysId()
+{
+    SingleInstanceGuard guard(m_lockDir->path());
+    QString shownWith;
+    QTimer::singleShot(0, this, [&shownWith] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("VELTRIXoptions") && widget->isVisible())
+                shownWith = QGuiApplication::desktopFileName();
+        }
+        QCoreApplication::exit(42);
+    });
+    QCOMPARE(ApplicationStartup::run(QStringLiteral("1"), guard), 42);
+    // The installed desktop entry is VELTRIX_APP_ID.desktop (see dist/).
+    QCOMPARE(shownWith, QStringLiteral(VELTRIX_APP_ID));
 }
 
 void TestStartup::dpiToggleRestartsOnce_data()

@@ -18,8 +18,15 @@ void prepare()
     // Reports take as long as on a real USB link.
     bus.setUsbTiming(true);
     // A double controller unless VELTRIX_SIM_BOARDS names others.
-    if (!bus.addBoardsFromEnvironment())
-        qWarning() << "Unknown board name in" << SimulatedBus::kBoardsVariable << "; no boards simulated";
+    if (!bus.addBoardsFromEnvironment()) {
+        // Says what was wrong and what is right: the window stays empty.
+        qWarning().noquote() << QStringLiteral("%1=\"%2\" names no known board set; the names are %3, each "
+                                               "optionally followed by :MODE (0 to 5), separated by commas; "
+                                               "no boards simulated")
+                                    .arg(QLatin1String(SimulatedBus::kBoardsVariable),
+                                         qEnvironmentVariable(SimulatedBus::kBoardsVariable),
+                                         SimulatedBus::boardNames().join(QLatin1String(", ")));
+    }
 
     // Keys, turntable and supply move by themselves unless VELTRIX_SIM_INPUT
     // is "none". Made after the bus, so it stops before the bus is gone.
