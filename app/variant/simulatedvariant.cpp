@@ -7,12 +7,22 @@
 
 #include <QDebug>
 
+#include <sys/prctl.h>
+
 #include <memory>
+
+namespace {
+constexpr int kProgramLogFrames = 512;
+}
 
 namespace ProgramVariant {
 
 void prepare()
 {
+    // The simulated reports sleep to their 1 ms frames; the kernel's default
+    // 50 us timer slack would make every one late. Threads inherit it, so
+    // set before the bus, the workers and the scan thread start.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();
     // Reports take as long as on a real USB link.
@@ -20,6 +30,11 @@ void prepare()
     // A double controller unless VELTRIX_SIM_BOARDS names others.
     if (!bus.addBoardsFromEnvironment())
         qWarning() << "Unknown board name in" << SimulatedBus::kBoardsVariable << "; no boards simulated";
+    // A program left open for a day keeps the last seconds of each log only.
+    for (const SimulatedDevice &device : bus.devices()) {
+        if (device.board)
+            device.board->setLogCapacity(kProgramLogFrames);
+    }
 
     // Keys, turntable and supply move by themselves unless VELTRIX_SIM_INPUT
     // is "none". Made after the bus, so it stops before the bus is gone.
