@@ -12,7 +12,9 @@
 #include "firmwareacceptance.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
+#include "queuedbarvalue.h"
 #include "tipkeys.h"
+#include "upgradeprogress.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
@@ -168,8 +170,13 @@ bool VELTRIXoptions::transferRunning() const
 
 void VELTRIXoptions::OnUpgradeProgress(uint percent)
 {
-    ui->progressBar->setValue(int(percent));
-    ui->label_53->clear();
+    // About 1000 reports a second with two boards: touch only what changes.
+    const UpgradeProgress::Change change
+        = UpgradeProgress::forReport(percent, ui->progressBar->value(), !ui->label_53->text().isEmpty());
+    if (change.setBar)
+        setBarValueQueued(ui->progressBar, change.value);
+    if (change.clearName)
+        ui->label_53->clear();
 }
 
 void VELTRIXoptions::handleUpgradeResult(quint8 code, quint8 side)
