@@ -85,7 +85,7 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
         }
         ui->BtnStartUpdate->setEnabled(true);
         ui->progressBar->setRange(0, 100);
-        ui->progressBar->setValue(0);
+        upgradeBar->set(0);
         ui->progressBar->show();
         ui->label_53->setText(QFileInfo(path).fileName());
         ui->label_53->show();
@@ -126,7 +126,7 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
 
     ui->BtnStartUpdate->setEnabled(false);
     ui->BtnSelectFile->setEnabled(false);
-    ui->progressBar->setValue(0);
+    upgradeBar->set(0);
     QList<UpgradedBoard> boards;
     for (quint8 side = 0; side < kSideCount; ++side) {
         if (sides & (1u << side))
@@ -172,9 +172,9 @@ void VELTRIXoptions::OnUpgradeProgress(uint percent)
 {
     // About 1000 reports a second with two boards: touch only what changes.
     const UpgradeProgress::Change change
-        = UpgradeProgress::forReport(percent, ui->progressBar->value(), !ui->label_53->text().isEmpty());
+        = UpgradeProgress::forReport(percent, upgradeBar->target(), !ui->label_53->text().isEmpty());
     if (change.setBar)
-        setBarValueQueued(ui->progressBar, change.value);
+        upgradeBar->follow(change.value);
     if (change.clearName)
         ui->label_53->clear();
 }
@@ -227,7 +227,7 @@ void VELTRIXoptions::endUpgradeIfDone()
     if (!upgradeRun.takeEnd())
         return;
     applyFlowLock();
-    ui->progressBar->setValue(0);
+    upgradeBar->set(0);
     ui->BtnSelectFile->setEnabled(true);
     ui->BtnStartUpdate->setEnabled(false);
 

@@ -258,17 +258,22 @@ void TestFirmwareWindow::progressTouchesOnlyWhatChanges()
     QVERIFY(name->isVisible());
     LayoutRequests requests(name->parentWidget());
     int reports = 0;
-    int valuesSet = 0;
+    QList<int> values;
     QObject context;
     connect(w->workerOf(0), &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) { ++reports; });
-    connect(byName<QProgressBar>(w, "progressBar"), &QProgressBar::valueChanged, &context, [&] { ++valuesSet; });
+    connect(byName<QProgressBar>(w, "progressBar"), &QProgressBar::valueChanged, &context,
+            [&](int value) { values << value; });
 
     clickStart();
     QVERIFY(waitTransferEnded());
     QCOMPARE(name->text(), QString());
     QCOMPARE(reports, 400);
-    // 1 % to 100 %, then back to 0 at the end.
-    QCOMPARE(valuesSet, 101);
+    // Rising to 100 %, each value once at most, then back to 0 at the end.
+    QVERIFY(values.size() >= 2 && values.size() <= 101);
+    QCOMPARE(values.last(), 0);
+    QCOMPARE(values.at(values.size() - 2), 100);
+    for (int i = 1; i < values.size() - 1; ++i)
+        QVERIFY(values.at(i) > values.at(i - 1));
     QVERIFY2(requests.count <= 2, qPrintable(QString::number(requests.count)));
 }
 
