@@ -19,44 +19,40 @@ PacedBarValue::PacedBarValue(QProgressBar *bar, int intervalMs)
 {
     m_interval.setSingleShot(true);
     m_interval.setInterval(intervalMs);
-    connect(&m_interval, &QTimer::timeout, this, &PacedBarValue::showWaiting);
-}
-
-int PacedBarValue::target() const
-{
-    return m_hasWaiting ? m_waiting : m_bar->value();
+    connect(&m_interval, &QTimer::timeout, this, &PacedBarValue::intervalEnded);
 }
 
 void PacedBarValue::follow(int value)
 {
-    if (m_interval.isActive()) {
-        m_waiting = value;
-        m_hasWaiting = true;
-        return;
-    }
     if (value == m_bar->value())
         return;
+    if (m_interval.isActive()) {
+        // Updates stay off until the interval ends; a paint of the window
+        // meanwhile still draws the bar as it is.
+        m_bar->setValue(value);
+        m_changedInInterval = true;
+        return;
+    }
     setBarValueQueued(m_bar, value);
+    m_bar->setUpdatesEnabled(false);
+    m_changedInInterval = false;
     m_interval.start();
 }
 
 void PacedBarValue::set(int value)
 {
     m_interval.stop();
-    if (m_hasWaiting) {
-        m_hasWaiting = false;
-        setBarValueQueued(m_bar, m_waiting);
-    }
+    m_bar->setUpdatesEnabled(true);
     setBarValueQueued(m_bar, value);
 }
 
-void PacedBarValue::showWaiting()
+void PacedBarValue::intervalEnded()
 {
-    if (!m_hasWaiting)
+    // Enabling updates queues a repaint with the newest value.
+    m_bar->setUpdatesEnabled(true);
+    if (!m_changedInInterval)
         return;
-    m_hasWaiting = false;
-    if (m_waiting == m_bar->value())
-        return;
-    setBarValueQueued(m_bar, m_waiting);
+    m_bar->setUpdatesEnabled(false);
+    m_changedInInterval = false;
     m_interval.start();
 }

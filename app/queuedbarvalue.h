@@ -13,26 +13,23 @@ class QProgressBar;
 void setBarValueQueued(QProgressBar *bar, int value);
 
 // A bar that follows reports faster than a screen shows them (a flash's,
-// about 1000 a second from two boards): a value after a still interval is
-// shown at once, the newest of those that follow when the interval ends, so
-// the bar is repainted at most once an interval and always ends on the
-// newest value.
+// about 1000 a second from two boards): the value is always set at once,
+// but after one repaint the bar asks for the next only when an interval has
+// passed, so it is repainted at most once an interval and always shows the
+// newest value within one.
 class PacedBarValue : public QObject
 {
 public:
     PacedBarValue(QProgressBar *bar, int intervalMs);
 
-    // The value the bar shows or is about to show.
-    int target() const;
     void follow(int value);
-    // At once, after any value still waiting.
+    // At once, with a repaint of its own.
     void set(int value);
 
 private:
-    void showWaiting();
+    void intervalEnded();
 
     QProgressBar *m_bar;
     QTimer m_interval;
-    int m_waiting = 0;
-    bool m_hasWaiting = false;
+    bool m_changedInInterval = false;
 };

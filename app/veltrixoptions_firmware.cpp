@@ -172,7 +172,7 @@ void VELTRIXoptions::OnUpgradeProgress(uint percent)
 {
     // About 1000 reports a second with two boards: touch only what changes.
     const UpgradeProgress::Change change
-        = UpgradeProgress::forReport(percent, upgradeBar->target(), !ui->label_53->text().isEmpty());
+        = UpgradeProgress::forReport(percent, ui->progressBar->value(), !ui->label_53->text().isEmpty());
     if (change.setBar)
         upgradeBar->follow(change.value);
     if (change.clearName)
