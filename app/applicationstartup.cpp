@@ -20,6 +20,11 @@ namespace ApplicationStartup {
 
 QString prepareProcess()
 {
+    // The program draws nothing with OpenGL, yet Qt's X11 platform would
+    // load the GL libraries at start-up: a slower first paint and twice the
+    // memory. A value the user gave is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     const QString useDpi = UseDpiSetting::read();
     applyDpiDecision(DpiDecision::fromUseDpi(useDpi));
     qRegisterMetaType<QList<QString>>("QList<QString>");

@@ -7,7 +7,8 @@ class SingleInstanceGuard;
 // The two halves of main, around the application object.
 namespace ApplicationStartup {
 
-// Before the QApplication exists: reads "UseDpi", sets or removes the DPI
+// Before the QApplication exists: turns off Qt's OpenGL integration under
+// X11 unless the user chose one, reads "UseDpi", sets or removes the DPI
 // variables (and turns scaling on where asked) and registers the meta-type.
 // Returns the value read, for the window.
 QString prepareProcess();

@@ -12,9 +12,10 @@ LoadingForm::LoadingForm(QWidget *parent)
     tickTimer.setInterval(tickInterval);
     connect(&tickTimer, &QTimer::timeout, this, &LoadingForm::onTick);
 
-    // Runs for the overlay's whole life; while hidden the requests are no-ops.
+    // Runs only while the overlay is visible: hidden, it would wake the
+    // program 100 times a second to ask for paints that never happen.
+    repaintTimer.setInterval(10);
     connect(&repaintTimer, &QTimer::timeout, this, [this] { QWidget::update(); });
-    repaintTimer.start(10);
 
     // The window creates the overlay before its form sizes it, so this is
     // the size of a new window, not the window's final size.
@@ -37,6 +38,18 @@ void LoadingForm::StopLoading()
 {
     tickTimer.stop();
     hide();
+}
+
+void LoadingForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    repaintTimer.start();
+}
+
+void LoadingForm::hideEvent(QHideEvent *event)
+{
+    repaintTimer.stop();
+    QWidget::hideEvent(event);
 }
 
 void LoadingForm::onTick()

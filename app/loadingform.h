@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     // Not named update(): that would hide QWidget::update, and a repaint
@@ -31,7 +33,8 @@ private slots:
 private:
     int remainingTime = 0;
     QTimer tickTimer;
-    QTimer repaintTimer;
+    // A child, so that what runs while the overlay is hidden can be seen.
+    QTimer repaintTimer{this};
     int tickCount = 0;
     int lastLitCount = -1;
     int dotCount = 7;

@@ -3,6 +3,7 @@
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
 #include "loadingform.h"
+#include "queuedbarvalue.h"
 #include "programvariant.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -24,6 +25,9 @@ void focusEach(const QList<T *> &widgets)
         widget->setFocus(Qt::NoFocusReason);
 }
 
+// About one display frame: a flash's two boards report 1000 times a second.
+constexpr int kUpgradeBarPaceMs = 16;
+
 } // namespace
 
 VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
@@ -37,6 +41,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     loadingForm->setObjectName(QStringLiteral("loadingForm"));
     ui->setupUi(this);
     keepBuiltInSideCaptions();
+    upgradeBar = new PacedBarValue(ui->progressBar, kUpgradeBarPaceMs);
 
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
     ui->labelMapA_7->setText(kVersion);

@@ -24,6 +24,7 @@
 class ElaLineEdit;
 class ElaToggleSwitch;
 class LoadingForm;
+class PacedBarValue;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -689,6 +690,8 @@ private:
     // The session of each worker in which its image was accepted; -1: none.
     int upgradeAcceptedSession[kSideCount] = {-1, -1};
     UpgradeRun upgradeRun;
+    // The firmware bar, repainted at most once a display frame during a flash.
+    PacedBarValue *upgradeBar = nullptr;
     // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
     UpgradedBoard upgradeRebootBoard;
 

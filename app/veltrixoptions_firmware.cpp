@@ -14,7 +14,9 @@
 #include "firmwareacceptance.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
+#include "queuedbarvalue.h"
 #include "tipkeys.h"
+#include "upgradeprogress.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
@@ -88,7 +90,7 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
         ui->BtnStartUpdate->setEnabled(firmwareStartMayRun());
         startEnablingAwaitsPass = firmwareStartWaits();
         ui->progressBar->setRange(0, 100);
-        ui->progressBar->setValue(0);
+        upgradeBar->set(0);
         ui->progressBar->show();
         ui->label_53->setText(QFileInfo(path).fileName());
         ui->label_53->show();
@@ -146,7 +148,7 @@ void VELTRIXoptions::on_BtnStartUpdate_clicked()
 
     ui->BtnStartUpdate->setEnabled(false);
     ui->BtnSelectFile->setEnabled(false);
-    ui->progressBar->setValue(0);
+    upgradeBar->set(0);
     QList<UpgradedBoard> boards;
     for (quint8 side = 0; side < kSideCount; ++side) {
         if (sides & (1u << side))
@@ -239,8 +241,13 @@ void VELTRIXoptions::firmwareWaitEnded()
 
 void VELTRIXoptions::OnUpgradeProgress(uint percent)
 {
-    ui->progressBar->setValue(int(percent));
-    ui->label_53->clear();
+    // About 1000 reports a second with two boards: touch only what changes.
+    const UpgradeProgress::Change change
+        = UpgradeProgress::forReport(percent, ui->progressBar->value(), !ui->label_53->text().isEmpty());
+    if (change.setBar)
+        upgradeBar->follow(change.value);
+    if (change.clearName)
+        ui->label_53->clear();
 }
 
 void VELTRIXoptions::handleUpgradeResult(quint8 code, quint8 side)
@@ -291,7 +298,7 @@ void VELTRIXoptions::endUpgradeIfDone()
     if (!upgradeRun.takeEnd())
         return;
     applyFlowLock();
-    ui->progressBar->setValue(0);
+    upgradeBar->set(0);
     ui->BtnSelectFile->setEnabled(true);
     ui->BtnStartUpdate->setEnabled(false);
 

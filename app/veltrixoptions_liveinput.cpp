@@ -9,6 +9,7 @@
 #include "inputsnapshot.h"
 #include "liveinputstyles.h"
 #include "liveinputview.h"
+#include "queuedbarvalue.h"
 #include "readmask.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"
@@ -165,13 +166,13 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
     const TurntableBars bars = turntableBars(ui, plan.bars2P);
     const TurntableLabels barLabels = turntableLabels(ui, plan.bars2P ? Column::P2 : Column::P1);
     for (int m : {int(kPS2Label), int(kEAC2xLabel), int(kControllerLabel)})
-        bars.modes[m]->setValue(plan.position);
+        setBarValueQueued(bars.modes[m], plan.position);
     if (plan.ds4Bar) {
-        bars.modes[kDS4Label]->setValue(plan.position);
+        setBarValueQueued(bars.modes[kDS4Label], plan.position);
         barLabels.modes[kDS4Label]->setText(position);
     }
     if (plan.keyboardBar) {
-        bars.modes[kKeyboardLabel]->setValue(plan.position);
+        setBarValueQueued(bars.modes[kKeyboardLabel], plan.position);
         barLabels.modes[kKeyboardLabel]->setText(position);
     }
 }

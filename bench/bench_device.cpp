@@ -1,8 +1,11 @@
-// The device worker against the simulated bus in USB timing mode (one report
-// per millisecond each way, scheduled on an absolute clock).
+// The device worker against the simulated bus in USB timing mode: reports
+// move on 1 ms frames as a full-speed host schedules them (a request goes
+// out at the next frame boundary, its reply comes in the next free IN frame
+// after the board's work).
 //
-// Prints one line per operation: name measured_ms floor_ms ratio. The floor
-// is 2 ms per exchange the protocol needs plus the waits the jobs prescribe:
+// Prints one line per operation: name measured_ms floor_ms ratio. A floor is
+// 2 ms per exchange the protocol needs (one OUT frame and one IN frame) plus
+// the waits the jobs prescribe:
 //   connect_single     start to EXEC_PARAMS_READ of one board: 37 exchanges
 //                      (handshake 4, model test 1, read-all 32) + the 50 ms
 //                      wait before the open
@@ -11,14 +14,24 @@
 //                      sessions one after the other under the open lock
 //                      (side 1's 100 ms wait passes during side 0's session)
 //   mode_param_write   ThreadSetModeParam, its first frame to its result: 3
-//   mode_param_handover SetState to the job's first frame, the worst of the
-//                      runs, against one poll exchange plus the 30 ms pause
+//                      exchanges
+//   mode_param_handover, _side1  SetState to the job's first frame, the worst
+//                      of the runs, on side 0 of a single board and on side 1
+//                      of a double controller. A ceiling, not a floor (the
+//                      line ends in "ceiling"): the job waits at most for the
+//                      poll exchange in flight and the poll's pause (30 ms on
+//                      side 0, 43 ms on side 1), so the ratio must stay <= 1
 //   firmware_transfer  a 102400-byte image, first frame to EXEC_UPGRADE_OK:
 //                      1973 exchanges, nothing else
 //   firmware_transfer_side0, _side1  both boards of a double controller
 //                      upgraded at once, from the earlier first frame to each
 //                      side's EXEC_UPGRADE_OK, against one side's floor: the
-//                      two transfers run side by side
+//                      two transfers run side by side on their own interfaces
+//   host_turnaround_us the median, over the transfers, of the time from a
+//                      reply's delivery by the bus to the worker's next write
+//                      (the bus's trace), in microseconds, against a budget of
+//                      250 us: the product's own cost per exchange, which the
+//                      1 ms frames would otherwise hide
 //   poll_rate_with_passes  polls per second of one worker while scan passes
 //                      run back to back, against its rate alone (both per s)
 //   scan_lists_correct the passes of that run whose list held the board with
@@ -26,9 +39,10 @@
 // and the process's peak resident memory (peak_memory value kB) and the
 // reply mismatches the worker logged during the passes (poll_mismatches).
 //
-// A frame is timed when the board receives it, which in USB timing mode is
-// the end of its 1 ms report slot; the start of an operation's first frame
-// is taken 1 ms before that, which can only lengthen what is measured.
+// A frame is timed when the board receives it, at the start of its OUT
+// frame; the operation's first frame was written during the frame before,
+// so its start is taken 1 ms before that, which can only lengthen what is
+// measured.
 //   bench_device [runs]     default 5 runs of each (medians; the hand-over's worst)
 
 #include "benchsupport.h"
@@ -44,7 +58,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -54,6 +67,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -68,6 +82,7 @@ using BoardPtr = std::shared_ptr<SimulatedBoard>;
 
 using Bench::kExchangeMs;
 constexpr double kReportSlotMs = 1.0;
+constexpr double kTurnaroundBudgetUs = 250;
 
 // Records when a worker emitted a result, in the worker's own thread.
 class ResultClock
@@ -115,44 +130,19 @@ private:
     std::vector<Entry> m_times;
 };
 
-// Notes when the board receives its first frame of `command`, checking
-// often enough for sub-millisecond figures.
-class FrameWatch
+// The start of the report slot of the first frame of `command` in the
+// board's log: the board took it at the start of its OUT frame, and it was
+// written during the frame before.
+bool firstFrameSent(const BoardPtr &board, uint8_t command, Clock::time_point *at)
 {
-public:
-    FrameWatch(BoardPtr board, uint8_t command)
-        : m_thread([this, board, command] {
-            while (!m_stop.load()) {
-                if (board->receivedCommands().contains(command)) {
-                    m_at = Clock::now();
-                    m_seen = true;
-                    return;
-                }
-                std::this_thread::yield();
-            }
-        })
-    {
+    for (const LoggedFrame &frame : board->frameLog()) {
+        if (frame.command() == command) {
+            *at = frame.at - std::chrono::microseconds(int(kReportSlotMs * 1000));
+            return true;
+        }
     }
-    ~FrameWatch()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // The start of that frame's report slot; call once the frame was sent.
-    bool sentAt(Clock::time_point *at)
-    {
-        m_thread.join();
-        *at = m_at - std::chrono::microseconds(int(kReportSlotMs * 1000));
-        return m_seen;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_seen{false};
-    Clock::time_point m_at;
-    std::thread m_thread;
-};
+    return false;
+}
 
 std::unique_ptr<UsbHandleThread> makeWorker(int side, int kind, const QString &path, ResultClock *clock)
 {
@@ -225,37 +215,58 @@ struct WriteFigures
     std::vector<double> handover;
 };
 
-WriteFigures modeParamWrites(int runs)
+// `runs` mode parameter writes on `side` of a connected worker.
+WriteFigures modeParamWrites(const BoardPtr &board, UsbHandleThread *worker, quint8 side, ResultClock &clock, int runs)
 {
-    ResultClock clock;
-    const Connection c = singleBoard(&clock);
-    const BoardPtr &board = c.board;
-    UsbHandleThread *worker = c.worker.get();
-    startReconnect(worker);
-    Clock::time_point at;
     WriteFigures figures;
-    if (!clock.waitFor(EXEC_PARAMS_READ, 0, &at))
-        return figures;
     for (int run = 0; run < runs; ++run) {
         // Let the poll settle into its rhythm, then select at a varying point of it.
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + 7 * run));
         clock.clear();
         board->clearFrameLog();
-        FrameWatch watch(board, CMD_SYNC_GBLOBAL_MODE_PARAM);
         const Clock::time_point selected = Clock::now();
         worker->SetState(&UsbHandleThread::ThreadSetModeParam);
         Clock::time_point result;
         Clock::time_point firstFrame;
-        if (!clock.waitFor(EXEC_WRITE_OK, 0, &result) || !watch.sentAt(&firstFrame))
+        if (!clock.waitFor(EXEC_WRITE_OK, side, &result) || !firstFrameSent(board, CMD_SYNC_GBLOBAL_MODE_PARAM, &firstFrame))
             break;
         figures.job.push_back(msBetween(firstFrame, result));
         figures.handover.push_back(msBetween(selected, firstFrame));
     }
-    worker->StopThread();
     return figures;
 }
 
-double firmwareTransfer()
+WriteFigures modeParamWritesSide0(int runs)
+{
+    ResultClock clock;
+    const Connection c = singleBoard(&clock);
+    startReconnect(c.worker.get());
+    Clock::time_point at;
+    WriteFigures figures;
+    if (clock.waitFor(EXEC_PARAMS_READ, 0, &at))
+        figures = modeParamWrites(c.board, c.worker.get(), 0, clock, runs);
+    c.worker->StopThread();
+    return figures;
+}
+
+// From each report's delivery to the next write of the same handle, in us.
+void addTurnarounds(const std::vector<SimulatedBus::WireEvent> &trace, std::vector<double> *turnaroundsUs)
+{
+    std::map<SimulatedBus::HandleId, Clock::time_point> delivered;
+    for (const SimulatedBus::WireEvent &event : trace) {
+        if (!event.written) {
+            delivered[event.handle] = event.at;
+            continue;
+        }
+        const auto it = delivered.find(event.handle);
+        if (it == delivered.end())
+            continue;
+        turnaroundsUs->push_back(msBetween(it->second, event.at) * 1000.0);
+        delivered.erase(it);
+    }
+}
+
+double firmwareTransfer(std::vector<double> *turnaroundsUs)
 {
     ResultClock clock;
     const Connection c = singleBoard(&clock);
@@ -273,11 +284,13 @@ double firmwareTransfer()
         return -1.0;
 
     board->clearFrameLog();
-    FrameWatch watch(board, CMD_UPDATE);
+    SimulatedBus::instance().setWireTrace(true);
     worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
     Clock::time_point done;
     Clock::time_point firstFrame;
-    const bool ok = clock.waitFor(EXEC_UPGRADE_OK, 0, &done) && watch.sentAt(&firstFrame);
+    const bool ok = clock.waitFor(EXEC_UPGRADE_OK, 0, &done) && firstFrameSent(board, CMD_UPDATE, &firstFrame);
+    SimulatedBus::instance().setWireTrace(false);
+    addTurnarounds(SimulatedBus::instance().takeWireTrace(), turnaroundsUs);
     worker->wait(30000);
     return ok ? msBetween(firstFrame, done) : -1.0;
 }
@@ -319,14 +332,14 @@ std::pair<double, double> firmwareTransferBothSides()
         if (!worker->LoadFirmwareFile(path))
             return {-1.0, -1.0};
     }
-    FrameWatch watch0(d.boards[0], CMD_UPDATE);
-    FrameWatch watch1(d.boards[1], CMD_UPDATE);
+    for (const BoardPtr &board : d.boards)
+        board->clearFrameLog();
     for (auto &worker : d.workers)
         worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
     Clock::time_point done[2];
     Clock::time_point first[2];
     const bool ok = clock.waitFor(EXEC_UPGRADE_OK, 0, &done[0]) && clock.waitFor(EXEC_UPGRADE_OK, 1, &done[1])
-        && watch0.sentAt(&first[0]) && watch1.sentAt(&first[1]);
+        && firstFrameSent(d.boards[0], CMD_UPDATE, &first[0]) && firstFrameSent(d.boards[1], CMD_UPDATE, &first[1]);
     for (auto &worker : d.workers)
         worker->wait(30000);
     if (!ok)
@@ -392,6 +405,27 @@ PollFigures pollWithPasses(int passes)
     return figures;
 }
 
+// Side 1 of a double controller, side 0 connected and polling beside it.
+WriteFigures modeParamWritesSide1(int runs)
+{
+    ResultClock clock;
+    DoubleConnection d;
+    WriteFigures figures;
+    if (connectDouble(&d, &clock))
+        figures = modeParamWrites(d.boards[1], d.workers[1].get(), 1, clock, runs);
+    for (auto &worker : d.workers)
+        worker->StopThread();
+    return figures;
+}
+
+// The worst of the runs against a ceiling: the ratio must stay at most 1.
+void printCeiling(const char *name, const std::vector<double> &runs, double ceiling)
+{
+    const double worst = runs.empty() ? -1.0 : *std::max_element(runs.begin(), runs.end());
+    std::printf("%s %.2f %.2f %.3f ceiling\n", name, worst, ceiling, worst / ceiling);
+    std::fflush(stdout);
+}
+
 long peakMemoryKb()
 {
     rusage usage{};
@@ -403,9 +437,7 @@ long peakMemoryKb()
 
 int main(int argc, char **argv)
 {
-    // The simulated reports sleep to their slots; the kernel's default 50 us
-    // timer slack would add to every one of them. Set before any thread starts.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    Bench::fineTimerSlack();
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
         if (message.startsWith(QLatin1String("error cmd")))
@@ -428,16 +460,27 @@ int main(int argc, char **argv)
     Bench::printFigure("connect_single", median(single), connectFloor);
     Bench::printFigure("connect_double", median(both), Bench::kConnectDoubleFloorMs);
 
-    const WriteFigures writes = modeParamWrites(std::max(runs, 10));
+    const int writeRuns = std::max(runs, 10);
+    const WriteFigures writes = modeParamWritesSide0(writeRuns);
+    const WriteFigures writes1 = modeParamWritesSide1(writeRuns);
     Bench::printFigure("mode_param_write", median(writes.job), 3 * kExchangeMs);
-    Bench::printFigure("mode_param_handover", writes.handover.empty() ? 0.0
-              : *std::max_element(writes.handover.begin(), writes.handover.end()),
-          kExchangeMs + 30);
+    printCeiling("mode_param_handover", writes.handover, kExchangeMs + 30);
+    printCeiling("mode_param_handover_side1", writes1.handover, kExchangeMs + 43);
 
-    Bench::printFigure("firmware_transfer", firmwareTransfer(), 1973 * kExchangeMs);
-    const std::pair<double, double> sides = firmwareTransferBothSides();
-    Bench::printFigure("firmware_transfer_side0", sides.first, 1973 * kExchangeMs);
-    Bench::printFigure("firmware_transfer_side1", sides.second, 1973 * kExchangeMs);
+    std::vector<double> transfers;
+    std::vector<double> side0;
+    std::vector<double> side1;
+    std::vector<double> turnaroundsUs;
+    for (int run = 0; run < runs; ++run) {
+        transfers.push_back(firmwareTransfer(&turnaroundsUs));
+        const std::pair<double, double> sides = firmwareTransferBothSides();
+        side0.push_back(sides.first);
+        side1.push_back(sides.second);
+    }
+    Bench::printFigure("firmware_transfer", median(transfers), 1973 * kExchangeMs);
+    Bench::printFigure("firmware_transfer_side0", median(side0), 1973 * kExchangeMs);
+    Bench::printFigure("firmware_transfer_side1", median(side1), 1973 * kExchangeMs);
+    Bench::printFigure("host_turnaround_us", median(turnaroundsUs), kTurnaroundBudgetUs);
 
     const PollFigures polls = pollWithPasses(40);
     std::printf("poll_rate_with_passes %.1f %.1f %.3f\n", polls.withPasses, polls.alone,

@@ -5,14 +5,18 @@
 //   cpu_idle          the process's CPU time per second of wall time, as %
 //                     of one core, the window shown and connected, the boards
 //                     still; floor: the same two boards polled by two bare
-//                     workers, no window
+//                     workers, no window, in the same process before it
 //   cpu_script        the same with the input script playing on both boards
+//   wakeups_idle      the process's voluntary context switches per second
+//                     (each a thread woken from a wait) in the cpu_idle
+//                     window; floor: the bare workers' in theirs
 //   key_to_paint_ms   the median over the presses, from SimulatedBoard::setKey
 //                     to the paint of the key's indicator in its pressed
 //                     style; floor: to the worker's EXEC_INPUT_CHANGED of the
 //                     same press (direct connection), in the same runs; each
 //                     press comes at a random point of the poll's cycle
-//   bench_liveinput [presses] [seconds]   default 100 presses, 5 s per CPU figure
+//   bench_liveinput [presses] [seconds]   default 100 presses, 30 s per CPU
+//                     figure (shorter windows vary several times between runs)
 
 #include "benchsupport.h"
 #include "elaapplication.h"
@@ -57,12 +61,21 @@ constexpr int kKeyByte = 2;       // key 1 of the 1P board: labelB1
 constexpr int kPollCycleMs = 35;  // side 0's poll: its exchange and 30 ms
 constexpr int kWaitMs = 60000;
 
-double cpuSeconds()
+struct Usage
+{
+    double cpuSeconds = 0;
+    long wakeups = 0;   // voluntary context switches of every thread
+};
+
+Usage usageNow()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+    Usage u;
+    u.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    u.wakeups = usage.ru_nvcsw;
+    return u;
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passed, sleeping
@@ -88,13 +101,24 @@ void spinFor(int ms)
     loop.exec();
 }
 
-// CPU time per wall time over `ms` of the event loop, in % of one core.
-double cpuPercent(int ms)
+struct Rates
 {
-    const double cpuBefore = cpuSeconds();
+    double cpuPercent = 0;        // CPU time per wall time, in % of one core
+    double wakeupsPerSecond = 0;
+};
+
+// Over `ms` of the event loop.
+Rates ratesOver(int ms)
+{
+    const Usage before = usageNow();
     const auto wallBefore = Clock::now();
     spinFor(ms);
-    return (cpuSeconds() - cpuBefore) * 1000.0 / msBetween(wallBefore, Clock::now()) * 100.0;
+    const Usage after = usageNow();
+    const double seconds = msBetween(wallBefore, Clock::now()) / 1000.0;
+    Rates rates;
+    rates.cpuPercent = (after.cpuSeconds - before.cpuSeconds) / seconds * 100.0;
+    rates.wakeupsPerSecond = double(after.wakeups - before.wakeups) / seconds;
+    return rates;
 }
 
 void stillBoards(const QList<BoardPtr> &boards)
@@ -107,6 +131,7 @@ struct CpuFigures
 {
     double idle = 0;
     double script = 0;
+    double idleWakeups = 0;
 };
 
 CpuFigures measureCpu(const QList<BoardPtr> &boards, int ms)
@@ -114,11 +139,13 @@ CpuFigures measureCpu(const QList<BoardPtr> &boards, int ms)
     CpuFigures figures;
     stillBoards(boards);
     spinFor(500);
-    figures.idle = cpuPercent(ms);
+    const Rates idle = ratesOver(ms);
+    figures.idle = idle.cpuPercent;
+    figures.idleWakeups = idle.wakeupsPerSecond;
     InputScriptPlayer player(boards);
     player.start();
     spinFor(500);
-    figures.script = cpuPercent(ms);
+    figures.script = ratesOver(ms).cpuPercent;
     player.stop();
     stillBoards(boards);
     return figures;
@@ -244,13 +271,14 @@ bool windowConnected(const VELTRIXoptions &window)
 
 int main(int argc, char *argv[])
 {
+    Bench::fineTimerSlack();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_SCALE_FACTOR", "1");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const int presses = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
-    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
 
     // The window reads and writes its language pack in the working directory.
     QTemporaryDir sandbox;
@@ -284,6 +312,7 @@ int main(int argc, char *argv[])
     }
     Bench::printFigure("cpu_idle", shown.idle, floor.idle);
     Bench::printFigure("cpu_script", shown.script, floor.script);
+    Bench::printFigure("wakeups_idle", shown.idleWakeups, floor.idleWakeups);
     Bench::printFigure("key_to_paint_ms", press.toPaint, press.toReport);
     return 0;
 }

@@ -8,6 +8,11 @@
 //   ratio             startup / bare_form
 //   peak_memory       the simulated program's peak resident set at first paint
 //   bare_form_peak_memory
+//   startup_xvfb, bare_form_xvfb, ratio_xvfb, peak_memory_xvfb,
+//   bare_form_peak_memory_xvfb  the same under an X server of its own
+//                     (Xvfb, xcb platform), where Qt loads its OpenGL
+//                     integration unless told not to: the bare form does as
+//                     Qt does, the program turns it off; none without Xvfb
 //   phase_*           where the time goes, in a fresh process of this
 //                     benchmark that starts as the program does; the phases
 //                     follow each other, so they add up to phases_total:
@@ -85,8 +90,8 @@ struct Run
 // The scan's handshakes and the connection of both sides of a double
 // controller at 2 ms per exchange, after the scan's settle wait.
 constexpr double kSettleMs = 2000;
-constexpr double kScanHandshakesMs = 2 * 4 * 2.0;
 using Bench::kConnectDoubleFloorMs;
+using Bench::kScanHandshakesMs;
 using Bench::median;
 
 qint64 peakResidentKb(qint64 pid)
@@ -111,7 +116,8 @@ qint64 monotonicNs()
 
 // A private sandbox per run: HOME, XDG directories, working directory with
 // the shipped language pack.
-QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox)
+// An empty display: offscreen; otherwise that X display (xcb).
+QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox, const QString &display = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString root = sandbox.path();
@@ -124,7 +130,11 @@ QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    // Each program makes its own choice of OpenGL integration.
+    environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
     environment.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(FirstPaintReport::kVariable), QStringLiteral("1"));
@@ -133,11 +143,12 @@ QProcessEnvironment sandboxEnvironment(const QTemporaryDir &sandbox)
 
 // Starts `program`, waits for its first-paint line, reads its peak memory,
 // waits for its connected line when asked, and ends it.
-Run timeToFirstPaint(const QString &program, const QStringList &arguments, bool untilConnected = false)
+Run timeToFirstPaint(const QString &program, const QStringList &arguments, bool untilConnected = false,
+                     const QString &display = QString())
 {
     QTemporaryDir sandbox;
     QProcess process;
-    process.setProcessEnvironment(sandboxEnvironment(sandbox));
+    process.setProcessEnvironment(sandboxEnvironment(sandbox, display));
     process.setWorkingDirectory(sandbox.path() + QStringLiteral("/cwd"));
     process.setStandardErrorFile(QProcess::nullDevice());
 
@@ -174,6 +185,77 @@ void print(const char *name, double value, const char *unit)
 {
     std::printf("%s %.1f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// An X server of its own for the xcb runs (Xvfb, 24-bit, the window's
+// size fits); it says its display number on its standard output.
+class XServer
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray number;
+        while (!number.contains('\n') && m_process.waitForReadyRead(10000))
+            number += m_process.readAllStandardOutput();
+        m_display = number.trimmed().isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        return !m_display.isEmpty();
+    }
+    ~XServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// First paint and peak memory of both programs on one platform.
+struct StartupFigures
+{
+    std::vector<double> startup, bare, peak, barePeak, connected;
+};
+
+bool measureStartup(int runs, const QString &display, StartupFigures *f)
+{
+    const bool offscreen = display.isEmpty();
+    for (int i = 0; i < runs; ++i) {
+        const Run program = timeToFirstPaint(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), {}, offscreen, display);
+        const Run form = timeToFirstPaint(QStringLiteral(VELTRIX_BARE_FORM_PROGRAM), {}, false, display);
+        if (program.ms < 0 || form.ms < 0) {
+            std::fprintf(stderr, "bench_startup: a program did not report its first paint\n");
+            return false;
+        }
+        if (offscreen && program.connectedMs < 0) {
+            std::fprintf(stderr, "bench_startup: the simulated program did not report its boards connected\n");
+            return false;
+        }
+        f->connected.push_back(program.connectedMs);
+        f->startup.push_back(program.ms);
+        f->bare.push_back(form.ms);
+        f->peak.push_back(double(program.peakKb));
+        f->barePeak.push_back(double(form.peakKb));
+    }
+    return true;
+}
+
+void printStartup(const StartupFigures &f, const char *suffix)
+{
+    const auto name = [suffix](const char *base) { return QByteArray(base) + suffix; };
+    print(name("startup").constData(), median(f.startup), "ms");
+    print(name("bare_form").constData(), median(f.bare), "ms");
+    std::printf("%s %.2f x\n", name("ratio").constData(), median(f.startup) / median(f.bare));
+    print(name("peak_memory").constData(), median(f.peak), "kB");
+    print(name("bare_form_peak_memory").constData(), median(f.barePeak), "kB");
 }
 
 // --- child roles --------------------------------------------------------------
@@ -380,6 +462,7 @@ QByteArray runChild(const char *role, const QStringList &more = {})
 
 int main(int argc, char **argv)
 {
+    Bench::fineTimerSlack();
     if (argc > 1 && std::strcmp(argv[1], kPhasesArg) == 0)
         return phases(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], kRefreshArg) == 0)
@@ -388,29 +471,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    std::vector<double> startup, bare, peak, barePeak, connected;
-    for (int i = 0; i < runs; ++i) {
-        const Run program = timeToFirstPaint(QStringLiteral(VELTRIX_SIMULATED_PROGRAM), {}, true);
-        const Run form = timeToFirstPaint(QStringLiteral(VELTRIX_BARE_FORM_PROGRAM), {});
-        if (program.ms < 0 || form.ms < 0) {
-            std::fprintf(stderr, "bench_startup: a program did not report its first paint\n");
-            return 1;
-        }
-        if (program.connectedMs < 0) {
-            std::fprintf(stderr, "bench_startup: the simulated program did not report its boards connected\n");
-            return 1;
-        }
-        connected.push_back(program.connectedMs);
-        startup.push_back(program.ms);
-        bare.push_back(form.ms);
-        peak.push_back(double(program.peakKb));
-        barePeak.push_back(double(form.peakKb));
-    }
-    print("startup", median(startup), "ms");
-    print("bare_form", median(bare), "ms");
-    std::printf("ratio %.2f x\n", median(startup) / median(bare));
-    print("peak_memory", median(peak), "kB");
-    print("bare_form_peak_memory", median(barePeak), "kB");
+    StartupFigures offscreen;
+    if (!measureStartup(runs, QString(), &offscreen))
+        return 1;
+    printStartup(offscreen, "");
+    const std::vector<double> &startup = offscreen.startup;
+    const std::vector<double> &connected = offscreen.connected;
+
+    // Under X11 too, where Qt would load the OpenGL libraries.
+    XServer x;
+    StartupFigures xvfb;
+    if (!x.start())
+        std::fprintf(stderr, "bench_startup: no Xvfb, no _xvfb figures\n");
+    else if (measureStartup(runs, x.display(), &xvfb))
+        printStartup(xvfb, "_xvfb");
 
     // Where the time goes, in a fresh process started the same way.
     const QByteArray phaseLines = runChild(kPhasesArg);

@@ -10,8 +10,9 @@
 //                    out (the board restarts as it takes it), then the
 //                    longer of the restart delay and the scan's settle wait
 //                    (ScanTiming::kSettleMs; the board's leaving starts the
-//                    pass, so the two run side by side), then bench_device's
-//                    connect_double floor.
+//                    pass, so the two run side by side), then the pass's
+//                    handshake with each board (2 x 4 exchanges), then
+//                    bench_device's connect_double floor.
 //   firmware_window  Start clicked to the last EXEC_UPGRADE_OK handled, both
 //                    boards flashed with a 102400-byte image; floor: one
 //                    transfer, 1973 exchanges of 2 ms (bench_device's
@@ -21,8 +22,11 @@
 //                    follows the upgrade); floor: the transfer floor, then
 //                    the longer of the restart delay and the pass's settle
 //                    wait (ScanTiming::kSettleAfterUpgradeMs; both begin as
-//                    the transfers end), then bench_device's connect_double
-//                    floor.
+//                    the transfers end), then the pass's handshakes (2 x 4
+//                    exchanges), then bench_device's connect_double floor.
+//   gui_cpu_flash    the GUI thread's CPU time from Start to the last
+//                    EXEC_UPGRADE_OK, in % of one core, against a budget of
+//                    2 %: the window's cost of showing a flash's progress.
 //   bench_window [runs]     default 3 runs of each (medians)
 //
 // The window's tips return at once (questions answer OK) and its file
@@ -56,6 +60,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -67,6 +72,7 @@ namespace {
 using Bench::byName;
 using Bench::kConnectDoubleFloorMs;
 using Bench::kExchangeMs;
+using Bench::kScanHandshakesMs;
 using Bench::median;
 using Bench::printFigure;
 
@@ -75,6 +81,7 @@ constexpr double kTransferFloorMs = 1973 * kExchangeMs;
 // One output report in USB timing mode.
 constexpr double kReportMs = 1.0;
 constexpr int kWaitLimitMs = 120000;
+constexpr double kGuiCpuBudgetPercent = 2.0;
 const QString kVersion = QStringLiteral("QM410_VJD-QXV_V214_20250519");
 
 // Answers every question with OK and notes when each tip was shown.
@@ -115,8 +122,11 @@ private:
     QString m_path;
 };
 
-// The window's flows run in nested event loops; this waits in the outer one.
-bool waitFor(const std::function<bool()> &condition)
+// The window's flows run in nested event loops; this waits in the outer
+// one, looking every `periodMs` (a time taken when it notices needs a short
+// period; one recorded by the event itself can use a long one, which costs
+// the GUI thread less).
+bool waitFor(const std::function<bool()> &condition, int periodMs = 2)
 {
     QElapsedTimer limit;
     limit.start();
@@ -124,10 +134,18 @@ bool waitFor(const std::function<bool()> &condition)
         if (limit.elapsed() > kWaitLimitMs)
             return false;
         QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        QTimer::singleShot(periodMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return true;
+}
+
+// CPU seconds the calling thread has used.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // Both sides the last connect started have been shown from their read.
@@ -171,6 +189,7 @@ struct UpgradeTimes
 {
     double transfer = 0;
     double back = 0;
+    double guiCpuPercent = 0;   // from Start to the last OK
 };
 
 // One upgrade from the connected window: Start to the last OK, Start to
@@ -186,21 +205,26 @@ bool upgradeOnce(VELTRIXoptions &window, UpgradeTimes *run)
     int oks = 0;
     int listed = 0;
     qint64 lastOkAt = -1;
+    double cpuAtOk = -1;
     QElapsedTimer clock;
     QObject context;
     for (quint8 side = 0; side < 2; ++side) {
         // After the window's own connection: counted once it was handled.
         const auto counted = [&](quint8 code, quint8, quint32) {
-            if (code == EXEC_UPGRADE_OK && ++oks == 2)
+            if (code == EXEC_UPGRADE_OK && ++oks == 2) {
                 lastOkAt = clock.nsecsElapsed();
+                cpuAtOk = threadCpuSeconds();
+            }
         };
         QObject::connect(window.workerOf(side), &UsbHandleThread::SendExecuteResult, &context, counted);
     }
     QObject::connect(window.scanThread(), &UsbmonitorThread::SendDeviceList, &context, [&] { ++listed; });
 
+    const double cpuBefore = threadCpuSeconds();
     clock.start();
     start->click();
-    if (!waitFor([&] { return lastOkAt >= 0 && !window.transferRunning(); })) {
+    // The last OK's time is taken as it is handled: look seldom.
+    if (!waitFor([&] { return lastOkAt >= 0 && !window.transferRunning(); }, 50)) {
         std::fprintf(stderr, "bench_window: the transfers did not both succeed\n");
         return false;
     }
@@ -210,6 +234,7 @@ bool upgradeOnce(VELTRIXoptions &window, UpgradeTimes *run)
     }
     run->back = clock.nsecsElapsed() / 1e6;
     run->transfer = lastOkAt / 1e6;
+    run->guiCpuPercent = cpuAtOk < 0 ? -1 : (cpuAtOk - cpuBefore) / (lastOkAt / 1e9) * 100.0;
     // The pass's tail ends before the next run may start.
     return waitFor([&] { return !window.scanThread()->isRunning(); });
 }
@@ -218,6 +243,7 @@ bool upgradeOnce(VELTRIXoptions &window, UpgradeTimes *run)
 
 int main(int argc, char **argv)
 {
+    Bench::fineTimerSlack();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
@@ -255,6 +281,7 @@ int main(int argc, char **argv)
     std::vector<double> switches;
     std::vector<double> transfers;
     std::vector<double> backs;
+    std::vector<double> guiCpu;
     {
         VELTRIXoptions window(nullptr, QStringLiteral("1"));
         window.show();
@@ -271,13 +298,16 @@ int main(int argc, char **argv)
                 return 1;
             transfers.push_back(run.transfer);
             backs.push_back(run.back);
+            guiCpu.push_back(run.guiCpuPercent);
         }
     }
     printFigure("mode_switch", median(switches),
-          kReportMs + std::max(restartMs, ScanTiming::kSettleMs) + kConnectDoubleFloorMs);
+                kReportMs + std::max(restartMs, ScanTiming::kSettleMs) + kScanHandshakesMs + kConnectDoubleFloorMs);
     printFigure("firmware_window", median(transfers), kTransferFloorMs);
     printFigure("firmware_back", median(backs),
-          kTransferFloorMs + std::max(restartMs, ScanTiming::kSettleAfterUpgradeMs) + kConnectDoubleFloorMs);
+                kTransferFloorMs + std::max(restartMs, ScanTiming::kSettleAfterUpgradeMs) + kScanHandshakesMs
+                    + kConnectDoubleFloorMs);
+    printFigure("gui_cpu_flash", median(guiCpu), kGuiCpuBudgetPercent);
     bus.clear();
     return 0;
 }

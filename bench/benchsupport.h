@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,10 +22,21 @@ using Clock = std::chrono::steady_clock;
 
 // One request and its reply in USB timing mode: a report slot each way.
 constexpr double kExchangeMs = 2.0;
+// A scan pass's handshake with each board of a double controller: 4
+// exchanges a board.
+constexpr double kScanHandshakesMs = 2 * 4 * kExchangeMs;
 // Both sides of a double controller from start to the later read of the
 // whole configuration: side 0's 50 ms wait, then two sessions of 37
 // exchanges one after the other.
 constexpr double kConnectDoubleFloorMs = 50 + 2 * 37 * kExchangeMs;
+
+// The simulated reports sleep to their 1 ms frames; the kernel's default
+// 50 us timer slack would add to every one of them. Call first in main,
+// before any thread starts: threads inherit it.
+inline void fineTimerSlack()
+{
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 inline double msBetween(Clock::time_point a, Clock::time_point b)
 {

@@ -253,22 +253,19 @@ void SimulatedBoard::clearFaults()
 QList<LoggedFrame> SimulatedBoard::frameLog() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frameLog;
+    return m_frameLog.toList();
 }
 
 QList<LoggedFrame> SimulatedBoard::replyLog() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_replyLog;
+    return m_replyLog.toList();
 }
 
 QList<uint8_t> SimulatedBoard::receivedCommands() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QList<uint8_t> commands;
-    for (const LoggedFrame &f : m_frameLog)
-        commands.append(f.command());
-    return commands;
+    return m_frameLog.commands();
 }
 
 void SimulatedBoard::clearFrameLog()
@@ -276,6 +273,13 @@ void SimulatedBoard::clearFrameLog()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frameLog.clear();
     m_replyLog.clear();
+}
+
+void SimulatedBoard::setLogCapacity(int frames)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frameLog.setCapacity(size_t(std::max(frames, 1)));
+    m_replyLog.setCapacity(size_t(std::max(frames, 1)));
 }
 
 void SimulatedBoard::powerCycle()
@@ -320,6 +324,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
         AES(m_sessionKey.data()).Decrypt(f.data(), kFrameSize);
     LoggedFrame logged;
     logged.bytes = f;
+    logged.at = std::chrono::steady_clock::now();
     m_frameLog.append(logged);
 
     if (m_faults.disconnectAfterFrame == frameNumber) {
@@ -379,6 +384,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
 
     LoggedFrame sent;
     sent.bytes = r;
+    sent.at = std::chrono::steady_clock::now();
     m_replyLog.append(sent);
     if (!isPlainCommand(command))
         AES(m_sessionKey.data()).Encrypt(r.data(), kFrameSize);

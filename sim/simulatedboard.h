@@ -10,20 +10,78 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 // One frame as the board saw it (request, decrypted) or sent it (reply,
 // before encryption).
 struct LoggedFrame
 {
     std::array<uint8_t, kFrameSize> bytes{};
+    std::chrono::steady_clock::time_point at;   // when the board took or sent it
     uint8_t command() const { return bytes[1]; }
     int length() const { return bytes[0]; }
     // The payload bytes 3..L (at most 61).
     QByteArray payload() const;
+};
+
+// The newest frames of a log, oldest first: a board that runs for a day
+// keeps a bounded log.
+class FrameRing
+{
+public:
+    explicit FrameRing(size_t capacity) : m_capacity(std::max<size_t>(capacity, 1)) {}
+
+    void append(const LoggedFrame &frame)
+    {
+        if (m_frames.size() < m_capacity) {
+            m_frames.push_back(frame);
+            return;
+        }
+        m_frames[m_oldest] = frame;
+        m_oldest = (m_oldest + 1) % m_frames.size();
+    }
+    void clear()
+    {
+        m_frames.clear();
+        m_frames.shrink_to_fit();
+        m_oldest = 0;
+    }
+    // Keeps the newest frames that fit.
+    void setCapacity(size_t capacity)
+    {
+        const QList<LoggedFrame> kept = toList();
+        clear();
+        m_capacity = std::max<size_t>(capacity, 1);
+        for (int i = std::max(0, int(kept.size()) - int(m_capacity)); i < kept.size(); ++i)
+            append(kept.at(i));
+    }
+    QList<LoggedFrame> toList() const
+    {
+        QList<LoggedFrame> list;
+        list.reserve(int(m_frames.size()));
+        for (size_t i = 0; i < m_frames.size(); ++i)
+            list.append(m_frames[(m_oldest + i) % m_frames.size()]);
+        return list;
+    }
+    QList<uint8_t> commands() const
+    {
+        QList<uint8_t> list;
+        list.reserve(int(m_frames.size()));
+        for (size_t i = 0; i < m_frames.size(); ++i)
+            list.append(m_frames[(m_oldest + i) % m_frames.size()].command());
+        return list;
+    }
+
+private:
+    std::vector<LoggedFrame> m_frames;
+    size_t m_oldest = 0;   // once full, the next to be overwritten
+    size_t m_capacity;
 };
 
 // What the bus does after the board handled a frame.
@@ -110,6 +168,10 @@ public:
     QList<LoggedFrame> replyLog() const;             // replies sent, before encryption
     QList<uint8_t> receivedCommands() const;         // byte 1 of each logged request
     void clearFrameLog();
+    // Each log keeps its newest `frames` entries (kLogCapacity by default,
+    // more than any test exchanges between two clears).
+    void setLogCapacity(int frames);
+    static constexpr int kLogCapacity = 8192;
 
     // --- used by the bus ---------------------------------------------------------
     // A request as written by the host (64 bytes after the report ID).
@@ -182,8 +244,8 @@ private:
     QByteArray m_receivedImage;
     BoardFaults m_faults;
     std::map<int, ReplyFault> m_replyFaults;
-    QList<LoggedFrame> m_frameLog;
-    QList<LoggedFrame> m_replyLog;
+    FrameRing m_frameLog{kLogCapacity};
+    FrameRing m_replyLog{kLogCapacity};
     int m_framesReceived = 0;
     int m_versionReads = 0;
     int m_saveCount = 0;

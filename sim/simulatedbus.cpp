@@ -205,7 +205,7 @@ void SimulatedBus::unplug(const std::shared_ptr<SimulatedBoard> &board)
         std::lock_guard<std::mutex> lock(m_mutex);
         dropPendingReturnLocked(board);
         if (Plugged *entry = findLocked(board))
-            leaveLocked(entry, &events);
+            leaveLocked(entry, &events, Clock::now());
     }
     notify(events);
 }
@@ -231,7 +231,7 @@ void SimulatedBus::unplugPath(const QString &path)
             Plugged &p = m_devices[i];
             if (!p.present || p.device.path != path)
                 continue;
-            leaveLocked(&p, &events);
+            leaveLocked(&p, &events, Clock::now());
             if (!p.device.board)
                 m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(i));
             break;
@@ -247,7 +247,7 @@ void SimulatedBus::clear()
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Plugged &p : m_devices) {
             if (p.present)
-                leaveLocked(&p, &events);
+                leaveLocked(&p, &events, Clock::now());
         }
         m_devices.clear();
         m_pending.clear();
@@ -332,12 +332,18 @@ SimulatedBus::Plugged *SimulatedBus::findLocked(const std::shared_ptr<SimulatedB
     return nullptr;
 }
 
-// Open handles of the device read what is already on its way, then -1.
-void SimulatedBus::leaveLocked(Plugged *entry, std::vector<Event> *events)
+// Open handles of the device read what reached the host before it left,
+// then -1: a reply the board would have sent later is never sent.
+void SimulatedBus::leaveLocked(Plugged *entry, std::vector<Event> *events, Clock::time_point lastArrival)
 {
     for (auto &h : m_handles) {
-        if (h.second.path == entry->device.path)
-            h.second.gone = true;
+        Handle &handle = h.second;
+        if (handle.path != entry->device.path)
+            continue;
+        handle.gone = true;
+        handle.queue.erase(std::remove_if(handle.queue.begin(), handle.queue.end(),
+                                          [&](const Report &r) { return r.due > lastArrival; }),
+                           handle.queue.end());
     }
     events->emplace_back(entry->device.path, false);
     entry->present = false;

@@ -89,12 +89,29 @@ public:
     void setReturnAtEnd(bool atEnd);
 
     // --- timing ---------------------------------------------------------------------
-    // Each report takes 1 ms each way on an absolute schedule (benchmarks,
-    // the simulated program). Off by default.
+    // Reports move as a full-speed host schedules them, on 1 ms frames:
+    // a written report goes out, and the board takes it, at the next frame
+    // boundary at or after the later of now and the interface's next free
+    // OUT frame; the board's reply is due at the start of the next free IN
+    // frame after its work (and any fault delay). Frames are counted per
+    // interface. For benchmarks and the simulated program; off by default.
     void setUsbTiming(bool on);
     // A read with nothing on its way returns 0 at once instead of waiting
     // for its time-out (fast tests). Off by default.
     void setInstantTimeouts(bool on);
+
+    // --- wire trace (benchmarks) ------------------------------------------------------
+    // When a write began and when a read delivered a report, per handle.
+    struct WireEvent
+    {
+        HandleId handle = 0;
+        bool written = false;   // a write began; otherwise a report was delivered
+        Clock::time_point at;
+    };
+    // On: keeps the last kTraceCapacity events from now on. Off by default.
+    void setWireTrace(bool on);
+    std::vector<WireEvent> takeWireTrace();
+    static constexpr size_t kTraceCapacity = 1 << 16;
 
     // --- listeners ---------------------------------------------------------------
     int addListener(Listener listener);
@@ -133,7 +150,7 @@ private:
     {
         SimulatedDevice device;
         bool present = true;
-        // USB timing: the next free slot of each direction of this interface.
+        // USB timing: the next free frame of each direction of this interface.
         Clock::time_point outSlot{};
         Clock::time_point inSlot{};
     };
@@ -147,7 +164,9 @@ private:
     QString freshPathLocked();
     Plugged *findLocked(const QString &path);
     Plugged *findLocked(const std::shared_ptr<SimulatedBoard> &board);
-    void leaveLocked(Plugged *entry, std::vector<Event> *events);
+    // Reports due after `lastArrival` never reach the host.
+    void leaveLocked(Plugged *entry, std::vector<Event> *events, Clock::time_point lastArrival);
+    void traceLocked(HandleId handle, bool written, Clock::time_point at);
     void returnLocked(Plugged *entry, std::vector<Event> *events);
     // Brings back every away entry of `board`, moved to the end when asked.
     void returnBoardLocked(const std::shared_ptr<SimulatedBoard> &board, std::vector<Event> *events);
@@ -169,6 +188,9 @@ private:
     bool m_instantTimeouts = false;
     bool m_hidInitFails = false;
     bool m_returnAtEnd = false;
+    bool m_traceOn = false;
+    std::vector<WireEvent> m_trace;
+    size_t m_traceNext = 0;   // the oldest event once the trace is full
 
     // Held while listeners run, so removeListener() waits for a call in progress.
     std::recursive_mutex m_listenerMutex;

@@ -5,8 +5,18 @@
 #include <cstring>
 
 namespace {
-constexpr auto kReportTime = std::chrono::milliseconds(1);
+
+using Clock = SimulatedBus::Clock;
+constexpr auto kFrame = std::chrono::milliseconds(1);
+
+// The start of the first 1 ms frame at or after `t`, on one grid for the
+// whole bus as a host controller's frame counter.
+Clock::time_point frameAtOrAfter(Clock::time_point t)
+{
+    return std::chrono::time_point_cast<Clock::duration>(std::chrono::ceil<std::chrono::milliseconds>(t));
 }
+
+} // namespace
 
 SimulatedBus::HandleId SimulatedBus::open(const QString &path)
 {
@@ -53,7 +63,9 @@ int SimulatedBus::write(HandleId id, const uint8_t *data, size_t length)
     if (!data || length < 1 || length > static_cast<size_t>(kReportSize) || data[0] != 0)
         return -1;
 
+    const auto called = Clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
+    traceLocked(id, true, called);
     auto it = m_handles.find(id);
     if (it == m_handles.end() || it->second.gone)
         return -1;
@@ -65,14 +77,14 @@ int SimulatedBus::write(HandleId id, const uint8_t *data, size_t length)
     if (board && board->faults().failWrite)
         return -1;
 
+    Clock::time_point taken = Clock::now();
     if (m_usbTiming) {
-        // Slots follow each other on an absolute schedule, so a late wake-up
-        // does not push every later report back.
-        const auto slot = std::max(Clock::now(), entry->outSlot);
-        entry->outSlot = slot + kReportTime;
-        const auto done = entry->outSlot;
+        // The report goes out in the interface's next free OUT frame; a
+        // late wake-up here does not move the frame.
+        taken = frameAtOrAfter(std::max(taken, entry->outSlot));
+        entry->outSlot = taken + kFrame;
         lock.unlock();
-        std::this_thread::sleep_until(done);
+        std::this_thread::sleep_until(taken);
         lock.lock();
         it = m_handles.find(id);
         entry = findLocked(path);
@@ -82,17 +94,21 @@ int SimulatedBus::write(HandleId id, const uint8_t *data, size_t length)
     if (!board)
         return static_cast<int>(length);
 
+    const auto workStart = Clock::now();
     const FrameOutcome outcome = board->handleFrame(data + 1, static_cast<int>(length) - 1);
     const auto now = Clock::now();
+    Clock::time_point lastArrival = now;
     if (outcome.replied) {
         Report report;
         report.bytes = outcome.reply;
         report.due = now + std::chrono::milliseconds(outcome.delayMs);
         if (m_usbTiming) {
-            const auto start = std::max(report.due, entry->inSlot);
-            entry->inSlot = start + kReportTime;
-            report.due = entry->inSlot;
+            // The board's work counted from the frame it took the report in.
+            const auto ready = taken + (now - workStart) + std::chrono::milliseconds(outcome.delayMs);
+            report.due = std::max(frameAtOrAfter(ready), entry->inSlot);
+            entry->inSlot = report.due + kFrame;
         }
+        lastArrival = report.due;
         // Every open handle of the interface gets the input report.
         for (auto &h : m_handles) {
             Handle &handle = h.second;
@@ -107,7 +123,8 @@ int SimulatedBus::write(HandleId id, const uint8_t *data, size_t length)
 
     std::vector<Event> events;
     if (outcome.restart || outcome.disconnect) {
-        leaveLocked(entry, &events);
+        // The board's last reply leaves before it does.
+        leaveLocked(entry, &events, lastArrival);
         if (outcome.restart) {
             PendingReturn back;
             back.board = board;
@@ -140,6 +157,7 @@ int SimulatedBus::read(HandleId id, uint8_t *data, size_t length, int timeoutMs)
                 const size_t n = std::min(length, static_cast<size_t>(kFrameSize));
                 std::memcpy(data, front.bytes.data(), n);
                 handle.queue.erase(handle.queue.begin());
+                traceLocked(id, false, now);
                 return static_cast<int>(n);
             }
             if (front.due <= deadline) {
@@ -158,4 +176,36 @@ int SimulatedBus::read(HandleId id, uint8_t *data, size_t length, int timeoutMs)
         else
             m_readable.wait_until(lock, deadline);
     }
+}
+
+void SimulatedBus::setWireTrace(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_traceOn = on;
+}
+
+std::vector<SimulatedBus::WireEvent> SimulatedBus::takeWireTrace()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<WireEvent> events;
+    events.reserve(m_trace.size());
+    // Oldest first: from the next slot to overwrite round to it.
+    for (size_t i = 0; i < m_trace.size(); ++i)
+        events.push_back(m_trace[(m_traceNext + i) % m_trace.size()]);
+    m_trace.clear();
+    m_traceNext = 0;
+    return events;
+}
+
+void SimulatedBus::traceLocked(HandleId handle, bool written, Clock::time_point at)
+{
+    if (!m_traceOn)
+        return;
+    const WireEvent event{handle, written, at};
+    if (m_trace.size() < kTraceCapacity) {
+        m_trace.push_back(event);
+        return;
+    }
+    m_trace[m_traceNext] = event;
+    m_traceNext = (m_traceNext + 1) % kTraceCapacity;
 }

@@ -896,6 +896,73 @@ private slots:
         QCOMPARE(devices[0].board->kind(), DEV_KESTRELVOX_ENTRY);
     }
 
+    // A reply the board would have sent after it left never reaches the
+    // host: the read says the device is gone instead.
+    void replyDueAfterUnplugNeverArrives()
+    {
+        const auto board = addOne(DEV_SINGLE);
+        Host host;
+        QVERIFY(host.open(bus.pathOf(board)));
+        QVERIFY(host.handshake());
+        ReplyFault late;
+        late.delayMs = 300;
+        board->setReplyFault(CMD_SYNC_MAIN_BOARD_VERSION, late);
+        std::array<uint8_t, 64> reply{};
+        int n = -2;
+        QVERIFY(!host.exchange(CMD_SYNC_MAIN_BOARD_VERSION, QByteArray(), &reply, &n, true, 0));
+        QCOMPARE(n, 0);   // on its way
+        bus.unplug(board);
+        uint8_t buf[kReportSize];
+        QCOMPARE(hid_read_timeout(host.device(), buf, kReportSize, 2000), -1);
+    }
+
+    // The logs keep their newest frames, oldest first.
+    void logsKeepTheNewestFrames()
+    {
+        const auto board = addOne(DEV_SINGLE);
+        Host host;
+        QVERIFY(host.open(bus.pathOf(board)));
+        QVERIFY(host.handshake());
+        board->setLogCapacity(3);
+        QVERIFY(board->frameLog().size() <= 3);
+        QVERIFY(!host.send(CMD_SYNC_GLOBAL_PARAM, bytes({0})).isNull());
+        QVERIFY(!host.send(CMD_SYNC_RUN_ROLE, bytes({0})).isNull());
+        QVERIFY(!host.send(CMD_SYNC_SLEEP, bytes({0})).isNull());
+        QVERIFY(!host.send(CMD_SYNC_KEY_MAP, bytes({0, 1})).isNull());
+        QCOMPARE(board->receivedCommands(),
+                 (QList<uint8_t>{CMD_SYNC_RUN_ROLE, CMD_SYNC_SLEEP, CMD_SYNC_KEY_MAP}));
+        const QList<LoggedFrame> replies = board->replyLog();
+        QCOMPARE(replies.size(), 3);
+        QCOMPARE(replies.last().command(), uint8_t(CMD_SYNC_KEY_MAP));
+        board->clearFrameLog();
+        QVERIFY(board->frameLog().isEmpty());
+        QVERIFY(!host.send(CMD_SYNC_SLEEP, bytes({0})).isNull());
+        QCOMPARE(board->receivedCommands(), QList<uint8_t>{CMD_SYNC_SLEEP});
+    }
+
+    // The trace notes each write and each delivered report, in order.
+    void wireTraceNotesWritesAndDeliveries()
+    {
+        const auto board = addOne(DEV_SINGLE);
+        Host host;
+        QVERIFY(host.open(bus.pathOf(board)));
+        QVERIFY(host.handshake());
+        bus.setWireTrace(true);
+        QVERIFY(!host.send(CMD_SYNC_GLOBAL_PARAM, bytes({0})).isNull());
+        QVERIFY(!host.send(CMD_SYNC_RUN_ROLE, bytes({0})).isNull());
+        bus.setWireTrace(false);
+        QVERIFY(!host.send(CMD_SYNC_SLEEP, bytes({0})).isNull());
+        const std::vector<SimulatedBus::WireEvent> trace = bus.takeWireTrace();
+        QCOMPARE(int(trace.size()), 4);
+        for (size_t i = 0; i < trace.size(); ++i) {
+            QCOMPARE(trace[i].written, i % 2 == 0);
+            QCOMPARE(trace[i].handle, trace[0].handle);
+            if (i > 0)
+                QVERIFY(trace[i].at >= trace[i - 1].at);
+        }
+        QVERIFY(bus.takeWireTrace().empty());
+    }
+
     void usbTimingStillAnswers()
     {
         bus.setUsbTiming(true);

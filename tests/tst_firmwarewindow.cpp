@@ -32,6 +32,7 @@ private slots:
     void factoryBoardTakesAnyModel();
     void singleBoardUpgrade_data();
     void singleBoardUpgrade();
+    void progressTouchesOnlyWhatChanges();
     void doubleControllerSideBySide();
     void refusedChunkNamesTheRole();
     void plugDuringTransferWaits();
@@ -241,6 +242,52 @@ void TestFirmwareWindow::singleBoardUpgrade()
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("Upgraded board reports version")), logged);
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+};
+
+// A flash reports after every chunk: the file name over the bar goes once
+// and nothing is laid out again per report; the bar is set only when its
+// value changes.
+void TestFirmwareWindow::progressTouchesOnlyWhatChanges()
+{
+    const BoardPtr board = connectAndAccept(DEV_SINGLE, kSingleVersion, 400 * 52);
+    QVERIFY(board);
+    TestWindow *w = window();
+    QLabel *name = byName<QLabel>(w, "label_53");
+    QVERIFY(name->isVisible());
+    LayoutRequests requests(name->parentWidget());
+    int reports = 0;
+    QList<int> values;
+    QObject context;
+    connect(w->workerOf(0), &UsbHandleThread::SendUpgradeProcess, &context, [&](uint) { ++reports; });
+    connect(byName<QProgressBar>(w, "progressBar"), &QProgressBar::valueChanged, &context,
+            [&](int value) { values << value; });
+
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(reports, 400);
+    // Rising to 100 %, each value once at most, then back to 0 at the end.
+    QVERIFY(values.size() >= 2 && values.size() <= 101);
+    QCOMPARE(values.last(), 0);
+    QCOMPARE(values.at(values.size() - 2), 100);
+    for (int i = 1; i < values.size() - 1; ++i)
+        QVERIFY(values.at(i) > values.at(i - 1));
+    QVERIFY2(requests.count <= 2, qPrintable(QString::number(requests.count)));
 }
 
 void TestFirmwareWindow::doubleControllerSideBySide()

@@ -24,6 +24,16 @@ QImage paint(LoadingForm &form)
     return image;
 }
 
+// The overlay's 10 ms repaint timer.
+QTimer *repaintTimerOf(const LoadingForm &form)
+{
+    for (QTimer *timer : form.findChildren<QTimer *>()) {
+        if (timer->interval() == 10)
+            return timer;
+    }
+    return nullptr;
+}
+
 QPoint dotCentre(const QSize &size, int dot)
 {
     // Dot 0 points straight down; the others follow every 51 degrees.
@@ -60,6 +70,7 @@ private slots:
     void firstPaintLightsDotZero();
     void takesParentSize_data();
     void takesParentSize();
+    void repaintsOnlyWhileShown();
 };
 
 void TestLoadingForm::countdownEndsAtTick_data()
@@ -206,5 +217,39 @@ void TestLoadingForm::takesParentSize()
     QCOMPARE(form.pos(), QPoint(0, 0));
 }
 
+// A hidden overlay draws nothing: its repaint timer runs only while it is
+// shown, so a window that waits for nothing does not wake for it.
+void TestLoadingForm::repaintsOnlyWhileShown()
+{
+    QWidget window;
+    LoadingForm form(&window);
+    form.StopLoading();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTimer *repaint = repaintTimerOf(form);
+    QVERIFY(repaint);
+    QVERIFY(!repaint->isActive());
+
+    form.StartLoading(10000);
+    QVERIFY(repaint->isActive());
+    form.StopLoading();
+    QVERIFY(!repaint->isActive());
+
+    // The end of a countdown hides it too.
+    form.StartLoading(70);
+    QVERIFY(repaint->isActive());
+    QMetaObject::invokeMethod(&form, "onTick");
+    QVERIFY(form.isHidden());
+    QVERIFY(!repaint->isActive());
+
+    // Shown again with the window after the window was hidden.
+    form.StartLoading(10000);
+    window.hide();
+    QVERIFY(!repaint->isActive());
+    window.show();
+    QVERIFY(repaint->isActive());
+}
+
 QTEST_MAIN(TestLoadingForm)
 #include "tst_loadingform.moc"
+

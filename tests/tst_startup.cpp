@@ -53,6 +53,7 @@ int runHelper(int argc, char **argv)
         }
         std::printf("scaling=%d\n", QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling) ? 1 : 0);
         std::printf("policy=%d\n", int(QGuiApplication::highDpiScaleFactorRoundingPolicy()));
+        std::printf("QT_XCB_GL_INTEGRATION=%s\n", qgetenv("QT_XCB_GL_INTEGRATION").constData());
         // What a window then gets: the offscreen screen is 96 DPI, so no
         // scaling at all unless a variable survived.
         QGuiApplication app(argc, argv);
@@ -134,6 +135,8 @@ private slots:
 
     void dpiChoiceBeforeApplication_data();
     void dpiChoiceBeforeApplication();
+    void noOpenGlUnlessChosen_data();
+    void noOpenGlUnlessChosen();
     void anotherInstanceRunning();
     void hidLayerCannotStart();
     void unguardedStartGoesOn();
@@ -231,6 +234,38 @@ void TestStartup::dpiChoiceBeforeApplication()
     // Reading the setting wrote nothing.
     QCOMPARE(QFile::exists(settingsFile()), stored);
     QCOMPARE(readFile(settingsFile()), before);
+}
+
+void TestStartup::noOpenGlUnlessChosen_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("not set") << false << QString() << QStringLiteral("none");
+    QTest::newRow("set empty") << true << QString() << QStringLiteral("none");
+    QTest::newRow("the user's choice") << true << QStringLiteral("xcb_egl") << QStringLiteral("xcb_egl");
+}
+
+// The window draws nothing with OpenGL: under X11 Qt must not load it,
+// unless the user asked for an integration.
+void TestStartup::noOpenGlUnlessChosen()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(QString, left);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    if (set)
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), value);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHelperArg), QStringLiteral("prepare")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains(QStringLiteral("QT_XCB_GL_INTEGRATION=") + left));
 }
 
 void TestStartup::anotherInstanceRunning()

@@ -102,6 +102,7 @@ private slots:
     void framesOfEachJob_data();
     void framesOfEachJob();
     void modeParamKeepsItsSnapshot();
+    void boardLeavingWhileAnsweringFailsTheWrite();
     void modeParamFailure_data();
     void modeParamFailure();
     void allParamStopsAtFirstFailure_data();
@@ -361,6 +362,26 @@ void TestWriteJobs::modeParamKeepsItsSnapshot()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_OK) == 1, kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(pollAfter(c.board, from), kTimeoutMs);
     QCOMPARE(jobFrames(c.board, from), expected);
+    c.worker->StopThread();
+}
+
+// The board takes the mask and leaves before its reply is sent: the reply
+// never comes, so the write failed; a success here would be the
+// simulator's, not the bus's.
+void TestWriteJobs::boardLeavingWhileAnsweringFailsTheWrite()
+{
+    ResultRecorder recorder;
+    Connected c = connectBoard(DEV_SINGLE, &recorder);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    ReplyFault late;
+    late.delayMs = 400;   // within the worker's read time-out
+    c.board->setReplyFault(CMD_SYNC_GBLOBAL_PARAM_MASK, late);
+    const int from = selectFromPoll(c, &UsbHandleThread::ThreadSetModeParam);
+    QVERIFY(from >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.board->receivedCommands().mid(from).contains(CMD_SYNC_GBLOBAL_PARAM_MASK), kTimeoutMs);
+    SimulatedBus::instance().unplug(c.board);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_FAIL) == 1, kTimeoutMs);
+    QCOMPARE(recorder.count(EXEC_WRITE_OK), 0);
     c.worker->StopThread();
 }
 

@@ -7,12 +7,22 @@
 
 #include <QDebug>
 
+#include <sys/prctl.h>
+
 #include <memory>
+
+namespace {
+constexpr int kProgramLogFrames = 512;
+}
 
 namespace ProgramVariant {
 
 void prepare()
 {
+    // The simulated reports sleep to their 1 ms frames; the kernel's default
+    // 50 us timer slack would make every one late. Threads inherit it, so
+    // set before the bus, the workers and the scan thread start.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     SimKeys::install();
     SimulatedBus &bus = SimulatedBus::instance();
     // Reports take as long as on a real USB link.
@@ -26,6 +36,11 @@ void prepare()
                                     .arg(QLatin1String(SimulatedBus::kBoardsVariable),
                                          qEnvironmentVariable(SimulatedBus::kBoardsVariable),
                                          SimulatedBus::boardNames().join(QLatin1String(", ")));
+    }
+    // A program left open for a day keeps the last seconds of each log only.
+    for (const SimulatedDevice &device : bus.devices()) {
+        if (device.board)
+            device.board->setLogCapacity(kProgramLogFrames);
     }
 
     // Keys, turntable and supply move by themselves unless VELTRIX_SIM_INPUT
