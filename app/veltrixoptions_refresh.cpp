@@ -49,8 +49,10 @@ void paint(QPushButton *button, const HsvColor &colour)
 
 void VELTRIXoptions::SetSliderRanges()
 {
-    for (UsbHandleThread *worker : usbThreads) {
-        if (!worker || !worker->isConnected.load())
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        UsbHandleThread *worker = usbThreads[side];
+        // A worker says connected before its read has brought the ranges.
+        if (!worker || !worker->isConnected.load() || !(connectedSides & (1u << side)))
             continue;
         const RecordSnapshot record = RecordSnapshot::take(*worker);
         const auto setRange = [&record](QSlider *slider, int index) {

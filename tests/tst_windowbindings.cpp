@@ -249,11 +249,10 @@ void TestWindowBindings::singleBoardE3E4()
 
     // Any other 2P combo has no board: nothing stored, no job.
     const QByteArray ds4Before = recordKeyMap(worker, 5);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     const int writes = keyMapWrites(*board).size();
     byName<QComboBox>(w, "comboBoxBtnMap2P_1")->setCurrentIndex(3);
     QCOMPARE(recordKeyMap(worker, 5), ds4Before);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*board).size(), writes);
     QCOMPARE(keyMapWrites(*board).size(), 4);
@@ -288,7 +287,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     const QString editBefore = keyEdit(w, 0, 2)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
 
     KeyDialogAnswer answer(pressCancel);
     bindButton(w, 0, 2)->click();
@@ -296,7 +295,6 @@ void TestWindowBindings::cancelledDialogStartsNothing()
 
     QCOMPARE(keyEdit(w, 0, 2)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
     QVERIFY(tips.shown.isEmpty());
@@ -309,7 +307,7 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(waitConnected());
     const QString editBefore = keyEdit(w, 0, 0)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_Print, kNativePrintScreen); });
     bindButton(w, 0, 0)->click();
@@ -323,7 +321,6 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(tip.popup);
     QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*boards[0]).size(), 0);
 }

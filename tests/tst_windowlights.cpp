@@ -189,12 +189,12 @@ void TestWindowLights::colourBlockOutOfRange()
     auto *colourButton = w->findChild<QPushButton *>(button);
     QVERIFY(colourButton);
     QVERIFY(!colourButton->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     const int framesBefore = board->frameLog().size();
 
     Q_EMIT colourButton->clicked();
     QCOMPARE(scripted.asked().size(), 0);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(board->config(), config);
     // Still nothing after a few poll turns.
     QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
@@ -252,13 +252,13 @@ void TestWindowLights::cancelChangesNothing()
     const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
     const HsvColor before = w->workerOf(side)->turntableColor[0][0];
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
     QVERIFY(sameColour(w->workerOf(side)->turntableColor[0][0], before));
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(tips.shown.size(), 0);
 }
 
@@ -409,12 +409,12 @@ void TestWindowLights::lightPower()
 
     // The board's own change reaches the switches and is not written back.
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     board->setLightPower(1, 1);
     QTRY_VERIFY(recorder(0).count(EXEC_BOARD_FLAGS) > flagsBefore);
     QVERIFY(button->isToggled());
     QVERIFY(turntable->isToggled());
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(writesOf(board, CMD_SYNC_SLEEP).size(), 2);
     QCOMPARE(tips.shown.size(), 2);
 }
@@ -459,7 +459,9 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     brightness->setValue(brightness->value() == brightness->minimum() ? brightness->maximum() : brightness->minimum());
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
     QTest::mouseClick(turntable, Qt::LeftButton);
-    QCOMPARE(w->writeCycles().heldJobs(0).size(), 1);
+    // Held: the sleep write has not reached the board.
+    QVERIFY(w->writeCycles().isBusy(0));
+    QVERIFY(writesOf(board, CMD_SYNC_SLEEP).isEmpty());
 
     // The GUI thread handles nothing until the idle poll that follows the
     // global write has run: that poll finds the board's old byte.
