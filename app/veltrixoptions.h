@@ -527,22 +527,20 @@ private:
     using WorkerJob = WriteCycleBook::Job;
     // Starts a write cycle: every connected worker gets `job` with a new
     // cycle number, held while its last job has not reported. Nothing
-    // starts while a board reads its configuration (configurationBeingRead).
+    // starts while a board reads its configuration (readLockedSides).
     void SetJobForBoards(WorkerJob job, bool startTimer);
     // A job selected outside a write cycle (role write, read-back, run-mode
     // change, firmware): held like a write job while the worker is busy.
     void selectWorkerJob(quint8 side, WorkerJob job);
     void selectOnWorker(quint8 side, WorkerJob job, quint16 cycle);
-    // The sides a cycle gives its job; a connecting side's waits for its read.
+    // The sides a cycle gives its job; a connecting side's job waits for its
+    // read (WriteCycleBook::connectStarted).
     quint8 connectedSideMask() const;
     // The sides whose worker reads the board over its record now, while
     // another board's controls are on (from the open to EXEC_CONNECTED), or
     // runs or holds a job that reads it back (see WriteCycleBook): the
     // window is locked meanwhile (flowBusy).
     quint8 readLockedSides() const;
-    // Those, or a side that says connected before the window handled its
-    // connection: an edit now would be overwritten by the read.
-    bool configurationBeingRead() const;
     // connectReadSides from the connect jobs' results.
     void trackConfigurationRead(quint8 code, quint8 side);
     quint8 connectReadSides = 0;

@@ -34,25 +34,12 @@ quint8 VELTRIXoptions::readLockedSides() const
     return connectReadSides | writeBook.rereadingSides();
 }
 
-bool VELTRIXoptions::configurationBeingRead() const
-{
-    if (readLockedSides() != 0)
-        return true;
-    // A worker says connected before it reads the board, and reports the
-    // connection once it has.
-    for (quint8 side = 0; side < kSideCount; ++side) {
-        if (usbThreads[side]->isConnected == 1 && !(connectedSides & (1u << side)))
-            return true;
-    }
-    return false;
-}
-
 void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
 {
-    // The read would overwrite the change in the record, and the job would
-    // send the board's old value: the controls are locked meanwhile, and
-    // what reaches this anyway starts nothing.
-    if (configurationBeingRead())
+    // A board's read would overwrite the change in its record, and the job
+    // would send the board's old value: the controls are locked meanwhile,
+    // and what reaches this anyway starts nothing.
+    if (readLockedSides() != 0)
         return;
     const quint8 sides = connectedSideMask();
     const quint16 cycle = writeBook.beginCycle(sides);

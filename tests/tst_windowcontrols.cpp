@@ -283,7 +283,12 @@ void TestWindowControls::singleBoardAtRole1_data()
 void TestWindowControls::singleBoardAtRole1()
 {
     QFETCH(int, kind);
+    // In the keyboard mode, whose key map the key's cycle sends.
     const BoardPtr board = addBoard(DeviceKind(kind), 1);
+    BoardConfig config = board->config();
+    config.runMode = 4;
+    config.modeKeyMap[4][0] = 0x1C;
+    board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitBoardsRead(1));
     const UsbHandleThread *worker = w->workerOf(0);
@@ -419,6 +424,8 @@ void TestWindowControls::changeNoBoardTakes()
     TestWindow *w = openWindow();
     QVERIFY(waitBoardsRead(boards.size() == 2 ? 3 : 1));
     QTRY_VERIFY(!w->writeTimeoutRunning());
+    // Two 1P boards are told of their conflict at the connection.
+    const QStringList tipsBefore = tips.keys();
     const QString shown = change.shown(w);
     const QByteArray records[2] = {underLock(w->workerOf(0), editedBlocks), underLock(w->workerOf(1), editedBlocks)};
     QList<int> writes;
@@ -432,7 +439,7 @@ void TestWindowControls::changeNoBoardTakes()
         QCOMPARE(underLock(w->workerOf(side), editedBlocks), records[side]);
     for (int i = 0; i < boards.size(); ++i)
         QCOMPARE(writeFrames(boards[i]), writes[i]);
-    QCOMPARE(tips.keys(), QStringList());
+    QCOMPARE(tips.keys(), tipsBefore);
 }
 
 void TestWindowControls::globalSliderDrag()

@@ -219,7 +219,8 @@ void TestWindowLights::colourBlockOutOfRange()
 
 void TestWindowLights::styleWithoutBoard()
 {
-    // Both boards 1P: the 2P style has no board; only visibility follows.
+    // Both boards 1P: the 2P style has no board. Nothing is stored, sent or
+    // said saved; the combo and its buttons show again what they showed.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     BoardConfig config = boards[1]->config();
     config.runRole = 0;
@@ -228,18 +229,32 @@ void TestWindowLights::styleWithoutBoard()
     QTRY_VERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
     QTRY_VERIFY(!w->writeCycles().isOpen());
-    const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
-    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(3);
-    QVERIFY(!byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(4);
-    QVERIFY(byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QVERIFY(byName<QPushButton>(w, "Btn2pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QCOMPARE(byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet(), sheet);
+    QComboBox *styles = byName<QComboBox>(w, "ComboBox2PTurntableLightStyle");
+    QWidget *page = byName<QWidget>(w, "tab_2");
+    QPushButton *left = byName<QPushButton>(w, "Btn2pLeftColor");
+    QPushButton *right = byName<QPushButton>(w, "Btn2pRightColor");
+    const int shown = styles->currentIndex();
+    const bool leftShown = left->isVisibleTo(page);
+    const bool rightShown = right->isVisibleTo(page);
+    const QString sheet = left->styleSheet();
+    const int tipsBefore = tips.shown.size();
+    const int frames = boards[0]->frameLog().size();
+    // A style with neither colour (3) and one with both (4).
+    for (const int index : {3, 4}) {
+        styles->setCurrentIndex(index == shown ? 2 : index);
+        QCOMPARE(styles->currentIndex(), shown);
+        QCOMPARE(left->isVisibleTo(page), leftShown);
+        QCOMPARE(right->isVisibleTo(page), rightShown);
+        QVERIFY(!w->writeTimeoutRunning());
+    }
+    QCOMPARE(left->styleSheet(), sheet);
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
-    // The cycle still sends both boards' blocks.
-    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    // Nothing reaches the boards over a few poll turns.
+    QTRY_VERIFY(boards[0]->frameLog().size() > frames + 3);
+    for (const BoardPtr &board : boards)
+        QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
+    QCOMPARE(tips.shown.size(), tipsBefore);
 }
 
 void TestWindowLights::cancelChangesNothing()
