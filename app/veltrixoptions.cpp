@@ -1,4 +1,4 @@
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
@@ -114,6 +114,11 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     fillLanguageSelector();
     focusEach(findChildren<QPushButton *>());
     ApplyLanguage();
+    // What each control shows, for a change that no board takes.
+    for (QComboBox *combo : findChildren<QComboBox *>())
+        Refresh::noteShown(combo);
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        Refresh::noteShown(button);
 
     ui->tabWidget->setCurrentIndex(0);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardsets.h"
 #include "deadlineowner.h"
 #include "deviceentry.h"
 #include "editedtables.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -30,6 +32,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class ScanTiming;
 class Ui_VELTRIXoptions;
@@ -87,7 +90,7 @@ public:
 
     // What the window awaits, for tests that check a flow waits for the
     // right thing (a frame log cannot tell a pending wait from none).
-    // The write cycles: each side's cycle, its held jobs, the open cycle.
+    // The write cycles: the open cycle, the sides it waits for, the busy workers.
     const WriteCycleBook &writeCycles() const { return writeBook; }
     // The awaited operations whose deadline runs.
     const DeadlineOwner &awaitedDeadlines() const { return deadlines; }
@@ -106,7 +109,8 @@ public:
     quint8 modeSwitchExpectation(quint8 side) const { return modeSwitchExpected[side & 1]; }
     // An upgraded board's restart is awaited.
     bool awaitsUpgradeReboot() const { return upgradeRebootPending; }
-    // (veltrixoptions_flowlock.cpp) A two-board flow or a firmware transfer runs: the editing controls,
+    // (veltrixoptions_flowlock.cpp) A two-board flow, a firmware transfer
+    // or a board's read of its configuration runs: the editing controls,
     // the device selector and the DPI switch are locked and their slots
     // refuse, so no input starts another flow or a write meanwhile.
     bool flowBusy() const;
@@ -269,8 +273,9 @@ private:
     void AdjustSingleBoardCaptions();
     void keepBuiltInSideCaptions();
     // One per-mode value into the run-mode block of the connected boards of
-    // `role` (255: every role); above index 8 the value is a combo index.
-    void SetModeParam(int index, quint16 value, int role);
+    // the column of `role` (0 1P, 1 2P, 255 every board; see runModeSides);
+    // above index 8 the value is a combo index. Returns the sides written.
+    quint8 SetModeParam(int index, quint16 value, int role);
     // Enabling that follows a side's turntable choices (side 0 the 1P
     // widgets, 1 the 2P widgets): the controller-mode axis widgets with
     // "as analogs", the DS4 map's analog or button widgets, and the
@@ -311,12 +316,16 @@ private:
     // The byte into each board the target reaches, under its ioMutex; the
     // sides written.
     quint8 storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value);
-    // A bind (or clear) button's key: its edit shows `text` and its byte
-    // takes `value`; a button of no family stores nothing.
-    void storeKey(const QObject *source, bool clearing, const QString &text, quint8 value);
-    void storeModeOption(KeyMapTargets::Option option, quint8 value);
-    // Stores, then sends the key maps.
+    // A bind (or clear) button's key: its byte takes `value` and its edit
+    // shows `text` when a board takes it; returns the sides written.
+    quint8 storeKey(const QObject *source, bool clearing, const QString &text, quint8 value);
+    quint8 storeModeOption(KeyMapTargets::Option option, quint8 value);
+    // Stores, then sends the key maps; a change no board takes is not sent
+    // and its control shows again what it showed.
     void setModeOption(KeyMapTargets::Option option, quint8 value);
+    // A radio of a pair: stores; false (the pair shows again what it
+    // showed) when no board takes it.
+    bool storeRadioOption(KeyMapTargets::Option option, quint8 value, QRadioButton *clicked, QRadioButton *partner);
     // The key-map write cycle on every connected board.
     void sendKeyMaps();
     // The ten edits checked, then stored into every connected record and sent.
@@ -506,6 +515,9 @@ private:
     // The result's session is still the worker's: a nested event loop in a
     // dispatch step (a tip, a question) may have stopped the worker.
     bool sessionIsCurrent(quint8 side, quint16 session) const;
+    // FromThreadRefreshUi's body for side 0 or 1; the lock while a board
+    // reads its configuration is brought up to date after it.
+    void dispatchResult(quint8 t, quint8 side, quint32 ticket);
     void handleConnected(quint8 side, quint16 session);
     void handleDisconnected(quint8 side);
     void handleParamsRead(quint8 side, quint16 session);
@@ -530,23 +542,38 @@ private:
     // --- Write cycle (veltrixoptions_writecycle.cpp, _controls.cpp) ----------
     using WorkerJob = WriteCycleBook::Job;
     // Starts a write cycle: every connected worker gets `job` with a new
-    // cycle number, held while its last job has not reported.
+    // cycle number, held while its last job has not reported. Nothing
+    // starts while a board reads its configuration (readLockedSides).
     void SetJobForBoards(WorkerJob job, bool startTimer);
     // A job selected outside a write cycle (role write, read-back, run-mode
     // change, firmware): held like a write job while the worker is busy.
     void selectWorkerJob(quint8 side, WorkerJob job);
     void selectOnWorker(quint8 side, WorkerJob job, quint16 cycle);
+    // The sides a cycle gives its job; a connecting side's job waits for its
+    // read (WriteCycleBook::connectStarted).
     quint8 connectedSideMask() const;
+    // The sides whose worker reads the board over its record now, while
+    // another board's controls are on (from the open to EXEC_CONNECTED), or
+    // runs or holds a job that reads it back (see WriteCycleBook): the
+    // window is locked meanwhile (flowBusy).
+    quint8 readLockedSides() const;
+    // connectReadSides from the connect jobs' results.
+    void trackConfigurationRead(quint8 code, quint8 side);
+    quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
     void writeFailed(quint16 cycle);
-    // One "SetParam_hint1" for held jobs a stopped worker dropped, shown
+    // One "SetParam_hint1" for the writes a stopped worker lost, shown
     // once the stop is over.
     void queueHeldJobsDroppedTip();
     // The sliders' "IspresSelf" while the user holds the handle.
     void markSliderHeld(bool held);
+    // The connected boards of the column of `role` (0 1P: role 0 or a
+    // single board; 1 2P: role 1; 255 every board) whose run mode was read.
+    quint8 runModeSides(int role) const;
+    BoardSets::Sides boardSides() const;
     // Runs `store` under the worker's ioMutex on the run-mode block of each
-    // connected board whose run mode was read from it.
-    void forEachRunModeBlock(const std::function<void(UsbHandleThread &worker, int mode)> &store);
+    // board of `sides` (runModeSides).
+    void forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store);
     // A per-mode slider of family `index` moved.
     void perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value);
     // A "Use Globe setting" box of a family that writes every connected
@@ -606,8 +633,9 @@ private:
     };
     // The family of globalParam index 10, 11, 12 or 15.
     ComboFamily comboFamily(int index) const;
-    // A combo or box of the column of `role` (0 1P, 1 2P) changed; a sender
-    // outside the column stores nothing, and the cycle runs in every case.
+    // A combo or box of the column of `role` (0 1P, 1 2P) changed. A change
+    // no board of the column takes (or a sender outside the column) starts
+    // no cycle, and the control shows again what it showed.
     void oneSideComboChanged(int index, int role, int comboIndex);
     void oneSideBoxChanged(int index, int role);
 
@@ -640,7 +668,9 @@ private:
     // Tips and questions go through the installed TipPresenter; texts are
     // looked up in the current language record when shown.
     QString tipTextOf(const TipText &text) const;
+    // A tip whose texts are those of a tip still open is not stacked on it.
     void presentTip(const TipText &text, const TipText &button, bool popup);
+    QStringList openTips;
     Tip questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const;
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
     // Escape and closing do nothing; kNoAnswer when it ended without a button.

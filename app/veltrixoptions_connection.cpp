@@ -166,10 +166,13 @@ bool VELTRIXoptions::connectToEntry(int index)
         first->deviceKind = entry.model;
         first->devicePath = entry.path;
     }
+    // What is asked of a side meanwhile waits for its connect's read.
+    writeBook.connectStarted(0, &UsbHandleThread::ThreadReconnectUsb);
     first->SetState(&UsbHandleThread::ThreadReconnectUsb);
 
     quint8 started = 1u << 0;
     if (!entry.pairedPath.isEmpty() && entry.model == DEV_DOUBLE) {
+        writeBook.connectStarted(1, &UsbHandleThread::ThreadReconnectUsb);
         second->SetState(&UsbHandleThread::ThreadReconnectUsb);
         {
             QMutexLocker lock(&second->ioMutex);

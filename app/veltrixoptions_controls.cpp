@@ -5,6 +5,7 @@
 
 #include "veltrixoptions.h"
 
+#include "devicelayout.h"
 #include "globalparamindex.h"
 #include "readmask.h"
 #include "ui_veltrixoptions.h"
@@ -36,12 +37,42 @@ QString millisecondsText(int value)
 
 } // namespace
 
-void VELTRIXoptions::forEachRunModeBlock(const std::function<void(UsbHandleThread &worker, int mode)> &store)
+BoardSets::Sides VELTRIXoptions::boardSides() const
 {
-    for (UsbHandleThread *worker : usbThreads) {
-        // A run mode the board did not send is an earlier board's.
-        if (worker->isConnected == 0 || !(worker->readMask.load() & ReadMask::kRunMode))
+    BoardSets::Sides sides;
+    for (int side = 0; side < kSideCount; ++side) {
+        const UsbHandleThread *worker = usbThreads[side];
+        if (!worker)
             continue;
+        QMutexLocker lock(&worker->ioMutex);
+        BoardSets::Side &s = sides[size_t(side)];
+        // A worker says connected before its read, which overwrites the record.
+        s.connected = worker->isConnected.load() != 0 && (connectedSides & (1u << side));
+        s.runRole = worker->runRole;
+        s.singleBoard = DeviceLayout::isSingleBoardKind(worker->deviceKind);
+        s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
+        s.runMode = worker->run_mod;
+    }
+    return sides;
+}
+
+quint8 VELTRIXoptions::runModeSides(int role) const
+{
+    using BoardSets::Set;
+    if (role != 0 && role != 1 && role != 255)
+        return 0;
+    const Set set = role == 255 ? Set::All : (role == 0 ? Set::Role0 : Set::Role1);
+    const BoardSets::Sides sides = boardSides();
+    // A run mode the board did not send is an earlier board's.
+    return BoardSets::withRunMode(BoardSets::sidesOf(set, sides), sides);
+}
+
+void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store)
+{
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (!(sides & (1u << side)))
+            continue;
+        UsbHandleThread *worker = usbThreads[side];
         QMutexLocker lock(&worker->ioMutex);
         const int mode = worker->run_mod;
         if (mode < kModeCount)
@@ -55,7 +86,8 @@ void VELTRIXoptions::perModeSliderMoved(int index, QSlider *const sliders[kModeC
     const int k = indexOf(sliders, from);
     if (k >= 0) {
         labels[k]->setText(millisecondsText(value));
-        forEachRunModeBlock([&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][index] = quint16(value); });
+        forEachRunModeBlock(runModeSides(255),
+                            [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][index] = quint16(value); });
     }
     // A drag sends once, on release.
     if (from && from->property("IspresSelf").toBool())
@@ -69,7 +101,8 @@ void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kMo
     const int k = indexOf(checks, sender());
     if (k >= 0) {
         const bool checked = checks[k]->isChecked();
-        forEachRunModeBlock([&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
+        forEachRunModeBlock(runModeSides(255),
+                            [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
         controls[size_t(k)]->setEnabled(!checked);
     }
     // The record keeps its own per-mode value: with the box checked the

@@ -34,15 +34,25 @@ void VELTRIXoptions::FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket)
 {
     if (role >= 2)
         return;
-    const quint8 side = role;
+    const bool readLocked = readLockedSides() != 0;
+    dispatchResult(t, role, ticket);
+    if ((readLockedSides() != 0) != readLocked)
+        applyFlowLock();
+}
+
+void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
+{
     UsbHandleThread *worker = usbThreads[side];
     deviceKind = usbThreads[0]->deviceKind;
     ui->BtnSet1p2P->setEnabled(usbThreads[0]->isLinked && usbThreads[1]->isLinked);
 
-    // A result that reports the worker's last job frees it for a held one.
+    // A result that reports the worker's last job frees it for a held one;
+    // without a cycle number, only a result of the worker's current session.
     const quint16 cycle = UsbHandleThread::ticketCycle(ticket);
-    for (const WriteCycleBook::Selection &next : writeBook.resultArrived(side, t, cycle))
-        selectOnWorker(next.side, next.job, next.cycle);
+    if (cycle != 0 || UsbHandleThread::ticketSession(ticket) == worker->currentSession()) {
+        for (const WriteCycleBook::Selection &next : writeBook.resultArrived(side, t, cycle))
+            selectOnWorker(next.side, next.job, next.cycle);
+    }
 
     // Write results belong to their cycle, whatever session sent them.
     if (t == EXEC_WRITE_OK) {
@@ -58,6 +68,7 @@ void VELTRIXoptions::FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket)
     const quint16 session = UsbHandleThread::ticketSession(ticket);
     if (session != worker->currentSession())
         return;
+    trackConfigurationRead(t, side);
 
     switch (t) {
     case EXEC_CONNECTED:
@@ -88,6 +99,27 @@ void VELTRIXoptions::FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket)
         break;
     case EXEC_RECONNECT_OPENED:
         loadingForm->StopLoading();
+        break;
+    default:
+        break;
+    }
+}
+
+void VELTRIXoptions::trackConfigurationRead(quint8 code, quint8 side)
+{
+    const quint8 bit = sideBit(side);
+    switch (code) {
+    case EXEC_RECONNECT_OPENED:
+        // The worker reads the board over its record next. With no board's
+        // controls on there is no edit to keep out.
+        if (connectedSides & quint8(~bit))
+            connectReadSides |= bit;
+        break;
+    case EXEC_CONNECTED:   // reported once the read is done
+    case EXEC_RECONNECT_BEGIN:
+    case EXEC_CONNECT_ERROR:
+    case EXEC_DISCONNECTED:
+        connectReadSides &= quint8(~bit);
         break;
     default:
         break;

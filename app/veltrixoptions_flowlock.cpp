@@ -1,4 +1,5 @@
-// The one lock-out while a two-board flow or a firmware transfer runs.
+// The one lock-out while a two-board flow or a firmware transfer runs, or a
+// board reads its configuration back.
 
 #include "veltrixoptions.h"
 
@@ -17,6 +18,7 @@ bool VELTRIXoptions::flowBusy() const
     activity.modeSwitchExpected = modeSwitchExpected[0] != 0 || modeSwitchExpected[1] != 0;
     // A firmware transfer: the firmware flow fills transferRunning() in.
     activity.transfer = transferRunning();
+    activity.configurationRead = readLockedSides() != 0;
     return activity.busy();
 }
 

@@ -3,7 +3,7 @@
 // ends with a write cycle of the global block (the sleep combo: of the
 // sleep setting).
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "globalparamindex.h"
 #include "veltrixoptions_globalsliders.h"
@@ -252,8 +252,7 @@ void VELTRIXoptions::globalTurntableComboChanged(int index, int comboIndex)
         for (int k = role * kModeCount; k < (role + 1) * kModeCount; ++k) {
             if (!family.checks[k]->isChecked())
                 continue;
-            const QSignalBlocker blocker(family.combos[k]);
-            family.combos[k]->setCurrentIndex(comboIndex);
+            Refresh::setIndex(family.combos[k], comboIndex);
             followed = true;
         }
         // Any checked box of a column copies the value into the run-mode
@@ -293,8 +292,7 @@ void VELTRIXoptions::on_ComboBoxResolution_currentIndexChanged(int value)
     for (int k = 0; k < kModeCount; ++k) {
         if (!resolutionChecks[k]->isChecked())
             continue;
-        const QSignalBlocker blocker(resolutionCombos[k]);
-        resolutionCombos[k]->setCurrentIndex(value);
+        Refresh::setIndex(resolutionCombos[k], value);
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }

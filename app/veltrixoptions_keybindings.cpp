@@ -3,7 +3,7 @@
 // one byte of the key map into the boards its control belongs to and sends
 // the key map of each board's run mode.
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "boardsets.h"
 #include "devicelayout.h"
@@ -12,6 +12,7 @@
 #include "keymaptargets.h"
 #include "usbhandlethread.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMutexLocker>
@@ -35,28 +36,11 @@ int indexIn(T *const *family, int count, const QObject *object)
     return -1;
 }
 
-BoardSets::Sides sidesOf(UsbHandleThread *const (&workers)[2])
-{
-    BoardSets::Sides sides;
-    for (int side = 0; side < kSideCount; ++side) {
-        const UsbHandleThread *worker = workers[side];
-        if (!worker)
-            continue;
-        QMutexLocker lock(&worker->ioMutex);
-        BoardSets::Side &s = sides[size_t(side)];
-        s.connected = worker->isConnected.load() != 0;
-        s.runRole = worker->runRole;
-        s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
-        s.runMode = worker->run_mod;
-    }
-    return sides;
-}
-
 } // namespace
 
 quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value)
 {
-    const quint8 sides = KeyMapTargets::sidesWritten(target, sidesOf(usbThreads));
+    const quint8 sides = KeyMapTargets::sidesWritten(target, boardSides());
     for (int side = 0; side < kSideCount; ++side) {
         if (!(sides & (1u << side)))
             continue;
@@ -67,15 +51,37 @@ quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quin
     return sides;
 }
 
-void VELTRIXoptions::storeModeOption(KeyMapTargets::Option option, quint8 value)
+quint8 VELTRIXoptions::storeModeOption(KeyMapTargets::Option option, quint8 value)
 {
-    storeKeyMapByte(KeyMapTargets::option(option), value);
+    return storeKeyMapByte(KeyMapTargets::option(option), value);
 }
 
 void VELTRIXoptions::setModeOption(KeyMapTargets::Option option, quint8 value)
 {
-    storeModeOption(option, value);
+    QObject *const control = sender();
+    if (storeModeOption(option, value) == 0) {
+        // No board takes it: nothing is sent, nothing said saved.
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            Refresh::showAgain(combo);
+        else if (auto *box = qobject_cast<QCheckBox *>(control))
+            Refresh::setChecked(box, !box->isChecked());
+        return;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        Refresh::noteShown(combo);
     sendKeyMaps();
+}
+
+bool VELTRIXoptions::storeRadioOption(KeyMapTargets::Option option, quint8 value, QRadioButton *clicked,
+                                      QRadioButton *partner)
+{
+    if (storeModeOption(option, value) == 0) {
+        Refresh::showAgain(clicked, partner);
+        return false;
+    }
+    Refresh::noteShown(clicked);
+    Refresh::noteShown(partner);
+    return true;
 }
 
 void VELTRIXoptions::sendKeyMaps()
@@ -96,27 +102,29 @@ void VELTRIXoptions::BtnBind()
         return;
     }
     // The boards are chosen now: a scan inside the dialog may have changed them.
-    storeKey(source, false, dialog.keyText, quint8(dialog.hidUsage));
-    sendKeyMaps();
+    if (storeKey(source, false, dialog.keyText, quint8(dialog.hidUsage)) != 0)
+        sendKeyMaps();
 }
 
 void VELTRIXoptions::BtnClear()
 {
-    storeKey(sender(), true, QStringLiteral("none"), 0);
-    sendKeyMaps();
+    if (storeKey(sender(), true, QStringLiteral("none"), 0) != 0)
+        sendKeyMaps();
 }
 
-void VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QString &text, quint8 value)
+quint8 VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QString &text, quint8 value)
 {
+    // An edit changes only together with a board that takes the key: one
+    // that no board takes is not sent and the edit keeps what it showed.
     const int fnEntry = indexIn(fnKeyWidgets, 18, source);
     const int fnSlot = fnEntry % kFnWidgetsPerPage - (clearing ? kFnClearOffset : 0);
     if (fnEntry >= 0 && (fnSlot == 0 || fnSlot == 1)) {
         const int page = fnEntry / kFnWidgetsPerPage;
-        // The Fn edit shows the key even when no board takes it.
         auto *edit = static_cast<QLineEdit *>(fnKeyWidgets[page * kFnWidgetsPerPage + kFnEditOffset + fnSlot]);
-        edit->setText(text);
-        storeKeyMapByte(KeyMapTargets::fnKey(page + 1, fnSlot), value);
-        return;
+        const quint8 sides = storeKeyMapByte(KeyMapTargets::fnKey(page + 1, fnSlot), value);
+        if (sides != 0)
+            edit->setText(text);
+        return sides;
     }
 
     const bool single = DeviceLayout::isSingleBoardKind(deviceKind);
@@ -126,11 +134,12 @@ void VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QStrin
         const int key = indexIn(buttons[side], 12, source);
         if (key < 0)
             continue;
-        // A keyboard edit changes only together with a board that takes the key.
-        if (storeKeyMapByte(KeyMapTargets::keyboardKey(side, key, single), value) != 0)
+        const quint8 sides = storeKeyMapByte(KeyMapTargets::keyboardKey(side, key, single), value);
+        if (sides != 0)
             (side == 0 ? keyEdits1P : keyEdits2P)[key]->setText(text);
-        return;
+        return sides;
     }
+    return 0;
 }
 
 void VELTRIXoptions::comboxKeyBind(int)
@@ -144,9 +153,13 @@ void VELTRIXoptions::comboxKeyBind(int)
     } else if ((index = indexIn(btnMapCombos2P, 13, combo)) >= 0) {
         target = KeyMapTargets::buttonMap(1, index, single);
     }
-    // A combo no board set has (the 2P keys of a single board) starts nothing.
-    if (!target.stores)
+    // A combo no board takes (the 2P keys of a single board, a side with no
+    // board) starts nothing and shows again what it showed.
+    if (!target.stores || storeKeyMapByte(target, KeyMapTargets::buttonMapValue(index, combo->currentIndex())) == 0) {
+        if (combo && index >= 0)
+            Refresh::showAgain(combo);
         return;
-    storeKeyMapByte(target, KeyMapTargets::buttonMapValue(index, combo->currentIndex()));
+    }
+    Refresh::noteShown(combo);
     sendKeyMaps();
 }

@@ -3,7 +3,7 @@
 // own light-power changes (EXEC_BOARD_FLAGS). Colours and styles edit the
 // 1P or 2P board only (see LightTargets); light power every connected board.
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "colourconversion.h"
 #include "colourpicker.h"
@@ -135,16 +135,15 @@ void VELTRIXoptions::turntableStyleChanged(int role, int comboIndex)
 {
     QPushButton *left = colourButton(role, ColourPart::Left);
     QPushButton *right = colourButton(role, ColourPart::Right);
+    QComboBox *combo = role == 0 ? ui->ComboBox1PTurntableLightStyle : ui->ComboBox2PTurntableLightStyle;
     const int side = LightTargets::boardSide(lightBoards(e_TurntableLightStyle), role);
     if (side < 0) {
-        // No board of this side: nothing stored or repainted, only the
-        // buttons the style uses are shown.
-        const RefreshRules::ColourButtons shown = RefreshRules::turntableColourButtons(comboIndex, 0);
-        left->setVisible(comboIndex >= 0 && shown.left);
-        right->setVisible(comboIndex >= 0 && shown.right);
-        SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
+        // No board of this side: nothing is stored or sent, nothing said
+        // saved; the combo and its buttons show again what they showed.
+        Refresh::showAgain(combo);
         return;
     }
+    Refresh::noteShown(combo);
 
     UsbHandleThread *worker = usbThreads[side];
     int stored = 0;
@@ -184,24 +183,26 @@ void VELTRIXoptions::on_ComboBox2PTurntableLightStyle_currentIndexChanged(int va
 void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
 {
     const int side = LightTargets::boardSide(lightBoards(e_LightBarStyle), 0);
-    // "1P" and "2P" light the bar in the sides' colours: no colour of its own.
-    bool shown = value == 0 || value == 1;
-    if (side >= 0) {
-        UsbHandleThread *worker = usbThreads[side];
-        HsvColor colour;
-        int stored = 0;
-        {
-            QMutexLocker lock(&worker->ioMutex);
-            if (value >= 0)
-                worker->globalParam[e_LightBarStyle] = quint16(value + worker->globalParamMin[e_LightBarStyle]);
-            stored = worker->globalParam[e_LightBarStyle];
-            if (RefreshRules::isLightBarSlot(stored))
-                colour = worker->lightBarColor[stored];
-        }
-        shown = shown && RefreshRules::isLightBarSlot(stored);
-        if (shown)
-            paintButton(ui->Btn1pLeftColor_2, colour);
+    if (side < 0) {
+        Refresh::showAgain(ui->ComboBoxLightBar);
+        return;
     }
+    Refresh::noteShown(ui->ComboBoxLightBar);
+    UsbHandleThread *worker = usbThreads[side];
+    HsvColor colour;
+    int stored = 0;
+    {
+        QMutexLocker lock(&worker->ioMutex);
+        if (value >= 0)
+            worker->globalParam[e_LightBarStyle] = quint16(value + worker->globalParamMin[e_LightBarStyle]);
+        stored = worker->globalParam[e_LightBarStyle];
+        if (RefreshRules::isLightBarSlot(stored))
+            colour = worker->lightBarColor[stored];
+    }
+    // "1P" and "2P" light the bar in the sides' colours: no colour of its own.
+    const bool shown = (value == 0 || value == 1) && RefreshRules::isLightBarSlot(stored);
+    if (shown)
+        paintButton(ui->Btn1pLeftColor_2, colour);
     ui->Btn1pLeftColor_2->setVisible(shown);
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }

@@ -3,7 +3,7 @@
 // worker's live buffer, which later polls (and the 0xFF fill of a poll's
 // start) have overwritten by the time the report is handled.
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "globalparamindex.h"
 #include "inputsnapshot.h"
@@ -194,6 +194,8 @@ void VELTRIXoptions::takeOverBoardWeight(UsbHandleThread *worker, const WeightTa
     weight->setEnabled(true);
     useGlobal->blockSignals(checkWasBlocked);
     weight->blockSignals(comboWasBlocked);
+    Refresh::noteShown(useGlobal);
+    Refresh::noteShown(weight);
 }
 
 void VELTRIXoptions::UpdateSupplyVoltage()

@@ -2,10 +2,11 @@
 // column (dead zone, resistance dead zone, rotation weight, reverse dead
 // zone), the resolution family, and their "Use Globe setting" boxes. A
 // one-side control writes the run-mode block of the connected boards of
-// its column's role, resolution that of every connected board; every slot
-// ends with a ThreadSetModeParam cycle.
+// its column (the 1P column: role 0 or a single board; the 2P column: role
+// 1), resolution that of every connected board; a ThreadSetModeParam cycle
+// sends it. A one-side change that no board takes is not sent.
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh.h"
 
 #include "globalparamindex.h"
 #include "ui_veltrixoptions.h"
@@ -48,10 +49,15 @@ VELTRIXoptions::ComboFamily VELTRIXoptions::comboFamily(int index) const
 void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
 {
     const ComboFamily family = comboFamily(index);
-    // A sender outside the column (or no item) stores nothing; the cycle
-    // still sends the boards' blocks as they stand.
-    if (entryOf(family.combos, role * kModeCount, sender()) >= 0 && comboIndex >= 0)
-        SetModeParam(index, quint16(comboIndex), role);
+    const int k = entryOf(family.combos, role * kModeCount, sender());
+    if (k < 0)
+        return;
+    // No item, or no board of the column: nothing is sent, nothing said saved.
+    if (comboIndex < 0 || SetModeParam(index, quint16(comboIndex), role) == 0) {
+        Refresh::showAgain(family.combos[k]);
+        return;
+    }
+    Refresh::noteShown(family.combos[k]);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
@@ -59,25 +65,26 @@ void VELTRIXoptions::oneSideBoxChanged(int index, int role)
 {
     const ComboFamily family = comboFamily(index);
     const int k = entryOf(family.checks, role * kModeCount, sender());
-    if (k >= 0) {
-        const bool checked = family.checks[k]->isChecked();
-        forEachRunModeBlock([&](UsbHandleThread &worker, int mode) {
-            if (worker.runRole == role)
-                worker.modeParamMask[mode][index] = checked ? 1 : 0;
-        });
-        QComboBox *combo = family.combos[k];
-        combo->setEnabled(!checked);
-        // Checked, the mode uses the global value: the combo shows it and the
-        // block takes it. Unchecked, both keep what they hold.
-        if (checked) {
-            const int globalIndex = family.global->currentIndex();
-            {
-                const QSignalBlocker blocker(combo);
-                combo->setCurrentIndex(globalIndex);
-            }
-            if (globalIndex >= 0)
-                SetModeParam(index, quint16(globalIndex), role);
-        }
+    if (k < 0)
+        return;
+    QCheckBox *box = family.checks[k];
+    const quint8 sides = runModeSides(role);
+    if (sides == 0) {
+        Refresh::setChecked(box, !box->isChecked());
+        return;
+    }
+    Refresh::noteShown(box);
+    const bool checked = box->isChecked();
+    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
+    QComboBox *combo = family.combos[k];
+    combo->setEnabled(!checked);
+    // Checked, the mode uses the global value: the combo shows it and the
+    // block takes it. Unchecked, both keep what they hold.
+    if (checked) {
+        const int globalIndex = family.global->currentIndex();
+        Refresh::setIndex(combo, globalIndex);
+        if (globalIndex >= 0)
+            SetModeParam(index, quint16(globalIndex), role);
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
@@ -174,8 +181,11 @@ void VELTRIXoptions::checkBoxTurntableReserveDeadZone2P_check(int)
 
 void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
 {
-    if (entryOf(resolutionCombos, 0, sender()) >= 0 && value >= 0)
-        SetModeParam(e_TurntableResolution, quint16(value), 255);
+    // A board whose run mode was not read refuses the job: that failure is
+    // told, so the cycle runs even when nothing was stored.
+    const int k = entryOf(resolutionCombos, 0, sender());
+    if (k >= 0 && value >= 0 && SetModeParam(e_TurntableResolution, quint16(value), 255) != 0)
+        Refresh::noteShown(resolutionCombos[k]);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
@@ -183,8 +193,5 @@ void VELTRIXoptions::checkBoxTurntableResolution_check(int)
 {
     QComboBox *global = ui->ComboBoxResolution;
     modeFamilyBoxChanged(e_TurntableResolution, resolutionChecks, familyWidgets(resolutionCombos),
-                         [this, global](int mode) {
-                             const QSignalBlocker blocker(resolutionCombos[mode]);
-                             resolutionCombos[mode]->setCurrentIndex(global->currentIndex());
-                         });
+                         [this, global](int mode) { Refresh::setIndex(resolutionCombos[mode], global->currentIndex()); });
 }

@@ -1,7 +1,8 @@
 // The mode options of modes 1 to 5: axis, reversal and turntable choices.
 // Each stores one key-map byte into the boards of its set and sends the
 // key map; the radio pairs also enable the widgets their choice governs,
-// through the rules the refresh applies to the same widgets.
+// through the rules the refresh applies to the same widgets. A change no
+// board takes is not sent and its control shows again what it showed.
 
 #include "veltrixoptions.h"
 
@@ -115,28 +116,32 @@ void VELTRIXoptions::on_checkBoxControllerXYReserve2P_stateChanged(int)
 
 void VELTRIXoptions::on_radioButton1Panalogs_clicked(bool)
 {
-    storeModeOption(Option::ControllerAnalogs1P, 1);
+    if (!storeRadioOption(Option::ControllerAnalogs1P, 1, ui->radioButton1Panalogs, ui->radioButton1PBtn))
+        return;
     applyControllerModeEnabling(0, ui->radioButton1Panalogs->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioButton1PBtn_clicked()
 {
-    storeModeOption(Option::ControllerAnalogs1P, 0);
+    if (!storeRadioOption(Option::ControllerAnalogs1P, 0, ui->radioButton1PBtn, ui->radioButton1Panalogs))
+        return;
     applyControllerModeEnabling(0, !ui->radioButton1PBtn->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioButton2Panalogs_clicked(bool)
 {
-    storeModeOption(Option::ControllerAnalogs2P, 1);
+    if (!storeRadioOption(Option::ControllerAnalogs2P, 1, ui->radioButton2Panalogs, ui->radioButton2PBtn))
+        return;
     applyControllerModeEnabling(1, ui->radioButton2Panalogs->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioButton2PBtn_clicked()
 {
-    storeModeOption(Option::ControllerAnalogs2P, 0);
+    if (!storeRadioOption(Option::ControllerAnalogs2P, 0, ui->radioButton2PBtn, ui->radioButton2Panalogs))
+        return;
     applyControllerModeEnabling(1, !ui->radioButton2PBtn->isChecked());
     sendKeyMaps();
 }
@@ -145,28 +150,32 @@ void VELTRIXoptions::on_radioButton2PBtn_clicked()
 
 void VELTRIXoptions::on_RadioTruntableAsMouse1pAsKeyboard_clicked()
 {
-    storeModeOption(Option::KeyboardTurntable1P, 1);
+    if (!storeRadioOption(Option::KeyboardTurntable1P, 1, ui->RadioTruntableAsMouse1pAsKeyboard, ui->RadioTruntableAsMouse1pAsMouse))
+        return;
     applyKeyboardTurntableEnabling(0, ui->RadioTruntableAsMouse1pAsKeyboard->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_RadioTruntableAsMouse1pAsMouse_clicked()
 {
-    storeModeOption(Option::KeyboardTurntable1P, 0);
+    if (!storeRadioOption(Option::KeyboardTurntable1P, 0, ui->RadioTruntableAsMouse1pAsMouse, ui->RadioTruntableAsMouse1pAsKeyboard))
+        return;
     applyKeyboardTurntableEnabling(0, !ui->RadioTruntableAsMouse1pAsMouse->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_RadioTruntableAsMouse2pAsKeyboard_clicked()
 {
-    storeModeOption(Option::KeyboardTurntable2P, 1);
+    if (!storeRadioOption(Option::KeyboardTurntable2P, 1, ui->RadioTruntableAsMouse2pAsKeyboard, ui->RadioTruntableAsMouse2pAsMouse))
+        return;
     applyKeyboardTurntableEnabling(1, ui->RadioTruntableAsMouse2pAsKeyboard->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_RadioTruntableAsMouse2pAsMouse_clicked()
 {
-    storeModeOption(Option::KeyboardTurntable2P, 0);
+    if (!storeRadioOption(Option::KeyboardTurntable2P, 0, ui->RadioTruntableAsMouse2pAsMouse, ui->RadioTruntableAsMouse2pAsKeyboard))
+        return;
     applyKeyboardTurntableEnabling(1, !ui->RadioTruntableAsMouse2pAsMouse->isChecked());
     sendKeyMaps();
 }
@@ -195,28 +204,32 @@ void VELTRIXoptions::on_checkBoxKeyboardTurntableReserve2p_stateChanged(int)
 
 void VELTRIXoptions::on_radioBtnAnalogs1p_clicked()
 {
-    storeModeOption(Option::Ds4Buttons1P, 0);
+    if (!storeRadioOption(Option::Ds4Buttons1P, 0, ui->radioBtnAnalogs1p, ui->radioBtnButtons1p))
+        return;
     applyButtonMapEnabling(0, ui->radioBtnAnalogs1p->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioBtnButtons1p_clicked()
 {
-    storeModeOption(Option::Ds4Buttons1P, 1);
+    if (!storeRadioOption(Option::Ds4Buttons1P, 1, ui->radioBtnButtons1p, ui->radioBtnAnalogs1p))
+        return;
     applyButtonMapEnabling(0, ui->radioBtnAnalogs1p->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioBtnAnalogs2p_clicked()
 {
-    storeModeOption(Option::Ds4Buttons2P, 0);
+    if (!storeRadioOption(Option::Ds4Buttons2P, 0, ui->radioBtnAnalogs2p, ui->radioBtnButtons2p))
+        return;
     applyButtonMapEnabling(1, ui->radioBtnAnalogs2p->isChecked());
     sendKeyMaps();
 }
 
 void VELTRIXoptions::on_radioBtnButtons2p_clicked()
 {
-    storeModeOption(Option::Ds4Buttons2P, 1);
+    if (!storeRadioOption(Option::Ds4Buttons2P, 1, ui->radioBtnButtons2p, ui->radioBtnAnalogs2p))
+        return;
     applyButtonMapEnabling(1, ui->radioBtnAnalogs2p->isChecked());
     sendKeyMaps();
 }

@@ -53,8 +53,10 @@ void VELTRIXoptions::SetSliderRanges()
     static const int kRanged[] = {e_ReleaseTime,       e_PressTime,        e_TurntablReverseTimeInterval,
                                   e_TurntableHoldTime, e_TurntableResistanceHoldTime,
                                   e_ButtonBulbsEffect, e_ButtonBrightness, e_TurntableBrightness};
-    for (UsbHandleThread *worker : usbThreads) {
-        if (!worker || !worker->isConnected.load())
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        UsbHandleThread *worker = usbThreads[side];
+        // A worker says connected before its read has brought the ranges.
+        if (!worker || !worker->isConnected.load() || !(connectedSides & (1u << side)))
             continue;
         const RecordSnapshot record = RecordSnapshot::take(*worker);
         const auto setRange = [&record](QSlider *slider, QLabel *label, int index, const char *format) {

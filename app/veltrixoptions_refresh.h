@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVariant>
 
 struct VELTRIXoptions::RefreshContext
 {
@@ -56,16 +57,47 @@ extern const SideForm kSideForms[2];
 
 namespace Refresh {
 
+// What a combo or a button shows for the boards, noted by the setters here
+// and by a slot whose change a board took, so that a change no board takes
+// can be taken back (showAgain).
+constexpr char kShownProperty[] = "shownValue";
+
+inline void noteShown(QComboBox *combo)
+{
+    combo->setProperty(kShownProperty, combo->currentIndex());
+}
+
+inline void noteShown(QAbstractButton *button)
+{
+    button->setProperty(kShownProperty, button->isChecked());
+}
+
 inline void setIndex(QComboBox *combo, int index)
 {
-    const QSignalBlocker blocker(combo);
-    combo->setCurrentIndex(index);
+    {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(index);
+    }
+    noteShown(combo);
 }
 
 inline void setChecked(QAbstractButton *button, bool checked)
 {
-    const QSignalBlocker blocker(button);
-    button->setChecked(checked);
+    {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
+    noteShown(button);
+}
+
+// The combo shows again the index last noted.
+inline void showAgain(QComboBox *combo)
+{
+    const QVariant shown = combo->property(kShownProperty);
+    if (!shown.isValid())
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(shown.toInt());
 }
 
 // A slider's value and its label; the label shows what the slider took.
@@ -82,9 +114,22 @@ inline void setSlider(QSlider *slider, QLabel *label, int value, const char *for
 // are blocked: checking one unchecks its partner.
 inline void checkPair(QRadioButton *firstRadio, QRadioButton *secondRadio, bool first, bool blocked = true)
 {
-    const QSignalBlocker firstBlocker(blocked ? firstRadio : nullptr);
-    const QSignalBlocker secondBlocker(blocked ? secondRadio : nullptr);
-    (first ? firstRadio : secondRadio)->setChecked(true);
+    {
+        const QSignalBlocker firstBlocker(blocked ? firstRadio : nullptr);
+        const QSignalBlocker secondBlocker(blocked ? secondRadio : nullptr);
+        (first ? firstRadio : secondRadio)->setChecked(true);
+    }
+    noteShown(firstRadio);
+    noteShown(secondRadio);
+}
+
+// The pair shows again what was last noted: the partner of a radio that
+// was not checked before its click.
+inline void showAgain(QRadioButton *clicked, QRadioButton *partner)
+{
+    const QVariant shown = clicked->property(kShownProperty);
+    if (shown.isValid() && !shown.toBool())
+        checkPair(clicked, partner, false);
 }
 
 } // namespace Refresh

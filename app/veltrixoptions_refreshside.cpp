@@ -189,20 +189,13 @@ void VELTRIXoptions::followGlobalTurntableCombos(const RefreshContext &context)
     }
 }
 
-void VELTRIXoptions::SetModeParam(int index, quint16 value, int role)
+quint8 VELTRIXoptions::SetModeParam(int index, quint16 value, int role)
 {
     if (index < 0 || index >= kGlobalParamCount)
-        return;
-    for (UsbHandleThread *worker : usbThreads) {
-        if (!worker || !worker->isConnected.load())
-            continue;
-        QMutexLocker lock(&worker->ioMutex);
-        // A mode that was not read from this board is an earlier board's.
-        if (!(worker->readMask.load() & ReadMask::kRunMode) || worker->run_mod >= kModeCount)
-            continue;
-        if (role != 255 && role != worker->runRole)
-            continue;
-        worker->modeParam[worker->run_mod][index] =
-            index <= 8 ? value : quint16(value + worker->globalParamMin[index]);
-    }
+        return 0;
+    const quint8 sides = runModeSides(role);
+    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) {
+        worker.modeParam[mode][index] = index <= 8 ? value : quint16(value + worker.globalParamMin[index]);
+    });
+    return sides;
 }

@@ -43,8 +43,10 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
 {
     UsbHandleThread *const reporting = usbThreads[side];
     UsbHandleThread *const other = usbThreads[1 - side];
+    // The other board counts once the window has handled its connection:
+    // its worker says connected before, and its own read compares later.
     if (deviceKind != DEV_DOUBLE || reporting->isConnected != 1 || other->isConnected != 1 || roleConflict
-        || syncChecked)
+        || syncChecked || !(connectedSides & (1u << (1 - side))))
         return false;
 
     QStringList lines;

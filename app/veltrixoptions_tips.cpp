@@ -21,7 +21,15 @@ void VELTRIXoptions::presentTip(const TipText &text, const TipText &button, bool
     tip.message = tipTextOf(text);
     tip.button = tipTextOf(button);
     tip.popup = popup;
+    // A tip waits in a nested loop until closed: one that would say again
+    // what an open one says is left out, so the open one is not taken for
+    // a first that did nothing.
+    const QString texts = tip.message + QChar(0) + tip.button;
+    if (openTips.contains(texts))
+        return;
+    openTips.append(texts);
     TipPresenter::current()->showTip(this, tip);
+    openTips.removeOne(texts);
 }
 
 Tip VELTRIXoptions::questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const

@@ -1,6 +1,7 @@
 // The write cycle: a job for every connected board with a cycle number,
-// the confirmations and failures of that cycle, its time-out, and the jobs
-// held while a worker's last job has not reported (see WriteCycleBook).
+// the confirmations and failures of that cycle, its time-out, the jobs
+// held while a worker's last job has not reported (see WriteCycleBook), and
+// no cycle while a board reads its configuration over its record.
 
 #include "veltrixoptions.h"
 
@@ -28,8 +29,18 @@ quint8 VELTRIXoptions::connectedSideMask() const
     return sides;
 }
 
+quint8 VELTRIXoptions::readLockedSides() const
+{
+    return connectReadSides | writeBook.rereadingSides();
+}
+
 void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
 {
+    // A board's read would overwrite the change in its record, and the job
+    // would send the board's old value: the controls are locked meanwhile,
+    // and what reaches this anyway starts nothing.
+    if (readLockedSides() != 0)
+        return;
     const quint8 sides = connectedSideMask();
     const quint16 cycle = writeBook.beginCycle(sides);
     for (quint8 side = 0; side < kSideCount; ++side) {
@@ -38,6 +49,9 @@ void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
     }
     if (startTimer)
         paramTimer.start(windowTiming.ms(WindowTiming::kWriteTimeoutMs));
+    // The restore reads every board back: locked until it has.
+    if (WriteCycleBook::rereads(job) && sides != 0)
+        applyFlowLock();
 }
 
 void VELTRIXoptions::selectWorkerJob(quint8 side, WorkerJob job)
@@ -67,12 +81,14 @@ void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
 
 void VELTRIXoptions::writeFailed(quint16 cycle)
 {
-    // Every failure is shown; only the current cycle's ends it.
+    // Only the current cycle's failure ends it; each cycle's failure is
+    // told once, however many of its jobs fail.
     if (writeBook.writeFail(cycle)) {
         paramTimer.stop();
         loadingForm->StopLoading();
     }
-    presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+    if (writeBook.tellFailure(cycle))
+        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
 }
 
@@ -80,7 +96,7 @@ void VELTRIXoptions::SetUsbThreadTimout()
 {
     paramTimer.stop();
     loadingForm->StopLoading();
-    if (writeBook.timeoutShowsFailure())
+    if (writeBook.timeoutTellsFailure())
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
 }
@@ -88,7 +104,8 @@ void VELTRIXoptions::SetUsbThreadTimout()
 void VELTRIXoptions::queueHeldJobsDroppedTip()
 {
     // Not inside the stop: a nested event loop there would run the rest of
-    // a scan start with one worker still connected.
+    // a scan start with one worker still connected. The lost cycles count
+    // as told already, so their time-out and late failures add none.
     if (heldDropTipQueued)
         return;
     heldDropTipQueued = true;

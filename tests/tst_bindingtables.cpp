@@ -28,6 +28,14 @@ Side board(quint8 role, int mode = 1, bool modeRead = true)
     return s;
 }
 
+// A single board (kinds 1, 2 and 4): the 1P controls serve it whatever its role.
+Side single(quint8 role)
+{
+    Side s = board(role);
+    s.singleBoard = true;
+    return s;
+}
+
 Side away(quint8 role)
 {
     Side s = board(role);
@@ -68,6 +76,7 @@ private slots:
     void boardSets();
     void sidesWritten_data();
     void sidesWritten();
+    void withRunMode();
     void keyTargets_data();
     void keyTargets();
     void buttonMapValue_data();
@@ -94,6 +103,9 @@ void TestBindingTables::boardSets_data()
     const Sides only1{away(0), board(0)};
     const Sides none{away(0), away(1)};
     const Sides odd{board(2), board(0)};
+    const Sides single2P{single(1), away(0)};
+    Sides singleAway{away(0), away(0)};
+    singleAway[0].singleBoard = true;
     QTest::newRow("split R0") << split << Set::Role0 << 1;
     QTest::newRow("split R1") << split << Set::Role1 << 2;
     QTest::newRow("split R0 first") << split << Set::Role0First << 1;
@@ -111,6 +123,11 @@ void TestBindingTables::boardSets_data()
     QTest::newRow("none all") << none << Set::All << 0;
     QTest::newRow("role 2 R0") << odd << Set::Role0 << 2;
     QTest::newRow("role 2 all") << odd << Set::All << 3;
+    QTest::newRow("single 2P R0") << single2P << Set::Role0 << 1;
+    QTest::newRow("single 2P R0 first") << single2P << Set::Role0First << 1;
+    QTest::newRow("single 2P R1") << single2P << Set::Role1 << 1;
+    QTest::newRow("single 2P all") << single2P << Set::All << 1;
+    QTest::newRow("single away R0") << singleAway << Set::Role0 << 0;
 }
 
 void TestBindingTables::boardSets()
@@ -151,6 +168,15 @@ void TestBindingTables::sidesWritten()
     QFETCH(Sides, sides);
     QFETCH(int, mask);
     QCOMPARE(int(KeyMapTargets::sidesWritten(target, sides)), mask);
+}
+
+// The boards whose run mode was read and names a mode block.
+void TestBindingTables::withRunMode()
+{
+    const Sides sides{board(0, 5), board(1, 2, false)};
+    QCOMPARE(int(BoardSets::withRunMode(3, sides)), 1);
+    QCOMPARE(int(BoardSets::withRunMode(2, sides)), 0);
+    QCOMPARE(int(BoardSets::withRunMode(3, Sides{board(0, 6), board(1, 0)})), 2);
 }
 
 void TestBindingTables::keyTargets_data()

@@ -423,7 +423,7 @@ void TestMainWindow::familyBoxesEnableTheirControl_data()
 {
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<QString>("controls");
-    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("count");   // 12: a family with a 1P and a 2P column
     QTest::newRow("dead zone") << "checkBoxTurntableDeadZone_%1" << "ComboBoxTurntableDeadZone_%1" << 12;
     QTest::newRow("reserve dead zone") << "checkBoxTurntableReserveDeadZone_%1" << "ComboBoxTurntableReserveDeadZone_%1" << 12;
     QTest::newRow("res dead zone") << "checkBoxTurntableResDeadZone_%1" << "ComboBoxTurntableResDeadZone_%1" << 12;
@@ -441,19 +441,33 @@ void TestMainWindow::familyBoxesEnableTheirControl()
     QFETCH(int, count);
 
     // The window finds a family's box among its own by the sender: box i
-    // (1P entries first, then the 2P column) enables control i alone.
+    // (1P entries first, then the 2P column) enables control i alone. A box
+    // of a column is taken by that column's boards only: with no board it
+    // shows again what it showed, and its control stays.
     const auto ownEnabled = [](QWidget *widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); };
+    const bool oneSide = count == 12;
     for (int i = 0; i < count; ++i) {
         QCheckBox *box = byName<QCheckBox>(m_window.get(), boxes.arg(i + 1));
         QWidget *control = byName<QWidget>(m_window.get(), controls.arg(i + 1));
         QVector<bool> before;
-        for (int k = 0; k < count; ++k)
+        QVector<bool> boxesBefore;
+        for (int k = 0; k < count; ++k) {
             before << ownEnabled(byName<QWidget>(m_window.get(), controls.arg(k + 1)));
+            boxesBefore << byName<QCheckBox>(m_window.get(), boxes.arg(k + 1))->isChecked();
+        }
         const bool wasChecked = box->isChecked();
         box->setChecked(!wasChecked);
-        QVERIFY2(ownEnabled(control) == wasChecked, qPrintable(boxes.arg(i + 1)));
-        box->setChecked(wasChecked);
-        QVERIFY2(ownEnabled(control) == !wasChecked, qPrintable(boxes.arg(i + 1)));
+        if (oneSide) {
+            QVERIFY2(box->isChecked() == wasChecked, qPrintable(boxes.arg(i + 1)));
+            QVERIFY2(ownEnabled(control) == before[i], qPrintable(boxes.arg(i + 1)));
+        } else {
+            QVERIFY2(ownEnabled(control) == wasChecked, qPrintable(boxes.arg(i + 1)));
+            box->setChecked(wasChecked);
+            QVERIFY2(ownEnabled(control) == !wasChecked, qPrintable(boxes.arg(i + 1)));
+        }
+        for (int k = 0; k < count; ++k)
+            QVERIFY2(byName<QCheckBox>(m_window.get(), boxes.arg(k + 1))->isChecked() == boxesBefore[k],
+                     qPrintable(boxes.arg(k + 1)));
         for (int k = 0; k < count; ++k) {
             if (k != i)
                 QVERIFY2(ownEnabled(byName<QWidget>(m_window.get(), controls.arg(k + 1))) == before[k],
@@ -494,9 +508,10 @@ void TestMainWindow::familySlidersShowTheirValue()
 
 void TestMainWindow::keyArrays()
 {
-    // The Fn keys of the three modes that have them: a clear button clears
-    // its own edit, with or without a board (signalled: the not-connected
-    // look disables the buttons).
+    // The Fn keys of the three modes that have them: with no board a clear
+    // button changes no edit, since no board takes the key (signalled: the
+    // not-connected look disables the buttons). Which edit each button
+    // clears with boards is tst_windowbindings'.
     const char *const fnKeys[6][2] = {
         {"BtnEAC2dxHidModeFn1Clear", "LineEditEAC2dxHidModeFn1"},
         {"BtnEAC2dxHidModeFn2Clear", "LineEditEAC2dxHidModeFn2"},
@@ -511,7 +526,7 @@ void TestMainWindow::keyArrays()
         emit byName<QPushButton>(m_window.get(), fn[0])->clicked();
         for (const auto &other : fnKeys) {
             QLineEdit *edit = byName<QLineEdit>(m_window.get(), other[1]);
-            QCOMPARE(edit->text(), QString::fromLatin1(&other == &fn ? "none" : "A"));
+            QCOMPARE(edit->text(), QStringLiteral("A"));
         }
         byName<QLineEdit>(m_window.get(), fn[1])->setText(QStringLiteral("A"));
     }

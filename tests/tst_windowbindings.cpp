@@ -23,6 +23,7 @@ using namespace WindowWidgets;
 namespace {
 
 constexpr int kHidMode = 1;
+constexpr int kControllerMode = 3;
 constexpr int kKeyboardMode = 4;
 constexpr quint8 kUsageY = 0x1C;
 constexpr quint8 kUsageZ = 0x1D;
@@ -135,22 +136,24 @@ void TestWindowBindings::keyButtonsReachTheirBoards_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("byte");
     QTest::addColumn<int>("sides");
-    QTest::addColumn<bool>("editShows");
 
     QTest::newRow("1P key, roles 0 and 1") << kKeyboardMode << 1 << "btnKeyboardBind1p_1" << "lineEditKeyboardMap_1"
-                                           << 0 << 1 << true;
+                                           << 0 << 1;
     QTest::newRow("1P key, both role 0") << kKeyboardMode << 0 << "btnKeyboardBind1p_1" << "lineEditKeyboardMap_1"
-                                         << 0 << 3 << true;
+                                         << 0 << 3;
     QTest::newRow("2P key, roles 0 and 1") << kKeyboardMode << 1 << "btnKeyboardBind2p_3" << "lineEditKeyboardMap2p_3"
-                                           << 2 << 2 << true;
-    // No role-1 board: nothing stored, the edit unchanged, the cycle runs.
+                                           << 2 << 2;
+    // No role-1 board: nothing stored, the edit unchanged, no cycle.
     QTest::newRow("2P key, both role 0") << kKeyboardMode << 0 << "btnKeyboardBind2p_3" << "lineEditKeyboardMap2p_3"
-                                         << 2 << 0 << false;
+                                         << 2 << 0;
     QTest::newRow("FN1, both role 0") << kHidMode << 0 << "BtnEAC2dxHidModeFn1Bind" << "LineEditEAC2dxHidModeFn1"
-                                      << 0 << 1 << true;
-    // The Fn edit shows the key even when no board takes it.
+                                      << 0 << 1;
+    // An Fn key no board takes, likewise.
     QTest::newRow("FN2, both role 0") << kHidMode << 0 << "BtnEAC2dxHidModeFn2Bind" << "LineEditEAC2dxHidModeFn2"
-                                      << 1 << 0 << true;
+                                      << 1 << 0;
+    QTest::newRow("FN1 of the LR2 page") << 2 << 1 << "BtnLR2ModeFn1Bind" << "LineEditLR2ModeFn1" << 0 << 1;
+    QTest::newRow("FN2 of the controller page") << kControllerMode << 1 << "BtnConytrollerModeFn2Bind"
+                                                << "lineEditConytrollerModeFn2" << 1 << 2;
 }
 
 void TestWindowBindings::keyButtonsReachTheirBoards()
@@ -161,7 +164,6 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     QFETCH(QString, edit);
     QFETCH(int, byte);
     QFETCH(int, sides);
-    QFETCH(bool, editShows);
 
     const QList<BoardPtr> boards = doubleController(mode, quint8(secondRole));
     TestWindow *w = openWindow();
@@ -189,10 +191,18 @@ void TestWindowBindings::keyButtonsReachTheirBoards()
     emit bind->clicked();
     QVERIFY(answer.answered);
 
-    QCOMPARE(keyEdit->text(), editShows ? QStringLiteral("A") : editBefore);
+    QCOMPARE(keyEdit->text(), sides != 0 ? QStringLiteral("A") : editBefore);
     for (int side = 0; side < 2; ++side) {
         const int expected = (sides & (1 << side)) ? kUsageA : before[side];
         QCOMPARE(int(recordByte(w->workerOf(side), mode, byte)), expected);
+    }
+    if (sides == 0) {
+        // Nothing is sent, nothing said saved.
+        QVERIFY(!w->writeTimeoutRunning());
+        for (const BoardPtr &board : boards)
+            QCOMPARE(keyMapWrites(*board).size(), 0);
+        QCOMPARE(tips.count(TipKey::SetParam_hint), 0);
+        return;
     }
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int side = 0; side < 2; ++side) {
@@ -249,11 +259,10 @@ void TestWindowBindings::singleBoardE3E4()
 
     // Any other 2P combo has no board: nothing stored, no job.
     const QByteArray ds4Before = recordKeyMap(worker, 5);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     const int writes = keyMapWrites(*board).size();
     byName<QComboBox>(w, "comboBoxBtnMap2P_1")->setCurrentIndex(3);
     QCOMPARE(recordKeyMap(worker, 5), ds4Before);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*board).size(), writes);
     QCOMPARE(keyMapWrites(*board).size(), 4);
@@ -288,7 +297,7 @@ void TestWindowBindings::cancelledDialogStartsNothing()
     const QString editBefore = keyEdit(w, 0, 2)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
     const int frames = framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
 
     KeyDialogAnswer answer(pressCancel);
     bindButton(w, 0, 2)->click();
@@ -296,7 +305,6 @@ void TestWindowBindings::cancelledDialogStartsNothing()
 
     QCOMPARE(keyEdit(w, 0, 2)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(framesBesidesPolls(boards[0]) + framesBesidesPolls(boards[1]), frames);
     QVERIFY(tips.shown.isEmpty());
@@ -309,7 +317,7 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(waitConnected());
     const QString editBefore = keyEdit(w, 0, 0)->text();
     const QByteArray recordBefore = recordKeyMap(w->workerOf(0), kKeyboardMode);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
 
     KeyDialogAnswer answer([](KeyMapDialog &dialog) { typeKey(dialog, Qt::Key_Print, kNativePrintScreen); });
     bindButton(w, 0, 0)->click();
@@ -323,23 +331,23 @@ void TestWindowBindings::keyWithoutUsageStoresNothing()
     QVERIFY(tip.popup);
     QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
     QCOMPARE(recordKeyMap(w->workerOf(0), kKeyboardMode), recordBefore);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*boards[0]).size(), 0);
 }
 
 void TestWindowBindings::enablingRules_data()
 {
+    QTest::addColumn<int>("mode");   // the boards run it, so the choice reaches them
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<QStringList>("disabled");
 
     const QStringList axis1P{"comboBoxControllerXY1P", "checkBoxControllerXYReserve1P"};
     const QStringList axis2P{"comboBoxControllerXY2P", "checkBoxControllerXYReserve2P"};
-    QTest::newRow("controller 1P buttons") << "radioButton1PBtn" << QStringList() << axis1P;
-    QTest::newRow("controller 1P analogs") << "radioButton1Panalogs" << axis1P << QStringList();
-    QTest::newRow("controller 2P buttons") << "radioButton2PBtn" << QStringList() << axis2P;
-    QTest::newRow("controller 2P analogs") << "radioButton2Panalogs" << axis2P << QStringList();
+    QTest::newRow("controller 1P buttons") << kControllerMode << "radioButton1PBtn" << QStringList() << axis1P;
+    QTest::newRow("controller 1P analogs") << kControllerMode << "radioButton1Panalogs" << axis1P << QStringList();
+    QTest::newRow("controller 2P buttons") << kControllerMode << "radioButton2PBtn" << QStringList() << axis2P;
+    QTest::newRow("controller 2P analogs") << kControllerMode << "radioButton2Panalogs" << axis2P << QStringList();
 
     const QStringList keys1P{"btnTruntableKeyboardBind1PCCW", "btnTruntableKeyboardClear1PCCW",
                              "btnTruntableKeyboardBind1PCW", "btnTruntableKeyboardClear1PCW"};
@@ -347,28 +355,29 @@ void TestWindowBindings::enablingRules_data()
     const QStringList keys2P{"btnTruntableKeyboardBind2PCCW", "btnTruntableKeyboardClear2PCCW",
                              "btnTruntableKeyboardBind2PCW", "btnTruntableKeyboardClear2PCW"};
     const QStringList mouse2P{"comboBoxKnobAnalogOutput2Pxy", "checkBoxKeyboardTurntableReserve2p"};
-    QTest::newRow("keyboard 1P as mouse") << "RadioTruntableAsMouse1pAsMouse" << mouse1P << keys1P;
-    QTest::newRow("keyboard 1P as keys") << "RadioTruntableAsMouse1pAsKeyboard" << keys1P << mouse1P;
-    QTest::newRow("keyboard 2P as mouse") << "RadioTruntableAsMouse2pAsMouse" << mouse2P << keys2P;
-    QTest::newRow("keyboard 2P as keys") << "RadioTruntableAsMouse2pAsKeyboard" << keys2P << mouse2P;
+    QTest::newRow("keyboard 1P as mouse") << kKeyboardMode << "RadioTruntableAsMouse1pAsMouse" << mouse1P << keys1P;
+    QTest::newRow("keyboard 1P as keys") << kKeyboardMode << "RadioTruntableAsMouse1pAsKeyboard" << keys1P << mouse1P;
+    QTest::newRow("keyboard 2P as mouse") << kKeyboardMode << "RadioTruntableAsMouse2pAsMouse" << mouse2P << keys2P;
+    QTest::newRow("keyboard 2P as keys") << kKeyboardMode << "RadioTruntableAsMouse2pAsKeyboard" << keys2P << mouse2P;
 
     const QStringList analogs1P{"comboBoxBtnMap_11", "checkBoxTurntableReserve1p"};
     const QStringList buttons1P{"comboBoxBtnMap_12", "comboBoxBtnMap_13"};
     const QStringList analogs2P{"comboBoxBtnMap2P_11", "checkBoxTurntableReserve2p"};
     const QStringList buttons2P{"comboBoxBtnMap2P_12", "comboBoxBtnMap2P_13"};
-    QTest::newRow("DS4 1P buttons") << "radioBtnButtons1p" << buttons1P << analogs1P;
-    QTest::newRow("DS4 1P analogs") << "radioBtnAnalogs1p" << analogs1P << buttons1P;
-    QTest::newRow("DS4 2P buttons") << "radioBtnButtons2p" << buttons2P << analogs2P;
-    QTest::newRow("DS4 2P analogs") << "radioBtnAnalogs2p" << analogs2P << buttons2P;
+    QTest::newRow("DS4 1P buttons") << kKeyboardMode << "radioBtnButtons1p" << buttons1P << analogs1P;
+    QTest::newRow("DS4 1P analogs") << kKeyboardMode << "radioBtnAnalogs1p" << analogs1P << buttons1P;
+    QTest::newRow("DS4 2P buttons") << kKeyboardMode << "radioBtnButtons2p" << buttons2P << analogs2P;
+    QTest::newRow("DS4 2P analogs") << kKeyboardMode << "radioBtnAnalogs2p" << analogs2P << buttons2P;
 }
 
 void TestWindowBindings::enablingRules()
 {
+    QFETCH(int, mode);
     QFETCH(QString, radio);
     QFETCH(QStringList, enabled);
     QFETCH(QStringList, disabled);
 
-    doubleController(kKeyboardMode);
+    doubleController(mode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QRadioButton *button = w->findChild<QRadioButton *>(radio);

@@ -568,7 +568,7 @@ bool TestWindowConnection::takesE3ForASingleBoard()
     const int written = tips.count(TipKey::SetParam_hint);
     e3->setCurrentIndex(item);
     const bool stored = recordByte(w->workerOf(0), kDs4Mode, kSingleE3Byte) == item;
-    if (!QTest::qWaitFor([&] { return tips.count(TipKey::SetParam_hint) == written + 1; }, kWaitMs))
+    if (stored && !QTest::qWaitFor([&] { return tips.count(TipKey::SetParam_hint) == written + 1; }, kWaitMs))
         qWarning("TestWindowConnection: the key-map write did not end");
     return stored;
 }
@@ -595,7 +595,11 @@ void TestWindowConnection::injectedResults()
     roleButton->setEnabled(true);
     w->FromThreadRefreshUi(EXEC_CONNECTED, 2, ticketOf(first));
     QVERIFY(roleButton->isEnabled());
+    const int e3Shown = byName<QComboBox>(w, "comboBoxBtnMap2P_8")->currentIndex();
     QVERIFY(!takesE3ForASingleBoard());
+    // Taken by no board: no cycle, and the combo shows again what it showed.
+    QVERIFY(!w->writeTimeoutRunning());
+    QCOMPARE(byName<QComboBox>(w, "comboBoxBtnMap2P_8")->currentIndex(), e3Shown);
 
     // Codes without a branch: the prologue only, which takes worker 0's
     // kind again.
@@ -621,9 +625,10 @@ void TestWindowConnection::injectedResults()
     w->FromThreadRefreshUi(EXEC_CONNECTED, 1, ticketOf(second) - (1u << 16));
     QCOMPARE(w->sidesConnected() & 2, 0);
 
-    // One role tip; every probe's key-map write ended in its success tip.
+    // One role tip; every probe that stored ended in its success tip, the
+    // one that stored nothing in none.
     QStringList expected;
-    for (int probe = 0; probe < 6; ++probe)
+    for (int probe = 0; probe < 5; ++probe)
         expected << QString::fromLatin1(TipKey::SetParam_hint);
     expected.insert(1, QString::fromLatin1(TipKey::Tips_Blank_Conflict));
     QCOMPARE(tips.keys(), expected);

@@ -18,9 +18,12 @@
 #include <QFont>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <functional>
 
@@ -146,6 +149,10 @@ private slots:
     void recordRouting_data();
     void recordRouting();
     void globalSliderDrag_data();
+    void singleBoardAtRole1_data();
+    void singleBoardAtRole1();
+    void changeNoBoardTakes_data();
+    void changeNoBoardTakes();
     void globalSliderDrag();
     void keyboardStepsSentAtOnce_data();
     void keyboardStepsSentAtOnce();
@@ -180,21 +187,26 @@ QList<BoardPtr> TestWindowControls::addBoardSet(const QString &set)
 {
     if (set == QLatin1String("single 2P"))
         return {addBoard(DEV_SINGLE, 1)};
+    if (set == QLatin1String("single"))
+        return {addBoard(DEV_SINGLE)};
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     const bool swapped = set == QLatin1String("swapped");
     const uint8_t roles[2] = {uint8_t(swapped ? 1 : 0), uint8_t(swapped || set == QLatin1String("both 1P") ? 0 : 1)};
     for (int i = 0; i < 2; ++i) {
         BoardConfig config = boards[i]->config();
         config.runRole = roles[i];
+        if (set == QLatin1String("mode 2"))
+            config.runMode = 2;
         boards[i]->setConfig(config);
     }
     return boards;
 }
 
 // Board sets: "swapped" 1P on side 1 and 2P on side 0; "both 1P" two boards
-// of role 0; "single 2P" a single board reporting role 1; "side 0 only" a
-// double controller whose side 1 was stopped. Each mask (bit = side) is
-// the records a control must change, in the order of controls().
+// of role 0; "single 2P" a single board reporting role 1, which the 1P
+// controls serve; "side 0 only" a double controller whose side 1 was
+// stopped. Each mask (bit = side) is the records a control must change, in
+// the order of controls(); a control that changes none starts no cycle.
 void TestWindowControls::recordRouting_data()
 {
     QTest::addColumn<QString>("set");
@@ -202,7 +214,7 @@ void TestWindowControls::recordRouting_data()
     //                                     slider combo sleep 1P  2P  res  1Pc 2Pc style power
     QTest::newRow("swapped") << "swapped" << QList<int>{3, 3, 3, 2, 1, 3, 2, 1, 2, 3};
     QTest::newRow("both 1P") << "both 1P" << QList<int>{3, 3, 3, 3, 0, 3, 1, 0, 1, 3};
-    QTest::newRow("single 2P") << "single 2P" << QList<int>{3, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("single 2P") << "single 2P" << QList<int>{3, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     QTest::newRow("side 0 only") << "side 0 only" << QList<int>{3, 1, 1, 1, 0, 1, 1, 0, 1, 1};
 }
 
@@ -244,7 +256,8 @@ void TestWindowControls::recordRouting()
             const bool takesPart = (connected & (1 << side)) && bySide[side];
             writesBefore << (takesPart ? writesOf(bySide[side], control.command).size() : -1);
         }
-        const quint16 cycleBefore = w->writeCycles().currentCycle();
+        // The last control's cycle has ended: a cycle of this one runs its time-out.
+        QTRY_VERIFY(!w->writeTimeoutRunning());
         const int asked = picker.asked().size();
         if (control.needsBoard)
             picker.pick(QColor(10, 200, 30));
@@ -259,8 +272,9 @@ void TestWindowControls::recordRouting()
         }
         QVERIFY2(changed == masks[c], qPrintable(QStringLiteral("%1: records %2, expected %3")
                                                     .arg(QLatin1String(control.name)).arg(changed).arg(masks[c])));
-        const bool cycle = !control.needsBoard || masks[c] != 0;
-        QVERIFY2((w->writeCycles().currentCycle() != cycleBefore) == cycle, control.name);
+        // A change that reaches no board starts no cycle.
+        const bool cycle = (masks[c] & connected) != 0;
+        QVERIFY2(w->writeTimeoutRunning() == cycle, control.name);
         if (control.needsBoard)
             QCOMPARE(picker.asked().size(), asked + (cycle ? 1 : 0));
         if (!cycle)
@@ -290,6 +304,178 @@ void TestWindowControls::globalSliderDrag_data()
                                           << int(e_TurntableResistanceHoldTime);
 }
 
+void TestWindowControls::singleBoardAtRole1_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("KESTRELVOX+") << int(DEV_KESTRELVOX_PLUS);
+    QTest::newRow("KESTRELVOX Entry") << int(DEV_KESTRELVOX_ENTRY);
+    QTest::newRow("single") << int(DEV_SINGLE);
+}
+
+// The window serves a single board through the 1P controls whatever role
+// it reports: a per-mode combo and box and a key of the 1P column reach it.
+void TestWindowControls::singleBoardAtRole1()
+{
+    QFETCH(int, kind);
+    // In the keyboard mode, whose key map the key's cycle sends.
+    const BoardPtr board = addBoard(DeviceKind(kind), 1);
+    BoardConfig config = board->config();
+    config.runMode = 4;
+    config.modeKeyMap[4][0] = 0x1C;
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitBoardsRead(1));
+    const UsbHandleThread *worker = w->workerOf(0);
+    const int mode = worker->run_mod;
+    QComboBox *combo = deadZoneCombo(w, mode);
+    const int index = combo->currentIndex() == 5 ? 4 : 5;
+    const uint16_t stored = uint16_t(index + underLock(worker, [](const UsbHandleThread &r) {
+                                         return r.globalParamMin[e_TurntableDeadZone];
+                                     }));
+
+    combo->setCurrentIndex(index);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QCOMPARE(board->config().modeParam[mode][e_TurntableDeadZone], stored);
+    QCheckBox *box = deadZoneCheck(w, mode);
+    const bool checked = !box->isChecked();
+    box->setChecked(checked);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    QCOMPARE(board->config().modeParamMask[mode][e_TurntableDeadZone], uint8_t(checked ? 1 : 0));
+    clearButton(w, 0, 0)->click();
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
+    QCOMPARE(keyEdit(w, 0, 0)->text(), QStringLiteral("none"));
+    QCOMPARE(writesOf(board, CMD_SYNC_KEY_MAP).size(), 1);
+    QCOMPARE(int(board->config().modeKeyMap[4][0]), 0);
+
+    // Read again, the board's own values come back into the 1P column.
+    if (checked)
+        box->setChecked(false);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), checked ? 4 : 3);
+    const int reads = recorder(0).count(EXEC_PARAMS_READ);
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder(0).count(EXEC_PARAMS_READ), reads + 1, kWaitMs);
+    QVERIFY(waitConnected());
+    QCOMPARE(deadZoneCombo(w, mode)->currentIndex(), index);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
+
+    const QString dir = Screenshots::askedPictureDir("VELTRIX_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && kind == DEV_SINGLE) {
+        byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentIndex(1);
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(QStringLiteral("single-board-role-1-dead-zone.png"))));
+    }
+}
+
+namespace {
+
+// A change that no board takes, and what its control shows.
+struct Untaken
+{
+    const char *name;
+    const char *set;
+    std::function<QString(TestWindow *)> shown;
+    std::function<void(TestWindow *)> act;
+};
+
+QString indexText(const QComboBox *combo)
+{
+    return QString::number(combo->currentIndex());
+}
+
+QList<Untaken> untakenChanges()
+{
+    const auto mode = [](TestWindow *w) { return int(w->workerOf(0)->run_mod); };
+    const auto combo = [](const char *name) { return [name](TestWindow *w) { return byName<QComboBox>(w, name); }; };
+    const auto nextItem = [](QComboBox *c, int step) { c->setCurrentIndex((c->currentIndex() + step) % c->count()); };
+    const auto controllerRadios = [](TestWindow *w) {
+        return qMakePair(byName<QRadioButton>(w, "radioButton1Panalogs"), byName<QRadioButton>(w, "radioButton1PBtn"));
+    };
+    return {
+        {"2P per-mode combo, no 2P board", "both 1P",
+         [=](TestWindow *w) { return indexText(deadZoneCombo(w, 6 + mode(w))); },
+         [=](TestWindow *w) { nextItem(deadZoneCombo(w, 6 + mode(w)), 3); }},
+        {"2P per-mode box, no 2P board", "both 1P",
+         [=](TestWindow *w) {
+             return QStringLiteral("%1 %2").arg(deadZoneCheck(w, 6 + mode(w))->isChecked())
+                 .arg(deadZoneCombo(w, 6 + mode(w))->isEnabledTo(w));
+         },
+         [=](TestWindow *w) { deadZoneCheck(w, 6 + mode(w))->toggle(); }},
+        {"2P light style, no 2P board", "both 1P",
+         [=](TestWindow *w) { return indexText(combo("ComboBox2PTurntableLightStyle")(w)); },
+         [=](TestWindow *w) { nextItem(combo("ComboBox2PTurntableLightStyle")(w), 2); }},
+        {"2P mode option, no 2P board", "both 1P",
+         [](TestWindow *w) { return QString::number(byName<QCheckBox>(w, "checkBoxLR2Turntable2")->isChecked()); },
+         [](TestWindow *w) { byName<QCheckBox>(w, "checkBoxLR2Turntable2")->toggle(); }},
+        {"FN1 of a mode no board runs", "mode 2",
+         [](TestWindow *w) { return byName<QLineEdit>(w, "LineEditEAC2dxHidModeFn1")->text(); },
+         [](TestWindow *w) { byName<QPushButton>(w, "BtnEAC2dxHidModeFn1Clear")->click(); }},
+        {"1P radio of a mode no board runs", "mode 2",
+         [=](TestWindow *w) { return QString::number(controllerRadios(w).first->isChecked()); },
+         [=](TestWindow *w) {
+             const auto pair = controllerRadios(w);
+             (pair.first->isChecked() ? pair.second : pair.first)->click();
+         }},
+        {"2P button map of a single board", "single",
+         [=](TestWindow *w) { return indexText(combo("comboBoxBtnMap2P_1")(w)); },
+         [=](TestWindow *w) { nextItem(combo("comboBoxBtnMap2P_1")(w), 3); }},
+    };
+}
+
+QByteArray editedBlocks(const UsbHandleThread &r)
+{
+    QByteArray bytes;
+    bytes.append(reinterpret_cast<const char *>(r.globalParam), sizeof r.globalParam);
+    bytes.append(reinterpret_cast<const char *>(r.modeParam), sizeof r.modeParam);
+    bytes.append(reinterpret_cast<const char *>(r.modeParamMask), sizeof r.modeParamMask);
+    bytes.append(reinterpret_cast<const char *>(r.modeKeyMap), sizeof r.modeKeyMap);
+    return bytes;
+}
+
+int writeFrames(const BoardPtr &board)
+{
+    int n = 0;
+    for (const LoggedFrame &frame : board->frameLog())
+        n += frame.command() != CMD_POLL_INPUT && frame.payload().startsWith('\x01') ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void TestWindowControls::changeNoBoardTakes_data()
+{
+    QTest::addColumn<int>("row");
+    const QList<Untaken> table = untakenChanges();
+    for (int i = 0; i < table.size(); ++i)
+        QTest::newRow(table[i].name) << i;
+}
+
+// Nothing stored, no cycle, no tip, and the control shows again what it showed.
+void TestWindowControls::changeNoBoardTakes()
+{
+    QFETCH(int, row);
+    const Untaken change = untakenChanges().at(row);
+    const QList<BoardPtr> boards = addBoardSet(QLatin1String(change.set));
+    TestWindow *w = openWindow();
+    QVERIFY(waitBoardsRead(boards.size() == 2 ? 3 : 1));
+    QTRY_VERIFY(!w->writeTimeoutRunning());
+    // Two 1P boards are told of their conflict at the connection.
+    const QStringList tipsBefore = tips.keys();
+    const QString shown = change.shown(w);
+    const QByteArray records[2] = {underLock(w->workerOf(0), editedBlocks), underLock(w->workerOf(1), editedBlocks)};
+    QList<int> writes;
+    for (const BoardPtr &board : boards)
+        writes << writeFrames(board);
+
+    change.act(w);
+    QVERIFY(!w->writeTimeoutRunning());
+    QCOMPARE(change.shown(w), shown);
+    for (int side = 0; side < 2; ++side)
+        QCOMPARE(underLock(w->workerOf(side), editedBlocks), records[side]);
+    for (int i = 0; i < boards.size(); ++i)
+        QCOMPARE(writeFrames(boards[i]), writes[i]);
+    QCOMPARE(tips.keys(), tipsBefore);
+}
+
 void TestWindowControls::globalSliderDrag()
 {
     QFETCH(QString, sliderName);
@@ -316,7 +502,7 @@ void TestWindowControls::globalSliderDrag()
         writesBefore << writesOf(board, CMD_SYNC_GLOBAL_PARAM).size();
 
     QSlider *slider = byName<QSlider>(w, sliderName);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     slider->setSliderDown(true);
     for (int value = 100; value <= 120; value += 5) {
         slider->setValue(value);
@@ -330,9 +516,9 @@ void TestWindowControls::globalSliderDrag()
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->globalParam[index]), value);
     }
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     slider->setSliderDown(false);
-    QVERIFY(w->writeCycles().currentCycle() != cycle);
+    QVERIFY(w->writeTimeoutRunning());
     QVERIFY(waitWrites(w, boards, CMD_SYNC_GLOBAL_PARAM, writesBefore));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     for (int i = 0; i < boards.size(); ++i) {

@@ -189,12 +189,12 @@ void TestWindowLights::colourBlockOutOfRange()
     auto *colourButton = w->findChild<QPushButton *>(button);
     QVERIFY(colourButton);
     QVERIFY(!colourButton->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     const int framesBefore = board->frameLog().size();
 
     Q_EMIT colourButton->clicked();
     QCOMPARE(scripted.asked().size(), 0);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(board->config(), config);
     // Still nothing after a few poll turns.
     QTRY_VERIFY(board->frameLog().size() > framesBefore + 3);
@@ -219,7 +219,8 @@ void TestWindowLights::colourBlockOutOfRange()
 
 void TestWindowLights::styleWithoutBoard()
 {
-    // Both boards 1P: the 2P style has no board; only visibility follows.
+    // Both boards 1P: the 2P style has no board. Nothing is stored, sent or
+    // said saved; the combo and its buttons show again what they showed.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     BoardConfig config = boards[1]->config();
     config.runRole = 0;
@@ -228,18 +229,32 @@ void TestWindowLights::styleWithoutBoard()
     QTRY_VERIFY(w->workerOf(0)->isConnected && w->workerOf(1)->isConnected);
     QTRY_VERIFY(recorder(0).count(EXEC_PARAMS_READ) && recorder(1).count(EXEC_PARAMS_READ));
     QTRY_VERIFY(!w->writeCycles().isOpen());
-    const QString sheet = byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet();
-    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(3);
-    QVERIFY(!byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
-    byName<QComboBox>(w, "ComboBox2PTurntableLightStyle")->setCurrentIndex(4);
-    QVERIFY(byName<QPushButton>(w, "Btn2pLeftColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QVERIFY(byName<QPushButton>(w, "Btn2pRightColor")->isVisibleTo(byName<QWidget>(w, "tab_2")));
-    QCOMPARE(byName<QPushButton>(w, "Btn2pLeftColor")->styleSheet(), sheet);
+    QComboBox *styles = byName<QComboBox>(w, "ComboBox2PTurntableLightStyle");
+    QWidget *page = byName<QWidget>(w, "tab_2");
+    QPushButton *left = byName<QPushButton>(w, "Btn2pLeftColor");
+    QPushButton *right = byName<QPushButton>(w, "Btn2pRightColor");
+    const int shown = styles->currentIndex();
+    const bool leftShown = left->isVisibleTo(page);
+    const bool rightShown = right->isVisibleTo(page);
+    const QString sheet = left->styleSheet();
+    const int tipsBefore = tips.shown.size();
+    const int frames = boards[0]->frameLog().size();
+    // A style with neither colour (3) and one with both (4).
+    for (const int index : {3, 4}) {
+        styles->setCurrentIndex(index == shown ? 2 : index);
+        QCOMPARE(styles->currentIndex(), shown);
+        QCOMPARE(left->isVisibleTo(page), leftShown);
+        QCOMPARE(right->isVisibleTo(page), rightShown);
+        QVERIFY(!w->writeTimeoutRunning());
+    }
+    QCOMPARE(left->styleSheet(), sheet);
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->globalParam[e_TurntableLightStyle], uint16_t(0));
-    // The cycle still sends both boards' blocks.
-    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    // Nothing reaches the boards over a few poll turns.
+    QTRY_VERIFY(boards[0]->frameLog().size() > frames + 3);
+    for (const BoardPtr &board : boards)
+        QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
+    QCOMPARE(tips.shown.size(), tipsBefore);
 }
 
 void TestWindowLights::cancelChangesNothing()
@@ -252,13 +267,13 @@ void TestWindowLights::cancelChangesNothing()
     const QString sheet = byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet();
     const int side = sideOf(w, boards[0]);
     const HsvColor before = w->workerOf(side)->turntableColor[0][0];
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     Q_EMIT byName<QPushButton>(w, "Btn1pLeftColor")->clicked();
     QCOMPARE(scripted.asked().size(), 1);
     QCOMPARE(scripted.asked().first(), QColor(255, 0, 0));  // hue 0, full saturation and value
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheet);
     QVERIFY(sameColour(w->workerOf(side)->turntableColor[0][0], before));
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(tips.shown.size(), 0);
 }
 
@@ -409,12 +424,12 @@ void TestWindowLights::lightPower()
 
     // The board's own change reaches the switches and is not written back.
     const int flagsBefore = recorder(0).count(EXEC_BOARD_FLAGS);
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     board->setLightPower(1, 1);
     QTRY_VERIFY(recorder(0).count(EXEC_BOARD_FLAGS) > flagsBefore);
     QVERIFY(button->isToggled());
     QVERIFY(turntable->isToggled());
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(writesOf(board, CMD_SYNC_SLEEP).size(), 2);
     QCOMPARE(tips.shown.size(), 2);
 }
@@ -459,7 +474,9 @@ void TestWindowLights::lightPowerHeldBehindAnotherWrite()
     brightness->setValue(brightness->value() == brightness->minimum() ? brightness->maximum() : brightness->minimum());
     QTRY_COMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 1);
     QTest::mouseClick(turntable, Qt::LeftButton);
-    QCOMPARE(w->writeCycles().heldJobs(0).size(), 1);
+    // Held: the sleep write has not reached the board.
+    QVERIFY(w->writeCycles().isBusy(0));
+    QVERIFY(writesOf(board, CMD_SYNC_SLEEP).isEmpty());
 
     // The GUI thread handles nothing until the idle poll that follows the
     // global write has run: that poll finds the board's old byte.

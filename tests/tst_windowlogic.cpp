@@ -29,6 +29,7 @@ const Job kKeyMap = &UsbHandleThread::ThreadSetKeyMap;
 const Job kRole = &UsbHandleThread::ThreadSetRunRole;
 const Job kRunMode = &UsbHandleThread::ThreadSetRunMode;
 const Job kReadAll = &UsbHandleThread::ThreadReadAllParam;
+const Job kRestore = &UsbHandleThread::ThreadSetDefault;
 
 DeviceEntry entry(int model, const QString &path, int role = 0, const QByteArray &uid = QByteArray())
 {
@@ -53,10 +54,12 @@ DeviceSelection::DeviceUid uidOf(const QByteArray &bytes)
 // What one step of a write-cycle script does and what the book says.
 struct Step
 {
-    enum Kind { Begin, Ok, Fail, Timeout } kind;
+    enum Kind { Begin, Ok, Fail, Timeout, Tell } kind;
     quint8 side = 0;
-    int cycleOf = 0;      // Ok/Fail: results of the cycle begun in step n (1-based); 0 a stale number
-    int expect = 0;       // Ok: OkOutcome; Fail: ends the cycle (1/0); Timeout: shows a failure (1/0)
+    int cycleOf = 0;      // Ok/Fail/Tell: the cycle begun in step n (1-based); 0 a stale number
+    // Ok: OkOutcome; Fail: ends the cycle (1/0); Timeout: tells a failure
+    // (1/0); Tell: the failure of the cycle is still to be told (1/0).
+    int expect = 0;
     quint8 sides = 0;     // Begin: the sides taking part
 };
 
@@ -87,6 +90,7 @@ private slots:
     void cycleScript();
     void heldJobs();
     void heldJobKeepsPlaceTakesNewerCycle();
+    void rereadingJobReportsAtItsRead();
     void directJobsReportWithTheirCodes_data();
     void directJobsReportWithTheirCodes();
     void runModeNeverHolds();
@@ -284,7 +288,6 @@ void TestWindowLogic::cycleNumbersNeverZero()
 {
     WriteCycleBook book;
     QVERIFY(!book.isOpen());
-    QCOMPARE(book.currentCycle(), quint16(0));
     quint16 previous = 0;
     for (int i = 0; i < 70000; ++i) {
         const quint16 cycle = book.beginCycle(3);
@@ -293,7 +296,8 @@ void TestWindowLogic::cycleNumbersNeverZero()
         previous = cycle;
     }
     QCOMPARE(book.expectedMask(), quint8(3));
-    QCOMPARE(book.doneMask(), quint8(0));
+    // Nothing confirmed yet: one side's OK only counts.
+    QCOMPARE(book.writeOk(0, previous), WriteCycleBook::OkOutcome::Counted);
     // Only the two sides' bits.
     book.beginCycle(0xFF);
     QCOMPARE(book.expectedMask(), quint8(3));
@@ -303,44 +307,54 @@ void TestWindowLogic::cycleScript_data()
 {
     using O = WriteCycleBook::OkOutcome;
     QTest::addColumn<QList<Step>>("steps");
-    QTest::addColumn<quint8>("doneAtEnd");
     QTest::addColumn<bool>("openAtEnd");
 
     QTest::newRow("both confirm, the second completes")
         << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Ok, 0, 1, int(O::Counted)}, {Step::Ok, 1, 1, int(O::Completed)},
                        {Step::Ok, 1, 1, int(O::Ignored)}, {Step::Timeout, 0, 0, 0}}
-        << quint8(3) << false;
+        << false;
     QTest::newRow("side 1 alone")
-        << QList<Step>{{Step::Begin, 0, 0, 0, 2}, {Step::Ok, 1, 1, int(O::Completed)}} << quint8(2) << false;
+        << QList<Step>{{Step::Begin, 0, 0, 0, 2}, {Step::Ok, 1, 1, int(O::Completed)}} << false;
     QTest::newRow("a refusing board ends the cycle; the other's OK completes nothing")
         << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Fail, 0, 1, 1}, {Step::Ok, 1, 1, int(O::Ignored)},
                        {Step::Fail, 1, 1, 0}, {Step::Timeout, 0, 0, 0}}
-        << quint8(0) << false;
+        << false;
     QTest::newRow("a second cycle before the first's OKs")
         << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Begin, 0, 0, 0, 3}, {Step::Ok, 0, 1, int(O::Ignored)},
                        {Step::Ok, 1, 1, int(O::Ignored)}, {Step::Timeout, 0, 0, 1}, {Step::Ok, 0, 2, int(O::Counted)},
                        {Step::Ok, 1, 2, int(O::Completed)}}
-        << quint8(3) << false;
+        << false;
     QTest::newRow("an earlier cycle's FAIL leaves the current one")
         << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Begin, 0, 0, 0, 3}, {Step::Fail, 0, 1, 0},
                        {Step::Ok, 0, 2, int(O::Counted)}, {Step::Ok, 1, 2, int(O::Completed)}}
-        << quint8(3) << false;
+        << false;
     QTest::newRow("time-out before a late OK, which still completes")
         << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Timeout, 0, 0, 1}, {Step::Ok, 0, 1, int(O::Completed)},
                        {Step::Timeout, 0, 0, 0}}
-        << quint8(1) << false;
+        << false;
     QTest::newRow("no board: nothing to wait for, the time-out shows nothing")
         << QList<Step>{{Step::Begin, 0, 0, 0, 0}, {Step::Timeout, 0, 0, 0}, {Step::Ok, 0, 1, int(O::Ignored)}}
-        << quint8(0) << true;
+        << true;
+    QTest::newRow("one failure told per cycle, however many of its jobs fail")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Fail, 0, 1, 1}, {Step::Tell, 0, 1, 1},
+                       {Step::Fail, 1, 1, 0}, {Step::Tell, 1, 1, 0}, {Step::Timeout, 0, 0, 0}}
+        << false;
+    QTest::newRow("a time-out's failure is told once")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 3}, {Step::Ok, 0, 1, int(O::Counted)}, {Step::Timeout, 0, 0, 1},
+                       {Step::Timeout, 0, 0, 0}, {Step::Tell, 1, 1, 0}}
+        << true;
+    QTest::newRow("an earlier cycle's failure is told apart from the current one's")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Begin, 0, 0, 0, 1}, {Step::Tell, 0, 1, 1},
+                       {Step::Timeout, 0, 0, 1}, {Step::Tell, 0, 2, 0}}
+        << true;
     QTest::newRow("a result without a cycle number counts for none")
         << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Ok, 0, 0, int(O::Ignored)}, {Step::Fail, 0, 0, 0}}
-        << quint8(0) << true;
+        << true;
 }
 
 void TestWindowLogic::cycleScript()
 {
     QFETCH(QList<Step>, steps);
-    QFETCH(quint8, doneAtEnd);
     QFETCH(bool, openAtEnd);
 
     WriteCycleBook book;
@@ -359,13 +373,18 @@ void TestWindowLogic::cycleScript()
             QCOMPARE(int(book.writeFail(cycle)), step.expect);
             break;
         case Step::Timeout:
-            QCOMPARE(int(book.timeoutShowsFailure()), step.expect);
+            QCOMPARE(int(book.timeoutTellsFailure()), step.expect);
+            break;
+        case Step::Tell:
+            QCOMPARE(int(book.tellFailure(cycle)), step.expect);
             break;
         }
         cycles.append(0);
     }
-    QCOMPARE(book.doneMask(), doneAtEnd);
     QCOMPARE(book.isOpen(), openAtEnd);
+    // A failure without a cycle number is always told.
+    QVERIFY(book.tellFailure(0));
+    QVERIFY(book.tellFailure(0));
 }
 
 void TestWindowLogic::heldJobs()
@@ -378,7 +397,6 @@ void TestWindowLogic::heldJobs()
     QVERIFY(!book.request(0, kGlobal, second));
     const quint16 third = book.beginCycle(1);
     QVERIFY(!book.request(0, kKeyMap, third));
-    QCOMPARE(book.heldJobs(0).size(), 2);
     // Side 1 is free meanwhile.
     QVERIFY(book.request(1, kMode, third));
 
@@ -403,17 +421,77 @@ void TestWindowLogic::heldJobs()
 void TestWindowLogic::heldJobKeepsPlaceTakesNewerCycle()
 {
     WriteCycleBook book;
-    QVERIFY(book.request(0, kKeyMap, book.beginCycle(1)));
+    const quint16 first = book.beginCycle(1);
+    QVERIFY(book.request(0, kKeyMap, first));
     const quint16 a = book.beginCycle(1);
     QVERIFY(!book.request(0, kGlobal, a));
-    QVERIFY(!book.request(0, kMode, book.beginCycle(1)));
+    const quint16 b = book.beginCycle(1);
+    QVERIFY(!book.request(0, kMode, b));
     const quint16 c = book.beginCycle(1);
     QVERIFY(!book.request(0, kGlobal, c));
-    const QList<WriteCycleBook::Selection> held = book.heldJobs(0);
-    QCOMPARE(held.size(), 2);
-    QVERIFY(held.at(0).job == kGlobal);
-    QCOMPARE(held.at(0).cycle, c);
-    QVERIFY(held.at(1).job == kMode);
+    QList<WriteCycleBook::Selection> next = book.resultArrived(0, EXEC_WRITE_OK, first);
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.first().job == kGlobal);
+    QCOMPARE(next.first().cycle, c);
+    next = book.resultArrived(0, EXEC_WRITE_OK, c);
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.first().job == kMode);
+    QCOMPARE(next.first().cycle, b);
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, b).isEmpty());
+    QVERIFY(!book.isBusy(0));
+}
+
+void TestWindowLogic::rereadingJobReportsAtItsRead()
+{
+    // The restore confirms, then reads the board back over the record: the
+    // side stays busy, and re-reading, until that read or a failure.
+    for (const quint8 last : {quint8(EXEC_PARAMS_READ), quint8(EXEC_WRITE_FAIL)}) {
+        WriteCycleBook book;
+        const quint16 restore = book.beginCycle(1);
+        QVERIFY(book.request(0, kRestore, restore));
+        QCOMPARE(book.rereadingSides(), quint8(1));
+        const quint16 global = book.beginCycle(1);
+        QVERIFY(!book.request(0, kGlobal, global));
+        if (last == EXEC_PARAMS_READ) {
+            QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, restore).isEmpty());
+            QVERIFY(book.isBusy(0));
+            QCOMPARE(book.rereadingSides(), quint8(1));
+            QVERIFY(book.resultArrived(0, EXEC_PARAMS_READ, global).isEmpty());
+        }
+        const QList<WriteCycleBook::Selection> next = book.resultArrived(0, last, restore);
+        QCOMPARE(next.size(), 1);
+        QVERIFY(next.first().job == kGlobal);
+        QCOMPARE(book.rereadingSides(), quint8(0));
+    }
+
+    // A connect job holds what is asked of its side until its read, but
+    // does not count as re-reading: it may retry for long.
+    {
+        WriteCycleBook book;
+        book.connectStarted(0, &UsbHandleThread::ThreadReconnectUsb);
+        QVERIFY(book.isBusy(0));
+        const quint16 global = book.beginCycle(1);
+        QVERIFY(!book.request(0, kGlobal, global));
+        QCOMPARE(book.rereadingSides(), quint8(0));
+        for (const quint8 code : {quint8(EXEC_RECONNECT_BEGIN), quint8(EXEC_RECONNECT_OPENED), quint8(EXEC_CONNECTED)})
+            QVERIFY(book.resultArrived(0, code, 0).isEmpty());
+        const QList<WriteCycleBook::Selection> next = book.resultArrived(0, EXEC_PARAMS_READ, 0);
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next.first().cycle, global);
+        // Only a connect job is taken so.
+        book.connectStarted(1, kGlobal);
+        QVERIFY(!book.isBusy(1));
+    }
+
+    // A read-all held behind a write counts from its request on.
+    WriteCycleBook book;
+    QVERIFY(book.request(1, kGlobal, book.beginCycle(2)));
+    QCOMPARE(book.rereadingSides(), quint8(0));
+    QVERIFY(!book.request(1, kReadAll, 0));
+    QCOMPARE(book.rereadingSides(), quint8(2));
+    QVERIFY(WriteCycleBook::rereads(kRestore));
+    QVERIFY(WriteCycleBook::rereads(kReadAll));
+    QVERIFY(!WriteCycleBook::rereads(kGlobal));
 }
 
 void TestWindowLogic::directJobsReportWithTheirCodes_data()
@@ -423,7 +501,7 @@ void TestWindowLogic::directJobsReportWithTheirCodes_data()
     QTest::newRow("role write") << 0 << QList<int>{EXEC_ROLE_OK, EXEC_ROLE_FAIL};
     QTest::newRow("read-back") << 1 << QList<int>{EXEC_PARAMS_READ};
     QTest::newRow("firmware") << 2 << QList<int>{EXEC_UPGRADE_OK, EXEC_UPGRADE_FAIL};
-    QTest::newRow("restore") << 3 << QList<int>{EXEC_WRITE_OK, EXEC_WRITE_FAIL};
+    QTest::newRow("restore") << 3 << QList<int>{EXEC_PARAMS_READ, EXEC_WRITE_FAIL};
 }
 
 void TestWindowLogic::directJobsReportWithTheirCodes()
@@ -458,7 +536,7 @@ void TestWindowLogic::runModeNeverHolds()
     QVERIFY(!book.request(0, kRunMode, 0));
     QVERIFY(!book.request(0, kMode, c));
     QVERIFY(WriteCycleBook::neverReports(kRunMode));
-    QVERIFY(WriteCycleBook::neverReports(&UsbHandleThread::ThreadReconnectUsb));
+    QVERIFY(WriteCycleBook::neverReports(&UsbHandleThread::ThreadDisconnectUsb));
     QVERIFY(!WriteCycleBook::neverReports(kMode));
     const QList<WriteCycleBook::Selection> next = book.resultArrived(0, EXEC_WRITE_OK, global);
     QCOMPARE(next.size(), 2);
@@ -483,14 +561,56 @@ void TestWindowLogic::droppedSideLosesHeldJobs()
 {
     WriteCycleBook book;
     QVERIFY(!book.dropSide(0));
-    QVERIFY(book.request(0, kMode, book.beginCycle(1)));
-    QVERIFY(!book.dropSide(0));   // nothing held
-    QVERIFY(!book.isBusy(0));
-    QVERIFY(book.request(0, kMode, book.beginCycle(1)));
-    QVERIFY(!book.request(0, kGlobal, book.beginCycle(1)));
+
+    // The running write is lost: its cycle's failure is told now, once.
+    const quint16 lost = book.beginCycle(1);
+    QVERIFY(book.request(0, kMode, lost));
     QVERIFY(book.dropSide(0));
-    QVERIFY(book.heldJobs(0).isEmpty());
     QVERIFY(!book.isBusy(0));
+    QVERIFY(!book.tellFailure(lost));
+    QVERIFY(!book.timeoutTellsFailure());
+
+    // A write that confirmed loses nothing.
+    const quint16 done = book.beginCycle(1);
+    QVERIFY(book.request(0, kMode, done));
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, done).isEmpty());
+    QVERIFY(!book.dropSide(0));
+
+    // A running write and a held one: one drop tells both cycles.
+    const quint16 running = book.beginCycle(1);
+    QVERIFY(book.request(0, kMode, running));
+    const quint16 held = book.beginCycle(1);
+    QVERIFY(!book.request(0, kGlobal, held));
+    QVERIFY(book.dropSide(0));
+    QVERIFY(!book.tellFailure(running));
+    QVERIFY(!book.tellFailure(held));
+    // Nothing held survives: the side is free, and a result of the old job
+    // hands over nothing.
+    QVERIFY(book.request(0, kKeyMap, book.beginCycle(1)));
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, running).isEmpty());
+    QVERIFY(book.isBusy(0));
+
+    // Told already: a drop of that cycle says nothing more.
+    WriteCycleBook told;
+    const quint16 failed = told.beginCycle(1);
+    QVERIFY(told.request(0, kMode, failed));
+    QVERIFY(told.tellFailure(failed));
+    QVERIFY(!told.dropSide(0));
+
+    // A job selected directly that was held is told as before.
+    WriteCycleBook direct;
+    QVERIFY(direct.request(0, kRole, 0));
+    QVERIFY(!direct.request(0, kReadAll, 0));
+    QVERIFY(direct.dropSide(0));
+
+    // A restore that confirmed, dropped during its read-back.
+    WriteCycleBook restore;
+    const quint16 restored = restore.beginCycle(1);
+    QVERIFY(restore.request(0, kRestore, restored));
+    QVERIFY(restore.resultArrived(0, EXEC_WRITE_OK, restored).isEmpty());
+    QVERIFY(!restore.dropSide(0));
+    QCOMPARE(restore.rereadingSides(), quint8(0));
+
     QVERIFY(!book.dropSide(7));
 }
 

@@ -269,17 +269,22 @@ void TestWindowModeBoxes::senderOutsideFamily()
     QVERIFY(waitConnected());
     const int mode = w->workerOf(0)->run_mod;
     const quint16 before = w->workerOf(0)->modeParam[mode][e_TurntableDeadZone];
-    // A 2P combo's change reaching the 1P slot: nothing stored, the cycle runs.
+    // A 2P combo's change reaching the 1P slot: nothing stored, so nothing
+    // is sent and nothing said saved.
     QObject::disconnect(deadZoneCombo(w, 6 + mode), nullptr, w, nullptr);
     QObject::connect(deadZoneCombo(w, 6 + mode), SIGNAL(currentIndexChanged(int)), w,
                      SLOT(ComboBoxTurntableDeadZone1P_currentIndexChanged(int)));
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
+    const int writes = writesOf(boards[0], CMD_SYNC_GBLOBAL_MODE_PARAM).size();
     deadZoneCombo(w, 6 + mode)->setCurrentIndex(7);
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(worker->modeParam[mode][e_TurntableDeadZone], before);
-    QVERIFY(w->writeCycles().currentCycle() != cycle);
-    QCOMPARE(w->writeCycles().expectedMask(), quint8(3));
+    QVERIFY(!w->writeTimeoutRunning());
+    // A change the 1P column does take is sent, and only that one.
+    deadZoneCombo(w, mode)->setCurrentIndex((deadZoneCombo(w, mode)->currentIndex() + 1) % 10);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    QCOMPARE(writesOf(boards[0], CMD_SYNC_GBLOBAL_MODE_PARAM).size(), writes + 1);
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
 }
 
 void TestWindowModeBoxes::unreadRunModeStoresNothing()

@@ -193,7 +193,7 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     const Levels levels = recordLevels(w->workerOf(0));
 
     if (realDialog) {
@@ -211,7 +211,6 @@ void TestWindowRestore::cancelledRestoreSendsNothing()
     for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
         QCOMPARE(int(recordSelector(worker)), 0);
     QCOMPARE(recordLevels(w->workerOf(0)), levels);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards)
         QVERIFY(restoreSelectors(board).isEmpty());
@@ -308,7 +307,7 @@ void TestWindowRestore::weightAbove100StoresNothing()
     QVERIFY(waitConnected());
     QCOMPARE(weightLevelEdit(w, 4)->text(), QStringLiteral("150"));
     const Levels before[2] = {recordLevels(w->workerOf(0)), recordLevels(w->workerOf(1))};
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
 
     QTest::keyClick(weightLevelEdit(w, 0), Qt::Key_Return);
     QCOMPARE(tips.shown.size(), 1);
@@ -324,7 +323,6 @@ void TestWindowRestore::weightAbove100StoresNothing()
 
     for (int side = 0; side < 2; ++side)
         QCOMPARE(recordLevels(w->workerOf(side)), before[side]);
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
     QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards)
         QVERIFY(writesOf(board, CMD_SYC_TURNTABLE_LEVEL).isEmpty());
@@ -352,7 +350,7 @@ void TestWindowRestore::debugParameter()
     }
 
     // Not one byte: refused, not cut to 44.
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     edit->setText(QStringLiteral("300"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(tips.shown.last().message, QStringLiteral("Invalid parameter"));
@@ -360,7 +358,7 @@ void TestWindowRestore::debugParameter()
         QMutexLocker lock(&worker->ioMutex);
         QCOMPARE(int(worker->extParam[3]), 7);
     }
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     for (const BoardPtr &board : boards)
         QCOMPARE(writesOf(board, CMD_SYNC_EXT_PARAM).size(), 1);
 }

@@ -116,6 +116,7 @@ private slots:
     void answers();
     void rescanInsideTheQuestion();
     void questionWithoutAnAnswer();
+    void lateWindowAsksOnce();
     void bothBoardsOneP();
     void roleChangedSinceTheConnection();
     void incompleteReadIsNotCompared();
@@ -250,6 +251,42 @@ void TestWindowSync::questionWithoutAnAnswer()
         QVERIFY(boards.at(side)->config() == before[side]);
     }
     QVERIFY(askedAgainAfterARescan(boards));
+}
+
+void TestWindowSync::lateWindowAsksOnce()
+{
+    // The window is late: the second board is read before the window has
+    // handled the first one's read. It is compared once its own connection
+    // is handled, so the question is asked once.
+    const QList<BoardPtr> boards = unlikeBoards(0);
+    const BoardConfig before[2] = {boards.at(0)->config(), boards.at(1)->config()};
+    tips.answer = kNoAnswer;
+    HeldDeviceOpen held;
+    TestWindow *w = openWindow();
+    QVERIFY(waitPassesListed(1));
+    bool otherRead = false;
+    QObject hook;
+    for (int side = 0; side < 2; ++side) {
+        connect(w->workerOf(quint8(side)), &UsbHandleThread::SendExecuteResult, &hook,
+                [&, side](quint8 code, quint8, quint32) {
+                    if (code != EXEC_CONNECTED || w->sidesConnected() != (1 << side))
+                        return;
+                    const UsbHandleThread *other = w->workerOf(quint8(1 - side));
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (!(other->isConnected == 1 && other->readAllComplete.load()) && clock.elapsed() < kWaitMs)
+                        QThread::msleep(1);
+                    otherRead = other->isConnected == 1;
+                });
+    }
+    held.release();
+    QVERIFY(waitConnected());
+    QVERIFY(otherRead);
+    QCOMPARE(tips.choices, 1);
+    for (int side = 0; side < 2; ++side) {
+        QCOMPARE(writeRequests(boards.at(side)), 0);
+        QVERIFY(boards.at(side)->config() == before[side]);
+    }
 }
 
 void TestWindowSync::bothBoardsOneP()

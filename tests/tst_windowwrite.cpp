@@ -69,8 +69,8 @@ int writeOks(ResultRecorder &a, ResultRecorder &b)
 
 // User changes that each start a write cycle of one job on every connected
 // board: the hold time box of `mode` toggled (the mode block), a step of
-// the button brightness slider (the global block), the HID resistance
-// option toggled (the key maps).
+// the button brightness slider (the global block), the mouse reversal of
+// the keyboard mode toggled (the key maps).
 void toggleModeBox(TestWindow *w, int mode)
 {
     holdTimeCheck(w, mode)->toggle();
@@ -82,9 +82,10 @@ void stepGlobalSlider(TestWindow *w)
     slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
 }
 
+// A key-map byte stored by number (mode 4), whatever mode the board runs.
 void toggleKeyMapOption(TestWindow *w)
 {
-    byName<QCheckBox>(w, "checkBoxHIDturntableResistance")->toggle();
+    byName<QCheckBox>(w, "checkBoxKeyboardTurntableReserve1p")->toggle();
 }
 
 } // namespace
@@ -100,6 +101,7 @@ private slots:
     void cycleWithoutBoardEndsSilently();
     void heldJobsReachBoardInOrder();
     void stoppedWorkerDropsHeldJobs();
+    void identicalTipNotStacked();
     void incompleteReadTipOnce();
     void unreadRunModeStoresNothing();
 };
@@ -137,7 +139,7 @@ void TestWindowWrite::boxDragRelease()
     }
 
     // Dragging 10 to 40: label and both records follow, nothing is sent.
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
     slider->setSliderDown(true);
     for (int value = 11; value <= 40; ++value) {
         slider->setValue(value);
@@ -145,7 +147,7 @@ void TestWindowWrite::boxDragRelease()
         for (const UsbHandleThread *worker : {w->workerOf(0), w->workerOf(1)})
             QCOMPARE(int(worker->modeParam[kMode][e_TurntablReverseTimeInterval]), value);
     }
-    QCOMPARE(w->writeCycles().currentCycle(), cycle);
+    QVERIFY(!w->writeTimeoutRunning());
     QVERIFY(!w->writeCycles().isOpen());
 
     // Released: the block with 40 and the mask on both boards, then the
@@ -189,6 +191,8 @@ void TestWindowWrite::cycleEndings_data()
     // One side refuses: the failure tip at once; the other side's OK
     // completes nothing.
     QTest::newRow("a refusing board") << "double" << "side 1 refuses" << 1 << kTimingDivisor << QStringList{failed};
+    // One failure tip for the cycle, however many of its boards refuse.
+    QTest::newRow("both boards refusing") << "double" << "both refuse" << 1 << kTimingDivisor << QStringList{failed};
     // The first cycle's confirmations do not complete the second.
     QTest::newRow("a second cycle before the first's OKs")
         << "double" << "slow" << 2 << kTimingDivisor << QStringList{ok};
@@ -226,6 +230,10 @@ void TestWindowWrite::cycleEndings()
     late.delayMs = 400;
     if (fault == QLatin1String("side 1 refuses"))
         onBus.at(1)->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, noReply);
+    if (fault == QLatin1String("both refuse")) {
+        for (const BoardPtr &board : onBus)
+            board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, noReply);
+    }
     if (fault == QLatin1String("slow")) {
         for (const BoardPtr &board : onBus)
             board->setReplyFault(CMD_SYNC_GBLOBAL_MODE_PARAM, slow);
@@ -263,7 +271,7 @@ void TestWindowWrite::cycleEndings()
 void TestWindowWrite::cycleWithoutBoardEndsSilently()
 {
     // The only board goes while the key dialog is open; the key typed then
-    // starts a cycle that waits for no board. Its time-out shows nothing.
+    // reaches no board: no cycle starts and nothing is said.
     const BoardPtr board = addBoard(DEV_SINGLE);
     TestWindow *w = openWindow(kScanDivisor, 50);
     QVERIFY(waitConnected());
@@ -282,17 +290,17 @@ void TestWindowWrite::cycleWithoutBoardEndsSilently()
         framesWhenGone = board->frameLog().size();
         typeKey(dialog, Qt::Key_A, kNativeKeyA);
     });
-    const quint16 cycle = w->writeCycles().currentCycle();
+    QVERIFY(!w->writeTimeoutRunning());
+    const QString editBefore = keyEdit(w, 0, 0)->text();
     bindButton(w, 0, 0)->click();
     QVERIFY(answer.answered);
     QVERIFY(gone);
-    QVERIFY(w->writeCycles().currentCycle() != cycle);
-    QCOMPARE(w->writeCycles().expectedMask(), quint8(0));
-    QVERIFY(w->writeTimeoutRunning());
-
-    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QVERIFY(!w->writeTimeoutRunning());
+    QCOMPARE(keyEdit(w, 0, 0)->text(), editBefore);
+    // The empty pass's overlay ends with its own deadline, silently.
+    QTRY_VERIFY_WITH_TIMEOUT(loadingForm(w)->isHidden(), kWaitMs);
     QCOMPARE(tips.keys(), QStringList());
-    QVERIFY(loadingForm(w)->isHidden());
+    QVERIFY(!w->writeTimeoutRunning());
     QVERIFY(!w->writeCycles().isBusy(0));
     QVERIFY(!w->writeCycles().isBusy(1));
     QCOMPARE(board->frameLog().size(), framesWhenGone);
@@ -321,7 +329,9 @@ void TestWindowWrite::heldJobsReachBoardInOrder()
     brightness->setValue(42);
     QVERIFY(holdTimeSlider(w, mode)->isEnabled());
     holdTimeSlider(w, mode)->setValue(333);
-    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
+    // Both held: nothing of them has reached the board yet.
+    QVERIFY(w->writeCycles().isBusy(0));
+    QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
     QTRY_COMPARE(recorder(0).count(EXEC_WRITE_OK), 3);
@@ -349,20 +359,59 @@ void TestWindowWrite::stoppedWorkerDropsHeldJobs()
     toggleModeBox(w, 0);
     stepGlobalSlider(w);
     toggleKeyMapOption(w);
-    QCOMPARE(w->writeCycles().heldJobs(0).size(), 2);
+    QVERIFY(w->writeCycles().isBusy(0));
+    QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
 
-    // A scan starts: the worker stops, what was held never runs, a failure
-    // tip says so. The interrupted write adds failure tips of its own, as
-    // many as the timing gives, so the count is not fixed; none may claim
-    // success.
+    // A scan starts: the worker stops, what was held never runs, one failure
+    // tip says so. The interrupted write's late failure and the cycle's
+    // time-out add none, and none may claim success.
     const int started = passes->started;
     w->UsbPlugIn(QString());
     QTRY_VERIFY(passes->started > started);
-    QVERIFY(w->writeCycles().heldJobs(0).isEmpty());
-    QTRY_VERIFY(tips.count(TipKey::SetParam_hint1) >= 1);
-    QVERIFY(!tips.keys().contains(TipKey::SetParam_hint));
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) >= 1 && !w->writeTimeoutRunning(), kWaitMs);
+    QVERIFY(waitConnected());
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
     QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
     QVERIFY(writesOf(board, CMD_SYNC_KEY_MAP).isEmpty());
+}
+
+void TestWindowWrite::identicalTipNotStacked()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderButtonBrightness");
+
+    // The first success tip stays open while a second cycle completes, and
+    // then while a third fails: the second one's identical tip is not
+    // stacked on it, the failure tip is.
+    bool secondCompleted = false;
+    int tipsWhileOpen = -1;
+    FlowStepDriver driver;
+    driver.then([&] { return tips.openNow == 1; }, [&] { stepGlobalSlider(w); });
+    driver.then([&] { return recorder(0).count(EXEC_WRITE_OK) == 2 && !w->writeTimeoutRunning(); },
+                [&] {
+                    secondCompleted = !w->writeCycles().isOpen();
+                    ReplyFault noReply;
+                    noReply.noReply = true;
+                    board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, noReply);
+                    stepGlobalSlider(w);
+                });
+    driver.then([&] { return recorder(0).count(EXEC_WRITE_FAIL) == 1 && !w->writeTimeoutRunning(); },
+                [&] { tipsWhileOpen = tips.shown.size(); });
+    tips.holdNextUntil([&] { return driver.done(); });
+    stepGlobalSlider(w);
+    QTRY_VERIFY_WITH_TIMEOUT(driver.done() && tips.openNow == 0, kWaitMs);
+    QVERIFY(secondCompleted);
+    QCOMPARE(tipsWhileOpen, 2);
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint, TipKey::SetParam_hint1}));
+    QCOMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 3);
+
+    // Closed, the same tip shows again for the next cycle.
+    board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, ReplyFault());
+    slider->setValue(42);
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
+    QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), 42);
 }
 
 void TestWindowWrite::incompleteReadTipOnce()

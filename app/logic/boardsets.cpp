@@ -13,7 +13,7 @@ quint8 sidesOf(Set set, const Sides &sides)
         switch (set) {
         case Set::Role0:
         case Set::Role0First:
-            member = s.runRole == 0;
+            member = s.runRole == 0 || s.singleBoard;
             break;
         case Set::Role1:
         case Set::Role1First:
@@ -38,6 +38,17 @@ quint8 runningMode(quint8 mask, int mode, const Sides &sides)
     for (int side = 0; side < kSideCount; ++side) {
         const Side &s = sides[side];
         if ((mask & (1u << side)) && s.runModeRead && s.runMode == mode)
+            kept |= quint8(1u << side);
+    }
+    return kept;
+}
+
+quint8 withRunMode(quint8 mask, const Sides &sides)
+{
+    quint8 kept = 0;
+    for (int side = 0; side < kSideCount; ++side) {
+        const Side &s = sides[side];
+        if ((mask & (1u << side)) && s.runModeRead && s.runMode < kModeCount)
             kept |= quint8(1u << side);
     }
     return kept;

@@ -2,6 +2,8 @@
 
 #include "executeresult.h"
 
+#include <algorithm>
+
 namespace {
 
 using Job = WriteCycleBook::Job;
@@ -13,6 +15,13 @@ bool isWriteJob(Job job)
         || job == &UsbHandleThread::ThreadSetLightBarColor || job == &UsbHandleThread::ThreadSetSleep
         || job == &UsbHandleThread::ThreadSetTurntableLevel || job == &UsbHandleThread::ThreadSetExtParam
         || job == &UsbHandleThread::ThreadSetAllParam || job == &UsbHandleThread::ThreadSetDefault;
+}
+
+// A connect job reads the board last: its record is the board's once the
+// read has reported.
+bool isConnectJob(Job job)
+{
+    return job == &UsbHandleThread::ThreadReconnectUsb || job == &UsbHandleThread::ThreadConnectUsb;
 }
 
 } // namespace
@@ -46,12 +55,20 @@ bool WriteCycleBook::request(quint8 side, Job job, quint16 cycle)
     return false;
 }
 
+void WriteCycleBook::connectStarted(quint8 side, Job job)
+{
+    if (side < kSideCount && isConnectJob(job))
+        makeLast(m_sides[side], {side, job, 0});
+}
+
 QList<WriteCycleBook::Selection> WriteCycleBook::resultArrived(quint8 side, quint8 code, quint16 cycle)
 {
     QList<Selection> selections;
     if (side >= kSideCount)
         return selections;
     SideState &state = m_sides[side];
+    if (state.busy && code == EXEC_WRITE_OK && state.cycle != 0 && cycle == state.cycle)
+        state.writeConfirmed = true;
     if (!state.busy || !reportsLastJob(state, code, cycle))
         return selections;
     state.busy = false;
@@ -68,9 +85,16 @@ bool WriteCycleBook::dropSide(quint8 side)
     if (side >= kSideCount)
         return false;
     SideState &state = m_sides[side];
-    const bool hadHeld = !state.held.isEmpty();
+    bool tell = false;
+    // Every lost cycle is marked told, so no later result tells it again.
+    if (state.busy && state.cycle != 0 && !state.writeConfirmed)
+        tell = tellFailure(state.cycle);
+    for (const Selection &held : qAsConst(state.held)) {
+        const bool told = held.cycle == 0 || tellFailure(held.cycle);
+        tell = tell || told;
+    }
     state = SideState();
-    return hadHeld;
+    return tell;
 }
 
 WriteCycleBook::OkOutcome WriteCycleBook::writeOk(quint8 side, quint16 cycle)
@@ -93,9 +117,20 @@ bool WriteCycleBook::writeFail(quint16 cycle)
     return true;
 }
 
-bool WriteCycleBook::timeoutShowsFailure() const
+bool WriteCycleBook::tellFailure(quint16 cycle)
 {
-    return m_open && m_done != m_expected;
+    if (cycle == 0)
+        return true;
+    if (std::find(m_told.begin(), m_told.end(), cycle) != m_told.end())
+        return false;
+    m_told[size_t(m_toldNext)] = cycle;
+    m_toldNext = (m_toldNext + 1) % kToldKept;
+    return true;
+}
+
+bool WriteCycleBook::timeoutTellsFailure()
+{
+    return m_open && m_done != m_expected && tellFailure(m_cycle);
 }
 
 bool WriteCycleBook::isBusy(quint8 side) const
@@ -103,18 +138,30 @@ bool WriteCycleBook::isBusy(quint8 side) const
     return side < kSideCount && m_sides[side].busy;
 }
 
-QList<WriteCycleBook::Selection> WriteCycleBook::heldJobs(quint8 side) const
+quint8 WriteCycleBook::rereadingSides() const
 {
-    return side < kSideCount ? m_sides[side].held : QList<Selection>();
+    quint8 sides = 0;
+    for (int side = 0; side < kSideCount; ++side) {
+        const SideState &state = m_sides[size_t(side)];
+        bool rereading = state.busy && rereads(state.job);
+        for (const Selection &held : state.held)
+            rereading = rereading || rereads(held.job);
+        if (rereading)
+            sides |= quint8(1u << side);
+    }
+    return sides;
 }
 
 bool WriteCycleBook::reportsWith(Job job, quint8 code)
 {
+    // The restore's confirmation comes before its read-back.
+    if (job == &UsbHandleThread::ThreadSetDefault)
+        return code == EXEC_PARAMS_READ || code == EXEC_WRITE_FAIL;
     if (isWriteJob(job))
         return code == EXEC_WRITE_OK || code == EXEC_WRITE_FAIL;
     if (job == &UsbHandleThread::ThreadSetRunRole)
         return code == EXEC_ROLE_OK || code == EXEC_ROLE_FAIL;
-    if (job == &UsbHandleThread::ThreadReadAllParam)
+    if (job == &UsbHandleThread::ThreadReadAllParam || isConnectJob(job))
         return code == EXEC_PARAMS_READ;
     if (job == &UsbHandleThread::ThreadUpdateFirmware)
         return code == EXEC_UPGRADE_OK || code == EXEC_UPGRADE_FAIL;
@@ -123,10 +170,15 @@ bool WriteCycleBook::reportsWith(Job job, quint8 code)
 
 bool WriteCycleBook::neverReports(Job job)
 {
-    // The run-mode change ends its worker; the connection and idle jobs are
-    // never waited for here.
+    // The run-mode change ends its worker; the idle jobs are never waited for.
     return !isWriteJob(job) && job != &UsbHandleThread::ThreadSetRunRole
-        && job != &UsbHandleThread::ThreadReadAllParam && job != &UsbHandleThread::ThreadUpdateFirmware;
+        && job != &UsbHandleThread::ThreadReadAllParam && job != &UsbHandleThread::ThreadUpdateFirmware
+        && !isConnectJob(job);
+}
+
+bool WriteCycleBook::rereads(Job job)
+{
+    return job == &UsbHandleThread::ThreadSetDefault || job == &UsbHandleThread::ThreadReadAllParam;
 }
 
 bool WriteCycleBook::reportsLastJob(const SideState &state, quint8 code, quint16 cycle) const
@@ -136,7 +188,7 @@ bool WriteCycleBook::reportsLastJob(const SideState &state, quint8 code, quint16
     if (code == EXEC_INPUT_CHANGED)
         return false;
     if (state.cycle != 0)
-        return cycle == state.cycle;
+        return cycle == state.cycle && (!rereads(state.job) || reportsWith(state.job, code));
     return reportsWith(state.job, code);
 }
 
@@ -145,4 +197,5 @@ void WriteCycleBook::makeLast(SideState &state, const Selection &selection)
     state.job = selection.job;
     state.cycle = selection.cycle;
     state.busy = !neverReports(selection.job);
+    state.writeConfirmed = false;
 }

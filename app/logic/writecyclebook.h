@@ -8,17 +8,20 @@
 #include <array>
 
 // The write cycle's bookkeeping, without widgets or workers: the cycle
-// number, which sides the current cycle waits for and which confirmed, and
-// per side the job last handed to its worker with the jobs held back until
-// that one has reported.
+// number, which sides the current cycle waits for and which confirmed, the
+// cycles whose failure was told, and per side the job last handed to its
+// worker with the jobs held back until that one has reported.
 //
 // Why jobs are held: a worker keeps one pending job, so a job selected
 // before the previous one started would replace it, and a change shown as
-// saved would never reach the board. A job counts as reported when a result
-// of it arrives: for a numbered job (cycle not 0) any result carrying its
+// saved would never reach the board. A job counts as reported at its last
+// result: for a numbered job (cycle not 0) the first result carrying its
 // cycle, for a job selected directly (cycle 0) one of its own result codes.
-// ThreadSetRunMode reports nothing and ends its worker, so it counts as
-// reported once selected; so do the connection and idle jobs.
+// A job that reads the board's whole configuration back over the record
+// (the restore, the read-all) reports only with that read or its failure,
+// and a connect job with its read (EXEC_PARAMS_READ): a job asked for
+// meanwhile runs after it. ThreadSetRunMode reports nothing and ends its
+// worker, so it counts as reported once selected; so do the idle jobs.
 class WriteCycleBook
 {
 public:
@@ -42,13 +45,19 @@ public:
     // record as it stands when it runs.
     bool request(quint8 side, Job job, quint16 cycle);
 
+    // The worker of `side` was given the connect job `job` directly: it is
+    // the side's last job from now on, whatever it was before.
+    void connectStarted(quint8 side, Job job);
+
     // A result of `side` (`cycle` from its ticket). When it reports the
     // side's last job, held jobs are returned in order for selection, up to
     // and including the first that will report.
     QList<Selection> resultArrived(quint8 side, quint8 code, quint16 cycle);
 
     // The worker of `side` stopped: its last job will not report and its
-    // held jobs are dropped. True when jobs were held.
+    // held jobs are dropped. True when a failure is to be told for them: a
+    // write not confirmed was lost from a cycle told no failure yet (which
+    // counts as told now), or a job selected directly was held.
     bool dropSide(quint8 side);
 
     enum class OkOutcome { Ignored, Counted, Completed };
@@ -57,26 +66,35 @@ public:
     OkOutcome writeOk(quint8 side, quint16 cycle);
     // An EXEC_WRITE_FAIL: true when it ended the current cycle.
     bool writeFail(quint16 cycle);
-    // The time-out: true when the open cycle still waits for a side. The
-    // cycle stays open, so a late confirmation still completes it.
-    bool timeoutShowsFailure() const;
+    // True the first time it is asked for `cycle`: one failure tip per
+    // cycle, however many of its jobs fail. A failure without a cycle
+    // number (0) is always told.
+    bool tellFailure(quint16 cycle);
+    // The time-out: true when the open cycle still waits for a side and no
+    // failure of it was told (it is told now). The cycle stays open, so a
+    // late confirmation still completes it.
+    bool timeoutTellsFailure();
 
-    quint16 currentCycle() const { return m_cycle; }
     quint8 expectedMask() const { return m_expected; }
-    quint8 doneMask() const { return m_done; }
     bool isOpen() const { return m_open; }
     bool isBusy(quint8 side) const;
-    QList<Selection> heldJobs(quint8 side) const;
+    // The sides whose last job, or a job held for them, reads the board's
+    // whole configuration back over the record (rereads), until its last
+    // result. A connect job is not counted: it may retry for long.
+    quint8 rereadingSides() const;
 
     // The job reports with `code` (for a job selected directly).
     static bool reportsWith(Job job, quint8 code);
     // The job never reports, so its worker is free once it is selected.
     static bool neverReports(Job job);
+    // The job ends by reading the board's whole configuration again.
+    static bool rereads(Job job);
 
 private:
     struct SideState
     {
         bool busy = false;
+        bool writeConfirmed = false;   // the last job's EXEC_WRITE_OK arrived
         Job job = nullptr;
         quint16 cycle = 0;
         QList<Selection> held;
@@ -85,9 +103,14 @@ private:
     bool reportsLastJob(const SideState &state, quint8 code, quint16 cycle) const;
     void makeLast(SideState &state, const Selection &selection);
 
+    // Enough for the cycles a stopped worker or a late result can still name.
+    static constexpr int kToldKept = 16;
+
     quint16 m_cycle = 0;
     quint8 m_expected = 0;
     quint8 m_done = 0;
     bool m_open = false;
     std::array<SideState, kSideCount> m_sides{};
+    std::array<quint16, kToldKept> m_told{};
+    int m_toldNext = 0;
 };
