@@ -222,7 +222,7 @@ bool LanguagePack::SaveDocument()
     const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
     QString reason;
     if (!languageFile.write(bytes, &reason)) {
-        qWarning() << "Failed to open file for writing:" << languageFile.path();
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
         return false;
     }
     return true;
@@ -257,7 +257,7 @@ void LanguagePack::AddMissingDefault()
         return;
     }
     if (!languageFile.write(bytes, &reason))
-        qWarning() << "Failed to open file for writing:" << languageFile.path();
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
 }
 
 void LanguagePack::LoadAllLanguages()
