@@ -23,6 +23,22 @@ const uint8_t kSbox[256] = {
     0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
+struct InverseSbox
+{
+    uint8_t table[256];
+    InverseSbox()
+    {
+        for (int i = 0; i < 256; ++i)
+            table[kSbox[i]] = static_cast<uint8_t>(i);
+    }
+};
+// Built once, on first use, for every object.
+const uint8_t *invSbox()
+{
+    static const InverseSbox inverse;
+    return inverse.table;
+}
+
 const uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
 inline uint8_t xtime(uint8_t x)
@@ -102,9 +118,6 @@ void mixColumns(State s, bool inverse)
 
 AES::AES(const uint8_t *key)
 {
-    std::memcpy(sbox, kSbox, sizeof sbox);
-    for (int i = 0; i < 256; ++i)
-        invSbox[kSbox[i]] = static_cast<uint8_t>(i);
     ExpandKey(key);
 }
 
@@ -120,10 +133,10 @@ void AES::ExpandKey(const uint8_t *key)
         uint8_t t[4] = {w[i - 1][0], w[i - 1][1], w[i - 1][2], w[i - 1][3]};
         if (i % 4 == 0) {
             const uint8_t first = t[0];
-            t[0] = static_cast<uint8_t>(sbox[t[1]] ^ kRcon[i / 4 - 1]);
-            t[1] = sbox[t[2]];
-            t[2] = sbox[t[3]];
-            t[3] = sbox[first];
+            t[0] = static_cast<uint8_t>(kSbox[t[1]] ^ kRcon[i / 4 - 1]);
+            t[1] = kSbox[t[2]];
+            t[2] = kSbox[t[3]];
+            t[3] = kSbox[first];
         }
         for (int j = 0; j < 4; ++j)
             w[i][j] = static_cast<uint8_t>(w[i - 4][j] ^ t[j]);
@@ -141,7 +154,7 @@ void AES::EncryptBlock(uint8_t *block)
     load(s, block);
     addRoundKey(s, roundKeys[0]);
     for (int round = 1; round <= 10; ++round) {
-        subBytes(s, sbox);
+        subBytes(s, kSbox);
         shiftRows(s, false);
         if (round != 10)
             mixColumns(s, false);
@@ -157,7 +170,7 @@ void AES::DecryptBlock(uint8_t *block)
     addRoundKey(s, roundKeys[10]);
     for (int round = 9; round >= 0; --round) {
         shiftRows(s, true);
-        subBytes(s, invSbox);
+        subBytes(s, invSbox());
         addRoundKey(s, roundKeys[round]);
         if (round != 0)
             mixColumns(s, true);

@@ -52,7 +52,7 @@ bool UsbHandleThread::SendCommand(uint8_t command, const uint8_t *payload, uint8
         return false;
     const bool plain = isPlainCommand(command);
     if (!plain)
-        AES(sessionKey).Encrypt(frame, kFrameSize);
+        m_sessionCipher.Encrypt(frame, kFrameSize);
 
     // A running transfer holds the gate for all of its exchanges already.
     if (m_transferHoldsGate)
@@ -79,7 +79,7 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, bool plain,
         if (!received)
             continue;
         if (!plain)
-            AES(sessionKey).Decrypt(frame, kFrameSize);
+            m_sessionCipher.Decrypt(frame, kFrameSize);
         if (!replyMatches(frame, command)) {
             qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command);
             continue;

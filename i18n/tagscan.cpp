@@ -188,9 +188,11 @@ Result scan(const QByteArray &bytes, int attributeLimit, qint64 pairLimit, qint6
             }
             if (!tag.next)
                 return result;
-            if (!tag.closing && depth == 0 && result.rootTagEnd < 0 && isRootName(tag))
+            // tinyxml2 reads "</name .../>" as an empty element, not an end tag.
+            const bool endTag = tag.closing && !tag.selfClosing;
+            if (!endTag && depth == 0 && result.rootTagEnd < 0 && isRootName(tag))
                 result.rootTagEnd = int(tag.tagEnd - begin);
-            if (tag.closing)
+            if (endTag)
                 --depth;
             else if (!tag.selfClosing)
                 ++depth;

@@ -266,6 +266,11 @@ void TestLanguagePack::missingDefaultInsertedInPlace_data()
     QTest::newRow("decoys before the root")
         << decoys + "<language note=\"a>b/>\">" + types
         << decoys + "<language note=\"a>b/>\"" + insert + ">" + types << 1;
+    // tinyxml2 reads an end tag closed by "/>" as an empty element.
+    QTest::newRow("root written as a closed end tag")
+        << QByteArray("</language/>") << QByteArray("</language default=\"English\"/>") << 0;
+    QTest::newRow("closed end tag inside the root")
+        << "<language><x/></x/>" + types << "<language" + insert + "><x/></x/>" + types << 1;
     QTest::newRow("nested language in an earlier element")
         << "<other><language/></other>\n<language>" + types
         << "<other><language/></other>\n<language" + insert + ">" + types << 1;
