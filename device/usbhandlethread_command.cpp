@@ -67,15 +67,19 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, bool plain,
     // What the handle holds now answers someone else's request (a scan's
     // handshake, or an exchange that gave up on its reply).
     hidIo.DiscardInput();
-    if (!hidIo.Write(frame, kReportSize))
+    if (!hidIo.Write(frame, kReportSize)) {
+        deviceFailed.store(true, std::memory_order_release);
         return false;
+    }
 
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         std::memset(frame, 0, kReportSize);
         int32_t count = 0;
         const bool received = hidIo.Read(frame, kReportSize, &count, kReadTimeoutMs);
-        if (count < 0)
+        if (count < 0) {
+            deviceFailed.store(true, std::memory_order_release);
             return false;
+        }
         if (!received)
             continue;
         if (!plain)

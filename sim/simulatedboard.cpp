@@ -328,7 +328,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
     logged.at = std::chrono::steady_clock::now();
     m_frameLog.append(logged);
 
-    if (m_faults.disconnectAfterFrame == frameNumber) {
+    if (m_faults.disconnectAfterFrame == frameNumber || (m_faults.disconnectOnCommand >= 0 && f[1] == m_faults.disconnectOnCommand)) {
         outcome.disconnect = true;
         return outcome;
     }
