@@ -99,17 +99,45 @@ void shiftRows(State s, bool inverse)
     }
 }
 
-void mixColumns(State s, bool inverse)
+// Products by the MixColumns factors, built once: multiplying bit by bit
+// for every byte of every round took most of a frame's time.
+struct Products
 {
-    const uint8_t m[4] = {inverse ? uint8_t(0x0e) : uint8_t(0x02), inverse ? uint8_t(0x0b) : uint8_t(0x03),
-                          inverse ? uint8_t(0x0d) : uint8_t(0x01), inverse ? uint8_t(0x09) : uint8_t(0x01)};
+    uint8_t by2[256], by3[256], by9[256], by11[256], by13[256], by14[256];
+    Products()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const auto x = static_cast<uint8_t>(i);
+            by2[i] = gmul(x, 2);
+            by3[i] = gmul(x, 3);
+            by9[i] = gmul(x, 9);
+            by11[i] = gmul(x, 11);
+            by13[i] = gmul(x, 13);
+            by14[i] = gmul(x, 14);
+        }
+    }
+};
+
+const Products &products()
+{
+    static const Products table;
+    return table;
+}
+
+void mixColumns(State s, bool inverse, const Products &p)
+{
     for (int c = 0; c < 4; ++c) {
-        uint8_t col[4];
-        for (int r = 0; r < 4; ++r)
-            col[r] = s[r][c];
-        for (int r = 0; r < 4; ++r) {
-            s[r][c] = static_cast<uint8_t>(gmul(col[r], m[0]) ^ gmul(col[(r + 1) % 4], m[1])
-                                           ^ gmul(col[(r + 2) % 4], m[2]) ^ gmul(col[(r + 3) % 4], m[3]));
+        const uint8_t a0 = s[0][c], a1 = s[1][c], a2 = s[2][c], a3 = s[3][c];
+        if (!inverse) {
+            s[0][c] = uint8_t(p.by2[a0] ^ p.by3[a1] ^ a2 ^ a3);
+            s[1][c] = uint8_t(a0 ^ p.by2[a1] ^ p.by3[a2] ^ a3);
+            s[2][c] = uint8_t(a0 ^ a1 ^ p.by2[a2] ^ p.by3[a3]);
+            s[3][c] = uint8_t(p.by3[a0] ^ a1 ^ a2 ^ p.by2[a3]);
+        } else {
+            s[0][c] = uint8_t(p.by14[a0] ^ p.by11[a1] ^ p.by13[a2] ^ p.by9[a3]);
+            s[1][c] = uint8_t(p.by9[a0] ^ p.by14[a1] ^ p.by11[a2] ^ p.by13[a3]);
+            s[2][c] = uint8_t(p.by13[a0] ^ p.by9[a1] ^ p.by14[a2] ^ p.by11[a3]);
+            s[3][c] = uint8_t(p.by11[a0] ^ p.by13[a1] ^ p.by9[a2] ^ p.by14[a3]);
         }
     }
 }
@@ -150,6 +178,7 @@ void AES::ExpandKey(const uint8_t *key)
 
 void AES::EncryptBlock(uint8_t *block)
 {
+    const Products &p = products();
     State s;
     load(s, block);
     addRoundKey(s, roundKeys[0]);
@@ -157,7 +186,7 @@ void AES::EncryptBlock(uint8_t *block)
         subBytes(s, kSbox);
         shiftRows(s, false);
         if (round != 10)
-            mixColumns(s, false);
+            mixColumns(s, false, p);
         addRoundKey(s, roundKeys[round]);
     }
     store(s, block);
@@ -165,15 +194,17 @@ void AES::EncryptBlock(uint8_t *block)
 
 void AES::DecryptBlock(uint8_t *block)
 {
+    const Products &p = products();
+    const uint8_t *inverse = invSbox();
     State s;
     load(s, block);
     addRoundKey(s, roundKeys[10]);
     for (int round = 9; round >= 0; --round) {
         shiftRows(s, true);
-        subBytes(s, invSbox());
+        subBytes(s, inverse);
         addRoundKey(s, roundKeys[round]);
         if (round != 0)
-            mixColumns(s, true);
+            mixColumns(s, true, p);
     }
     store(s, block);
 }
