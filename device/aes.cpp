@@ -58,45 +58,23 @@ uint8_t gmul(uint8_t a, uint8_t b)
     return p;
 }
 
-using State = uint8_t[4][4];  // [row][column]
-
-void load(State s, const uint8_t *in)
+// Byte r + 4c of the state is row r of column c, as in the block itself.
+void addRoundKey(uint8_t *s, const uint8_t key[4][4])
 {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            s[r][c] = in[r + 4 * c];
+            s[r + 4 * c] ^= key[r][c];
 }
 
-void store(const State s, uint8_t *out)
+// SubBytes and ShiftRows in one pass: row r moves r places to the left
+// (encrypting) or right (decrypting).
+void substituteAndShift(uint8_t *s, const uint8_t *box, bool inverse)
 {
+    uint8_t t[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out[r + 4 * c] = s[r][c];
-}
-
-void addRoundKey(State s, const uint8_t key[4][4])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            s[r][c] ^= key[r][c];
-}
-
-void subBytes(State s, const uint8_t *box)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            s[r][c] = box[s[r][c]];
-}
-
-// Row r moves r places to the left (encrypting) or right (decrypting).
-void shiftRows(State s, bool inverse)
-{
-    for (int r = 1; r < 4; ++r) {
-        uint8_t row[4];
-        for (int c = 0; c < 4; ++c)
-            row[c] = s[r][inverse ? (c + 4 - r) % 4 : (c + r) % 4];
-        std::memcpy(s[r], row, 4);
-    }
+            t[r + 4 * c] = box[s[r + 4 * ((inverse ? c + 4 - r : c + r) & 3)]];
+    std::memcpy(s, t, sizeof t);
 }
 
 // Products by the MixColumns factors, built once: multiplying bit by bit
@@ -124,20 +102,20 @@ const Products &products()
     return table;
 }
 
-void mixColumns(State s, bool inverse, const Products &p)
+void mixColumns(uint8_t *s, bool inverse, const Products &p)
 {
-    for (int c = 0; c < 4; ++c) {
-        const uint8_t a0 = s[0][c], a1 = s[1][c], a2 = s[2][c], a3 = s[3][c];
+    for (uint8_t *col = s; col < s + 16; col += 4) {
+        const uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
         if (!inverse) {
-            s[0][c] = uint8_t(p.by2[a0] ^ p.by3[a1] ^ a2 ^ a3);
-            s[1][c] = uint8_t(a0 ^ p.by2[a1] ^ p.by3[a2] ^ a3);
-            s[2][c] = uint8_t(a0 ^ a1 ^ p.by2[a2] ^ p.by3[a3]);
-            s[3][c] = uint8_t(p.by3[a0] ^ a1 ^ a2 ^ p.by2[a3]);
+            col[0] = uint8_t(p.by2[a0] ^ p.by3[a1] ^ a2 ^ a3);
+            col[1] = uint8_t(a0 ^ p.by2[a1] ^ p.by3[a2] ^ a3);
+            col[2] = uint8_t(a0 ^ a1 ^ p.by2[a2] ^ p.by3[a3]);
+            col[3] = uint8_t(p.by3[a0] ^ a1 ^ a2 ^ p.by2[a3]);
         } else {
-            s[0][c] = uint8_t(p.by14[a0] ^ p.by11[a1] ^ p.by13[a2] ^ p.by9[a3]);
-            s[1][c] = uint8_t(p.by9[a0] ^ p.by14[a1] ^ p.by11[a2] ^ p.by13[a3]);
-            s[2][c] = uint8_t(p.by13[a0] ^ p.by9[a1] ^ p.by14[a2] ^ p.by11[a3]);
-            s[3][c] = uint8_t(p.by11[a0] ^ p.by13[a1] ^ p.by9[a2] ^ p.by14[a3]);
+            col[0] = uint8_t(p.by14[a0] ^ p.by11[a1] ^ p.by13[a2] ^ p.by9[a3]);
+            col[1] = uint8_t(p.by9[a0] ^ p.by14[a1] ^ p.by11[a2] ^ p.by13[a3]);
+            col[2] = uint8_t(p.by13[a0] ^ p.by9[a1] ^ p.by14[a2] ^ p.by11[a3]);
+            col[3] = uint8_t(p.by11[a0] ^ p.by13[a1] ^ p.by9[a2] ^ p.by14[a3]);
         }
     }
 }
@@ -179,34 +157,26 @@ void AES::ExpandKey(const uint8_t *key)
 void AES::EncryptBlock(uint8_t *block)
 {
     const Products &p = products();
-    State s;
-    load(s, block);
-    addRoundKey(s, roundKeys[0]);
+    addRoundKey(block, roundKeys[0]);
     for (int round = 1; round <= 10; ++round) {
-        subBytes(s, kSbox);
-        shiftRows(s, false);
+        substituteAndShift(block, kSbox, false);
         if (round != 10)
-            mixColumns(s, false, p);
-        addRoundKey(s, roundKeys[round]);
+            mixColumns(block, false, p);
+        addRoundKey(block, roundKeys[round]);
     }
-    store(s, block);
 }
 
 void AES::DecryptBlock(uint8_t *block)
 {
     const Products &p = products();
     const uint8_t *inverse = invSbox();
-    State s;
-    load(s, block);
-    addRoundKey(s, roundKeys[10]);
+    addRoundKey(block, roundKeys[10]);
     for (int round = 9; round >= 0; --round) {
-        shiftRows(s, true);
-        subBytes(s, inverse);
-        addRoundKey(s, roundKeys[round]);
+        substituteAndShift(block, inverse, true);
+        addRoundKey(block, roundKeys[round]);
         if (round != 0)
-            mixColumns(s, true, p);
+            mixColumns(block, true, p);
     }
-    store(s, block);
 }
 
 uint8_t *AES::Encrypt(uint8_t *buffer, int32_t length)
