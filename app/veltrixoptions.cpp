@@ -110,6 +110,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     setupWeightLevelEdits();
     focusEach(findChildren<QPushButton *>());
     setupKeyFamilies();
+    setupIndicatorPainting();
 
     fillLanguageSelector();
     focusEach(findChildren<QPushButton *>());
