@@ -733,6 +733,7 @@ private:
     void setupModeFamilies();
     void setupWeightLevelEdits();
     void setupKeyFamilies();
+    void setupIndicatorPainting();
     void fillLanguageSelector();
     // The live-input plan's widget side and its record side.
     void applyLiveInputPlan(const LiveInputView::Plan &plan);
