@@ -38,7 +38,8 @@
 // - `passes` counts the scan passes the window has handled;
 // - HeldDeviceOpen keeps every worker from opening a board while it lives
 //   (a worker's try then ends and is retried), so a test can act between a
-//   pass's list and the connection.
+//   pass's list and the connection; HeldExchange keeps a pass from
+//   enumerating, so a test can act between a pass's start and its list.
 // The window is destroyed in cleanup, before the bus is cleared.
 
 #include "mainwindowtestsupport.h"
@@ -48,6 +49,7 @@
 #include "commandframe.h"
 #include "deviceopenmutex.h"
 #include "elaapplication.h"
+#include "exchangegate.h"
 #include "executeresult.h"
 #include "rolestep.h"
 #include "tipkeys.h"
@@ -180,6 +182,25 @@ private:
     bool m_held = true;
 };
 
+// Holds one exchange of the gate while it lives, so no scan pass enumerates
+// meanwhile (the workers' exchanges still run beside it).
+class HeldExchange
+{
+public:
+    HeldExchange() : m_held(ExchangeGate::instance().tryEnterExchange(30000)) {}
+    ~HeldExchange() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_held)
+            ExchangeGate::instance().leaveExchange();
+        m_held = false;
+    }
+
+private:
+    bool m_held;
+};
+
 // Runs each step's action once its condition holds, in order, from a timer
 // that also fires inside nested event loops: a flow that runs inside a
 // click's slot (the role procedure) is driven from there. A flow still
@@ -225,9 +246,18 @@ inline bool rolePromptShown(const VELTRIXoptions *w, int role)
 class PassCounter : public QObject
 {
 public:
+    // The window starts its first pass in its constructor, so that pass's
+    // start signal may be emitted before this connects: it is counted here.
+    // No other pass starts before the first list is handled (queued signals
+    // of one thread arrive in order), so a start that arrives while nothing
+    // is listed is that first one.
     void watch(const UsbmonitorThread *scan)
     {
-        connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] { ++started; });
+        started = 1;
+        connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] {
+            if (listed > 0)
+                ++started;
+        });
         connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] { ++listed; });
     }
     int started = 0;
@@ -336,6 +366,9 @@ protected:
     // --- the window --------------------------------------------------------------------
     TestWindow *openWindow(int scanDivisor = kScanDivisor, int timingDivisor = kTimingDivisor)
     {
+        // The first pass, started by the constructor, enumerates only once
+        // the counter below watches it, so its list is never missed.
+        HeldExchange held;
         ScanTiming::setInitialDivisor(scanDivisor);
         m_window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
         ScanTiming::setInitialDivisor(1);
@@ -348,6 +381,7 @@ protected:
         }
         passes = std::make_unique<PassCounter>();
         passes->watch(m_window->scanThread());
+        held.release();
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("ConnectedWindowTest: the window was not exposed");
@@ -373,12 +407,13 @@ protected:
             [w] { return w->sidesStarted() && (w->sidesRefreshed() & w->sidesStarted()) == w->sidesStarted(); },
             timeoutMs);
     }
-    // `count` more passes have been listed than `before`, and the scan thread is idle.
+    // At least `atLeast` passes have been listed, and the window has handled
+    // the end of the last one (it has queued no follow-up).
     bool waitPassesListed(int atLeast, int timeoutMs = kWaitMs)
     {
         TestWindow *w = m_window.get();
         PassCounter *p = passes.get();
-        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanThread()->isRunning(); },
+        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanPassRunning(); },
                                timeoutMs);
     }
     // Opens the window and takes its look right after it handled the

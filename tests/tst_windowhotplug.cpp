@@ -6,6 +6,7 @@
 #include "connectedwindowfixture.h"
 
 #include "devicelayout.h"
+#include "usbhotplugdelete.h"
 #include "ui_veltrixoptions.h"
 
 #include <QComboBox>
@@ -55,6 +56,8 @@ private slots:
     void unplugInTailQueuesOneFollowUp();
     void twoEventsInTailOneFollowUp();
     void eventInSettleWaitNeedsNone();
+    void eventBeforeTheEndIsHandledQueuesOne();
+    void emptyListStopsAPickedWorker();
     void arrivalConnects();
     void staleResultsAfterStop();
     void tipHeldAcrossHotPlugPass();
@@ -124,7 +127,7 @@ void TestWindowHotPlug::twoEventsInTailOneFollowUp()
     QVERIFY(ends.of(2)->followUpStarted);
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
-    QVERIFY(!w->scanThread()->isRunning());
+    QVERIFY(!w->scanPassRunning());
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
     QVERIFY(!ends.of(3)->followUpStarted);
     QCOMPARE(passes->started, 3);
@@ -149,6 +152,77 @@ void TestWindowHotPlug::eventInSettleWaitNeedsNone()
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
     QVERIFY(!ends.of(2)->followUpStarted);
     QCOMPARE(passes->started, 2);
+}
+
+void TestWindowHotPlug::eventBeforeTheEndIsHandledQueuesOne()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow(2);
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+
+    // The GUI thread handles no event until the pass has ended, so its
+    // list and its end wait in the queue when the board leaves.
+    PassEnds ends(w->scanThread(), passes.get());
+    w->UsbPlugIn(QString());
+    QElapsedTimer clock;
+    clock.start();
+    while (!w->scanThread()->isFinished() && clock.elapsed() < kWaitMs)
+        QThread::msleep(5);
+    QVERIFY(w->scanThread()->isFinished());
+    SimulatedBus::instance().unplug(board);
+    w->UsbPlugOut(QString());
+    // Queued behind that end, not started beside it.
+    QVERIFY(!w->scanThread()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
+    QVERIFY(ends.of(2)->followUpStarted);
+    QVERIFY(waitPassesListed(3));
+    QCOMPARE(passes->started, 3);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
+    QVERIFY(!ends.of(3)->followUpStarted);
+    QCOMPARE(passes->started, 3);
+}
+
+void TestWindowHotPlug::emptyListStopsAPickedWorker()
+{
+    const BoardPtr first = addBoard(DEV_SINGLE);
+    const BoardPtr second = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
+    QCOMPARE(selector->count(), 2);
+
+    // The next pass is held before it enumerates; meanwhile the user picks
+    // the other board of the old list, and both boards leave.
+    HeldExchange held;
+    QVERIFY(held.held());
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
+    QVERIFY(!w->workerOf(0)->isRunning());
+    selector->setCurrentIndex(1 - selector->currentIndex());
+    QVERIFY(w->workerOf(0)->isRunning());
+    // Both removals are handled before the pass enumerates, so it needs no
+    // follow-up: its own empty list is the last.
+    int removals = 0;
+    QObject context;
+    connect(w->findChild<UsbHotPlugDelete *>(), &UsbHotPlugDelete::deviceOut, &context, [&] { ++removals; });
+    SimulatedBus::instance().unplug(first);
+    SimulatedBus::instance().unplug(second);
+    QTRY_COMPARE_WITH_TIMEOUT(removals, 2, kWaitMs);
+    QCOMPARE(passes->listed, 1);
+    held.release();
+
+    QVERIFY(waitPassesListed(2));
+    QCOMPARE(passes->started, 2);
+    QCOMPARE(selector->count(), 0);
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
+    QCOMPARE(w->workerOf(0)->isConnected.load(), uint8_t(0));
+    // Nothing started is left to fail: the scan's deadline ends quietly.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
+    QCOMPARE(tips.keys(), QStringList());
 }
 
 void TestWindowHotPlug::arrivalConnects()
@@ -231,7 +305,7 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
             unplugged = true;
             SimulatedBus::instance().unplug(board);
         }
-        return passes->listed >= 2 && !w->scanThread()->isRunning();
+        return passes->listed >= 2 && !w->scanPassRunning();
     });
     held.release();
     QTRY_VERIFY_WITH_TIMEOUT(unplugged && tips.openNow == 0, kWaitMs);
