@@ -39,7 +39,8 @@
 // - HeldDeviceOpen keeps every worker from opening a board while it lives
 //   (a worker's try then ends and is retried), so a test can act between a
 //   pass's list and the connection; HeldExchange keeps a pass from
-//   enumerating, so a test can act between a pass's start and its list.
+//   enumerating, so a test can act between a pass's start and its list;
+//   HeldPassTail acts between a pass's list and its end.
 // The window is destroyed in cleanup, before the bus is cleared.
 
 #include "mainwindowtestsupport.h"
@@ -64,10 +65,12 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -182,23 +185,73 @@ private:
     bool m_held = true;
 };
 
-// Holds one exchange of the gate while it lives, so no scan pass enumerates
-// meanwhile (the workers' exchanges still run beside it).
+// Holds the exchange gate while it lives, so no scan pass enumerates
+// meanwhile. As one exchange, the workers' exchanges wait behind a pass
+// that waits to enumerate; as a transfer, they go on, and the pass waits
+// for its end and then settles as after an upgrade.
 class HeldExchange
 {
 public:
-    HeldExchange() : m_held(ExchangeGate::instance().tryEnterExchange(30000)) {}
+    enum Kind { Exchange, Transfer };
+    explicit HeldExchange(Kind kind = Exchange)
+        : m_kind(kind)
+        , m_held(kind == Transfer ? ExchangeGate::instance().tryBeginTransfer(30000)
+                                  : ExchangeGate::instance().tryEnterExchange(30000))
+    {
+    }
     ~HeldExchange() { release(); }
     bool held() const { return m_held; }
     void release()
     {
-        if (m_held)
+        if (m_held && m_kind == Transfer)
+            ExchangeGate::instance().endTransfer();
+        else if (m_held)
             ExchangeGate::instance().leaveExchange();
         m_held = false;
     }
 
 private:
+    Kind m_kind;
     bool m_held;
+};
+
+// Holds the scan thread right after its next pass published its list,
+// before the pass's tail, until the GUI thread has handled that list and
+// run `atList`: what `atList` does lands after the enumeration and before
+// the pass's end (and the window's handling of it).
+class HeldPassTail : public QObject
+{
+public:
+    static constexpr int kHoldLimitMs = 30000;
+
+    HeldPassTail(const UsbmonitorThread *scan, std::function<void()> atList)
+        : m_atList(std::move(atList))
+    {
+        // Queued first: the thread waits in the slot below, after this is posted.
+        connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] {
+            if (m_done)
+                return;
+            m_done = true;
+            m_atList();
+            m_released.release();
+        });
+        connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] {
+            if (m_armed.exchange(false))
+                m_released.tryAcquire(1, kHoldLimitMs);
+        }, Qt::DirectConnection);
+    }
+    ~HeldPassTail() override
+    {
+        if (!m_done)
+            m_released.release();
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void()> m_atList;
+    std::atomic<bool> m_armed{true};
+    QSemaphore m_released;
+    bool m_done = false;
 };
 
 // Runs each step's action once its condition holds, in order, from a timer

@@ -93,9 +93,15 @@ void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
     // The next pass has listed the board and waits in its tail when the
     // board leaves.
     PassEnds ends(w->scanThread(), passes.get());
+    bool markerAtUnplug = false;
+    HeldPassTail tail(w->scanThread(), [&] {
+        markerAtUnplug = w->scanThread()->enumerationBegan();
+        SimulatedBus::instance().unplug(board);
+    });
     w->UsbPlugIn(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
-    SimulatedBus::instance().unplug(board);
+    QTRY_VERIFY_WITH_TIMEOUT(tail.done(), kWaitMs);
+    QCOMPARE(passes->listed, 2);
+    QVERIFY(markerAtUnplug);
     // Queued, it starts when that pass ends, and lists nothing.
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
     QVERIFY(ends.of(2)->followUpStarted);
@@ -117,10 +123,13 @@ void TestWindowHotPlug::twoEventsInTailOneFollowUp()
     QVERIFY(waitPassesListed(1));
 
     PassEnds ends(w->scanThread(), passes.get());
+    HeldPassTail tail(w->scanThread(), [w] {
+        w->UsbPlugOut(QString());
+        w->UsbPlugIn(QString());
+    });
     w->UsbPlugIn(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
-    w->UsbPlugOut(QString());
-    w->UsbPlugIn(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(tail.done(), kWaitMs);
+    QCOMPARE(passes->listed, 2);
     // Neither starts a pass while this one runs; its end starts one.
     QCOMPARE(passes->started, 2);
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
