@@ -76,11 +76,14 @@ void TestWindowHotPlug::markerSpansEnumerationToEnd()
     connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] { atList = scan.enumerationBegan(); },
             Qt::DirectConnection);
     QVERIFY(!scan.enumerationBegan());
+    QCOMPARE(scan.enumerationsBegun(), 0u);
     scan.start();
     QVERIFY(scan.wait(30000));
     QCOMPARE(atStart.load(), 0);
     QCOMPARE(atList.load(), 1);
     QVERIFY(!scan.enumerationBegan());
+    // The count stays when the marker clears.
+    QCOMPARE(scan.enumerationsBegun(), 1u);
 }
 
 void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
