@@ -129,7 +129,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     SetConnectedStyle(false, 255);
     ShowConnectionState(false);
 
-    usbMonitor->start(QThread::InheritPriority);
+    startScanPass(false);
 
     sideLabel1P->hide();
     sideLabel2P->hide();

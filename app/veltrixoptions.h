@@ -83,6 +83,11 @@ public:
     const UsbHandleThread *workerOf(quint8 side) const { return usbThreads[side & 1]; }
     // Tests wait for the scan thread's pass to end and count its lists.
     const UsbmonitorThread *scanThread() const { return usbMonitor; }
+    // A scan pass runs, or its end has not been handled here yet (a
+    // follow-up pass it queued continues it): the boards served now are
+    // stopped when it starts or ends. Tests wait for this end, not the
+    // thread's.
+    bool scanPassRunning() const { return scanPassOutstanding; }
     // The deadlines' and the write time-out's divisor, and the scan passes'
     // timing, which tests change (both 1 in the product).
     WindowTiming &timing() { return windowTiming; }
@@ -498,6 +503,8 @@ private:
     // pass, started when that pass ends; one during its settle wait needs
     // none. afterUpgrade: the pass waits longer for a restarting board.
     void requestScanPass(bool afterUpgrade);
+    // Starts the scan thread's pass; only while none is outstanding.
+    void startScanPass(bool afterUpgrade);
     // Connects the workers to entry `index` of deviceEntries (worker 0 to
     // its path, worker 1 to a double controller's paired path) and counts
     // the sides started. False, and nothing started, without that entry.
@@ -536,6 +543,11 @@ private:
     quint8 connectStartedSides = 0;
     quint8 connectedSides = 0;
     quint8 refreshedSides = 0;
+    // From a pass's start to the handling of its end here (a follow-up
+    // started then continues it), and the thread's enumeration count at
+    // that start.
+    bool scanPassOutstanding = false;
+    quint32 scanPassEnumerations = 0;
     bool scanFollowUpPending = false;
     bool scanFollowUpAfterUpgrade = false;
 
@@ -680,9 +692,6 @@ private:
     // A rejected file: no board holds an accepted image, Start is disabled,
     // the tip says so.
     void refuseFirmwareFile();
-    // A scan pass runs, or one is queued to follow it: the boards served
-    // now are stopped when it starts or ends.
-    bool scanPassRunning() const;
     // A pass runs, or the connection of a pass or a choice (its
     // scan/connect deadline): Start waits for their end.
     bool firmwareStartWaits() const;

@@ -15,13 +15,6 @@
 #include <QMutexLocker>
 #include <QSignalBlocker>
 
-namespace {
-
-// From the scan thread's finished signal to its end: a few lines of Qt's.
-constexpr unsigned long kScanThreadEndWaitMs = 200;
-
-} // namespace
-
 // --- Scan passes -------------------------------------------------------------
 
 void VELTRIXoptions::UsbPlugOut(QString)
@@ -42,33 +35,41 @@ void VELTRIXoptions::requestScanPass(bool afterUpgrade)
         upgradeRun.deferPass(afterUpgrade);
         return;
     }
-    // A pass past its settle wait may already have missed this change; a
-    // running pass has also read its after-upgrade flag already.
-    if (usbMonitor->enumerationBegan() || (afterUpgrade && usbMonitor->isRunning())) {
-        scanFollowUpPending = true;
-        scanFollowUpAfterUpgrade = scanFollowUpAfterUpgrade || afterUpgrade;
+    if (!scanPassOutstanding) {
+        startScanPass(afterUpgrade);
         return;
     }
+    // A pass that has begun to enumerate may have missed this change, also
+    // once it has ended and its end waits here; a running pass has also read
+    // its after-upgrade flag already. One still in its settle wait sees the
+    // change itself.
+    if (afterUpgrade || usbMonitor->enumerationsBegun() != scanPassEnumerations) {
+        scanFollowUpPending = true;
+        scanFollowUpAfterUpgrade = scanFollowUpAfterUpgrade || afterUpgrade;
+    }
+}
+
+void VELTRIXoptions::startScanPass(bool afterUpgrade)
+{
+    // No pass is outstanding, so the thread is idle or in Qt's last lines
+    // of its run, whose end start() waits for: this start is never ignored.
+    scanPassOutstanding = true;
+    scanPassEnumerations = usbMonitor->enumerationsBegun();
     if (afterUpgrade)
         usbMonitor->afterUpgrade = true;
-    // A pass in its settle wait ignores the start and still sees the change.
     usbMonitor->start(QThread::InheritPriority);
 }
 
 void VELTRIXoptions::scanPassFinished()
 {
     if (scanFollowUpPending) {
+        const bool afterUpgrade = scanFollowUpAfterUpgrade;
         scanFollowUpPending = false;
-        if (scanFollowUpAfterUpgrade)
-            usbMonitor->afterUpgrade = true;
         scanFollowUpAfterUpgrade = false;
-        usbMonitor->start(QThread::InheritPriority);
+        startScanPass(afterUpgrade);
         return;
     }
-    // The thread reports its end just before it has ended. A pass started
-    // since (its start waited for that end) reports its own end later.
-    if (usbMonitor->isRunning() && !usbMonitor->wait(kScanThreadEndWaitMs))
-        return;
+    scanPassOutstanding = false;
     firmwareWaitEnded();
 }
 
@@ -91,8 +92,14 @@ void VELTRIXoptions::RevUsbDeviceList()
     QComboBox *selector = ui->comboBox_3;
     QSignalBlocker blocker(selector);
     selector->clear();
-    if (deviceEntries.isEmpty())
+    if (deviceEntries.isEmpty()) {
+        // A choice made during the pass may have started the workers on a
+        // board that is gone now: nothing listed is served.
+        connectStartedSides = 0;
+        stopWorker(0);
+        stopWorker(1);
         return;
+    }
     for (const DeviceEntry &entry : qAsConst(deviceEntries))
         selector->addItem(DeviceSelection::itemText(entry), entry.path);
 

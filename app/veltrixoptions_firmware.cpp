@@ -188,11 +188,6 @@ bool VELTRIXoptions::transferRunning() const
     return upgradeRun.inProgress();
 }
 
-bool VELTRIXoptions::scanPassRunning() const
-{
-    return usbMonitor->isRunning() || scanFollowUpPending;
-}
-
 bool VELTRIXoptions::firmwareStartWaits() const
 {
     return scanPassRunning() || deadlines.isRunning(AwaitedOperation::ScanConnect);

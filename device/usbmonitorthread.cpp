@@ -80,6 +80,7 @@ QList<DeviceEntry> UsbmonitorThread::enumerate()
         gate.waitForTransfers();
         m_timing.settle(true);
     }
+    m_enumerationsBegun.fetch_add(1, std::memory_order_acq_rel);
     m_enumerationBegan.store(true, std::memory_order_release);
     QList<DeviceEntry> found = scanIo.EnumDevices();
     gate.unlockEnumeration();

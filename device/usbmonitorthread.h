@@ -37,6 +37,12 @@ public:
     // from its list.
     bool enumerationBegan() const { return m_enumerationBegan.load(std::memory_order_acquire); }
 
+    // How many passes have begun to enumerate since the thread was made.
+    // Noted when a pass is started, it still tells once the pass has ended
+    // (and the marker above is clear) whether the pass may have missed a
+    // device change.
+    quint32 enumerationsBegun() const { return m_enumerationsBegun.load(std::memory_order_acquire); }
+
     // Set by the window after a successful firmware upgrade, before it
     // starts the thread: that pass waits longer. A pass clears it when its
     // settle wait begins; set later (the window's start was then ignored),
@@ -59,4 +65,5 @@ private:
     mutable QMutex m_listMutex;
     QList<DeviceEntry> m_deviceList;
     std::atomic<bool> m_enumerationBegan{false};
+    std::atomic<quint32> m_enumerationsBegun{0};
 };

@@ -38,7 +38,9 @@
 // - `passes` counts the scan passes the window has handled;
 // - HeldDeviceOpen keeps every worker from opening a board while it lives
 //   (a worker's try then ends and is retried), so a test can act between a
-//   pass's list and the connection.
+//   pass's list and the connection; HeldExchange keeps a pass from
+//   enumerating, so a test can act between a pass's start and its list;
+//   HeldPassTail acts between a pass's list and its end.
 // The window is destroyed in cleanup, before the bus is cleared.
 
 #include "mainwindowtestsupport.h"
@@ -48,6 +50,7 @@
 #include "commandframe.h"
 #include "deviceopenmutex.h"
 #include "elaapplication.h"
+#include "exchangegate.h"
 #include "executeresult.h"
 #include "rolestep.h"
 #include "tipkeys.h"
@@ -62,10 +65,12 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -180,6 +185,75 @@ private:
     bool m_held = true;
 };
 
+// Holds the exchange gate while it lives, so no scan pass enumerates
+// meanwhile. As one exchange, the workers' exchanges wait behind a pass
+// that waits to enumerate; as a transfer, they go on, and the pass waits
+// for its end and then settles as after an upgrade.
+class HeldExchange
+{
+public:
+    enum Kind { Exchange, Transfer };
+    explicit HeldExchange(Kind kind = Exchange)
+        : m_kind(kind)
+        , m_held(kind == Transfer ? ExchangeGate::instance().tryBeginTransfer(30000)
+                                  : ExchangeGate::instance().tryEnterExchange(30000))
+    {
+    }
+    ~HeldExchange() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_held && m_kind == Transfer)
+            ExchangeGate::instance().endTransfer();
+        else if (m_held)
+            ExchangeGate::instance().leaveExchange();
+        m_held = false;
+    }
+
+private:
+    Kind m_kind;
+    bool m_held;
+};
+
+// Holds the scan thread right after its next pass published its list,
+// before the pass's tail, until the GUI thread has handled that list and
+// run `atList`: what `atList` does lands after the enumeration and before
+// the pass's end (and the window's handling of it).
+class HeldPassTail : public QObject
+{
+public:
+    static constexpr int kHoldLimitMs = 30000;
+
+    HeldPassTail(const UsbmonitorThread *scan, std::function<void()> atList)
+        : m_atList(std::move(atList))
+    {
+        // Queued first: the thread waits in the slot below, after this is posted.
+        connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] {
+            if (m_done)
+                return;
+            m_done = true;
+            m_atList();
+            m_released.release();
+        });
+        connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] {
+            if (m_armed.exchange(false))
+                m_released.tryAcquire(1, kHoldLimitMs);
+        }, Qt::DirectConnection);
+    }
+    ~HeldPassTail() override
+    {
+        if (!m_done)
+            m_released.release();
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void()> m_atList;
+    std::atomic<bool> m_armed{true};
+    QSemaphore m_released;
+    bool m_done = false;
+};
+
 // Runs each step's action once its condition holds, in order, from a timer
 // that also fires inside nested event loops: a flow that runs inside a
 // click's slot (the role procedure) is driven from there. A flow still
@@ -225,9 +299,18 @@ inline bool rolePromptShown(const VELTRIXoptions *w, int role)
 class PassCounter : public QObject
 {
 public:
+    // The window starts its first pass in its constructor, so that pass's
+    // start signal may be emitted before this connects: it is counted here.
+    // No other pass starts before the first list is handled (queued signals
+    // of one thread arrive in order), so a start that arrives while nothing
+    // is listed is that first one.
     void watch(const UsbmonitorThread *scan)
     {
-        connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] { ++started; });
+        started = 1;
+        connect(scan, &UsbmonitorThread::ScanDeviceStart, this, [this] {
+            if (listed > 0)
+                ++started;
+        });
         connect(scan, &UsbmonitorThread::SendDeviceList, this, [this] { ++listed; });
     }
     int started = 0;
@@ -336,6 +419,9 @@ protected:
     // --- the window --------------------------------------------------------------------
     TestWindow *openWindow(int scanDivisor = kScanDivisor, int timingDivisor = kTimingDivisor)
     {
+        // The first pass, started by the constructor, enumerates only once
+        // the counter below watches it, so its list is never missed.
+        HeldExchange held;
         ScanTiming::setInitialDivisor(scanDivisor);
         m_window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
         ScanTiming::setInitialDivisor(1);
@@ -348,6 +434,7 @@ protected:
         }
         passes = std::make_unique<PassCounter>();
         passes->watch(m_window->scanThread());
+        held.release();
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("ConnectedWindowTest: the window was not exposed");
@@ -373,12 +460,13 @@ protected:
             [w] { return w->sidesStarted() && (w->sidesRefreshed() & w->sidesStarted()) == w->sidesStarted(); },
             timeoutMs);
     }
-    // `count` more passes have been listed than `before`, and the scan thread is idle.
+    // At least `atLeast` passes have been listed, and the window has handled
+    // the end of the last one (it has queued no follow-up).
     bool waitPassesListed(int atLeast, int timeoutMs = kWaitMs)
     {
         TestWindow *w = m_window.get();
         PassCounter *p = passes.get();
-        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanThread()->isRunning(); },
+        return QTest::qWaitFor([w, p, atLeast] { return p->listed >= atLeast && !w->scanPassRunning(); },
                                timeoutMs);
     }
     // Opens the window and takes its look right after it handled the

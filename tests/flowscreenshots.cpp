@@ -75,7 +75,7 @@ private:
 
 bool connected(const TestWindow &window)
 {
-    return window.sidesStarted() == 3 && window.sidesRefreshed() == 3 && !window.scanThread()->isRunning()
+    return window.sidesStarted() == 3 && window.sidesRefreshed() == 3 && !window.scanPassRunning()
         && !window.flowBusy();
 }
 

@@ -119,7 +119,7 @@ void TestFirmwareReboot::rebootingBoardOtherBoardFirst()
     QCOMPARE(tips.shown.size(), 0);
 
     // Back on the bus, chosen in the selector: now it is told.
-    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->scanThread()->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(byName<QComboBox>(w, "comboBox_3")->count() == 2 && !w->scanPassRunning(), kWaitMs);
     const int index = byName<QComboBox>(w, "comboBox_3")->findData(pathOf(board));
     QVERIFY(index >= 0);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(index);

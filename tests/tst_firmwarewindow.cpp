@@ -667,7 +667,7 @@ void TestFirmwareWindow::startWaitsForThePass()
     QVERIFY(byName<QLabel>(w, "label_53")->isVisible());
     QVERIFY(!byName<QPushButton>(w, "BtnStartUpdate")->isEnabled());
     QCOMPARE(tips.shown.size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->scanThread()->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->scanPassRunning(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(byName<QPushButton>(w, "BtnStartUpdate")->isEnabled(), kWaitMs);
 
     byName<QPushButton>(w, "BtnStartUpdate")->click();
@@ -704,7 +704,7 @@ void TestFirmwareWindow::clickDuringThePassIsMadeAtItsEnd()
     clickStart();
     QVERIFY(!w->transferRunning());
     QCOMPARE(tips.shown.size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->scanThread()->isRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->scanPassRunning(), kWaitMs);
 
     if (!followUp) {
         // Made at the pass's end: the transfer runs.

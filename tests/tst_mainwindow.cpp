@@ -678,11 +678,16 @@ void TestMainWindow::dpiWriteFailureStillRestarts()
 
 void TestMainWindow::destroyDuringFirstScan()
 {
+    // The pass enumerates only after the connection below is made, and
+    // takes the gate's lock to do so: ThreadSanitizer sees the connection
+    // made before the pass's thread calls it.
+    HeldExchange held;
     auto window = std::make_unique<TestWindow>(QStringLiteral("1"), false);
     const UsbmonitorThread *scan = window->scanThread();
     std::atomic<bool> ended{false};
     connect(scan, &QThread::finished, scan, [&ended] { ended = true; }, Qt::DirectConnection);
     QVERIFY(scan->isRunning());
+    held.release();
     window.reset();
     QVERIFY(ended);
 }

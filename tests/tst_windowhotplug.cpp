@@ -6,6 +6,7 @@
 #include "connectedwindowfixture.h"
 
 #include "devicelayout.h"
+#include "usbhotplugdelete.h"
 #include "ui_veltrixoptions.h"
 
 #include <QComboBox>
@@ -55,6 +56,8 @@ private slots:
     void unplugInTailQueuesOneFollowUp();
     void twoEventsInTailOneFollowUp();
     void eventInSettleWaitNeedsNone();
+    void eventBeforeTheEndIsHandledQueuesOne();
+    void emptyListStopsAPickedWorker();
     void arrivalConnects();
     void staleResultsAfterStop();
     void tipHeldAcrossHotPlugPass();
@@ -73,11 +76,14 @@ void TestWindowHotPlug::markerSpansEnumerationToEnd()
     connect(&scan, &UsbmonitorThread::SendDeviceList, this, [&] { atList = scan.enumerationBegan(); },
             Qt::DirectConnection);
     QVERIFY(!scan.enumerationBegan());
+    QCOMPARE(scan.enumerationsBegun(), 0u);
     scan.start();
     QVERIFY(scan.wait(30000));
     QCOMPARE(atStart.load(), 0);
     QCOMPARE(atList.load(), 1);
     QVERIFY(!scan.enumerationBegan());
+    // The count stays when the marker clears.
+    QCOMPARE(scan.enumerationsBegun(), 1u);
 }
 
 void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
@@ -90,9 +96,15 @@ void TestWindowHotPlug::unplugInTailQueuesOneFollowUp()
     // The next pass has listed the board and waits in its tail when the
     // board leaves.
     PassEnds ends(w->scanThread(), passes.get());
+    bool markerAtUnplug = false;
+    HeldPassTail tail(w->scanThread(), [&] {
+        markerAtUnplug = w->scanThread()->enumerationBegan();
+        SimulatedBus::instance().unplug(board);
+    });
     w->UsbPlugIn(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
-    SimulatedBus::instance().unplug(board);
+    QTRY_VERIFY_WITH_TIMEOUT(tail.done(), kWaitMs);
+    QCOMPARE(passes->listed, 2);
+    QVERIFY(markerAtUnplug);
     // Queued, it starts when that pass ends, and lists nothing.
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
     QVERIFY(ends.of(2)->followUpStarted);
@@ -114,17 +126,20 @@ void TestWindowHotPlug::twoEventsInTailOneFollowUp()
     QVERIFY(waitPassesListed(1));
 
     PassEnds ends(w->scanThread(), passes.get());
+    HeldPassTail tail(w->scanThread(), [w] {
+        w->UsbPlugOut(QString());
+        w->UsbPlugIn(QString());
+    });
     w->UsbPlugIn(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(passes->listed == 2 && w->scanThread()->enumerationBegan(), kWaitMs);
-    w->UsbPlugOut(QString());
-    w->UsbPlugIn(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(tail.done(), kWaitMs);
+    QCOMPARE(passes->listed, 2);
     // Neither starts a pass while this one runs; its end starts one.
     QCOMPARE(passes->started, 2);
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
     QVERIFY(ends.of(2)->followUpStarted);
     QVERIFY(waitPassesListed(3));
     QVERIFY(waitConnected());
-    QVERIFY(!w->scanThread()->isRunning());
+    QVERIFY(!w->scanPassRunning());
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
     QVERIFY(!ends.of(3)->followUpStarted);
     QCOMPARE(passes->started, 3);
@@ -149,6 +164,77 @@ void TestWindowHotPlug::eventInSettleWaitNeedsNone()
     QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
     QVERIFY(!ends.of(2)->followUpStarted);
     QCOMPARE(passes->started, 2);
+}
+
+void TestWindowHotPlug::eventBeforeTheEndIsHandledQueuesOne()
+{
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow(2);
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+
+    // The GUI thread handles no event until the pass has ended, so its
+    // list and its end wait in the queue when the board leaves.
+    PassEnds ends(w->scanThread(), passes.get());
+    w->UsbPlugIn(QString());
+    QElapsedTimer clock;
+    clock.start();
+    while (!w->scanThread()->isFinished() && clock.elapsed() < kWaitMs)
+        QThread::msleep(5);
+    QVERIFY(w->scanThread()->isFinished());
+    SimulatedBus::instance().unplug(board);
+    w->UsbPlugOut(QString());
+    // Queued behind that end, not started beside it.
+    QVERIFY(!w->scanThread()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(2), kWaitMs);
+    QVERIFY(ends.of(2)->followUpStarted);
+    QVERIFY(waitPassesListed(3));
+    QCOMPARE(passes->started, 3);
+    QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ends.of(3), kWaitMs);
+    QVERIFY(!ends.of(3)->followUpStarted);
+    QCOMPARE(passes->started, 3);
+}
+
+void TestWindowHotPlug::emptyListStopsAPickedWorker()
+{
+    const BoardPtr first = addBoard(DEV_SINGLE);
+    const BoardPtr second = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QVERIFY(waitPassesListed(1));
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
+    QCOMPARE(selector->count(), 2);
+
+    // The next pass is held before it enumerates; meanwhile the user picks
+    // the other board of the old list, and both boards leave.
+    HeldExchange held;
+    QVERIFY(held.held());
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(passes->started, 2, kWaitMs);
+    QVERIFY(!w->workerOf(0)->isRunning());
+    selector->setCurrentIndex(1 - selector->currentIndex());
+    QVERIFY(w->workerOf(0)->isRunning());
+    // Both removals are handled before the pass enumerates, so it needs no
+    // follow-up: its own empty list is the last.
+    int removals = 0;
+    QObject context;
+    connect(w->findChild<UsbHotPlugDelete *>(), &UsbHotPlugDelete::deviceOut, &context, [&] { ++removals; });
+    SimulatedBus::instance().unplug(first);
+    SimulatedBus::instance().unplug(second);
+    QTRY_COMPARE_WITH_TIMEOUT(removals, 2, kWaitMs);
+    QCOMPARE(passes->listed, 1);
+    held.release();
+
+    QVERIFY(waitPassesListed(2));
+    QCOMPARE(passes->started, 2);
+    QCOMPARE(selector->count(), 0);
+    QVERIFY(!w->workerOf(0)->isRunning());
+    QVERIFY(!w->workerOf(1)->isRunning());
+    QCOMPARE(w->workerOf(0)->isConnected.load(), uint8_t(0));
+    // Nothing started is left to fail: the scan's deadline ends quietly.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
+    QCOMPARE(tips.keys(), QStringList());
 }
 
 void TestWindowHotPlug::arrivalConnects()
@@ -231,7 +317,7 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
             unplugged = true;
             SimulatedBus::instance().unplug(board);
         }
-        return passes->listed >= 2 && !w->scanThread()->isRunning();
+        return passes->listed >= 2 && !w->scanPassRunning();
     });
     held.release();
     QTRY_VERIFY_WITH_TIMEOUT(unplugged && tips.openNow == 0, kWaitMs);

@@ -440,7 +440,7 @@ void TestWindowLayout::layoutStaysUntilARead()
     if (doubleListed) {
         held.emplace();
         addBoards(DEV_DOUBLE);
-        QTRY_VERIFY_WITH_TIMEOUT(selector->count() == 1 && !w->scanThread()->isRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(selector->count() == 1 && !w->scanPassRunning(), kWaitMs);
         QCOMPARE(selector->currentText(), DeviceDisplayNames.at(DEV_DOUBLE));
         QTRY_VERIFY_WITH_TIMEOUT(w->workerOf(0)->isRunning(), kWaitMs);
     }

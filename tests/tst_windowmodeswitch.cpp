@@ -464,31 +464,37 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
 {
     // During a pass the user picks the second board, which connects; then
     // the pass lists no board, as neither names its model to it any more.
-    // The board stays connected without an entry to find it again by.
+    // Nothing listed is served: the picked board is let go, and the switch
+    // has nothing to send to.
     const QList<BoardPtr> boards = {addBoard(DEV_SINGLE), addBoard(DEV_SINGLE)};
     for (const BoardPtr &board : boards)
         setRunMode(board, kOldMode);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QVERIFY(waitPassesListed(1));
-    w->scanTiming().setDivisor(2);
     refuseModelFromNextVersionRead(boards.at(0));
 
     const int started = passes->started;
     const int listed = passes->listed;
+    // The pass enumerates once the pick has connected.
+    HeldExchange held(HeldExchange::Transfer);
+    QVERIFY(held.held());
     w->UsbPlugIn(QString());
     QTRY_COMPARE_WITH_TIMEOUT(passes->started, started + 1, kWaitMs);
     byName<QComboBox>(w, "comboBox_3")->setCurrentIndex(1);
     QVERIFY(waitConnected());
     QCOMPARE(passes->listed, listed);
-    QVERIFY(!w->scanThread()->enumerationBegan());
+    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.at(1)));
     refuseModelFromNextVersionRead(boards.at(1));
+    held.release();
     QVERIFY(waitPassesListed(listed + 1));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
-    QCOMPARE(w->sidesConnected(), quint8(1));
-    QCOMPARE(w->workerOf(0)->devicePath, pathOf(boards.at(1)));
+    QCOMPARE(w->sidesConnected(), quint8(0));
+    QVERIFY(!w->workerOf(0)->isRunning());
 
-    clickSwitch();
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
+    QVERIFY(!byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
     QCOMPARE(w->modeSwitchReadsAwaited(), 0);
     QCOMPARE(w->modeSwitchExpectation(0), quint8(0));
     QVERIFY(!w->flowBusy());

@@ -283,7 +283,7 @@ void TestWindowWrite::cycleWithoutBoardEndsSilently()
         SimulatedBus::instance().unplug(board);
         gone = QTest::qWaitFor(
             [&] {
-                return passes->listed > listed && !w->scanThread()->isRunning() && w->workerOf(0)->isConnected == 0
+                return passes->listed > listed && !w->scanPassRunning() && w->workerOf(0)->isConnected == 0
                     && byName<QComboBox>(w, "comboBox_3")->count() == 0;
             },
             kWaitMs);

@@ -101,7 +101,7 @@ bool putOnBus(TestWindow &window, DeviceKind kind, uint8_t runMode = 0, const Bo
         setUp(*boards.first());
     const QString path = bus.pathOf(boards.first());
     return waitFor([&window, path] {
-        return !window.scanThread()->isRunning() && window.workerOf(0)->devicePath == path && connected(window);
+        return !window.scanPassRunning() && window.workerOf(0)->devicePath == path && connected(window);
     });
 }
 
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     window.show();
     Shooter shooter(dir);
     // The first pass found nothing; its deadline still runs, then ends.
-    bool ok = waitFor([&window] { return !window.scanThread()->isRunning(); });
+    bool ok = waitFor([&window] { return !window.scanPassRunning(); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected-scanning"));
     ok = ok && waitFor([&window] { return !window.awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect); });
     ok = ok && shooter.save(&window, QStringLiteral("disconnected"));

@@ -32,6 +32,12 @@ struct QSignalSpyCallbackSet
 
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
 
+// Declared here rather than through <QTest>: the programs that are not
+// tests (the renderers, the simulated program) have no QtTest to include.
+namespace QTest {
+int qExec(QObject *testObject, int argc, char **argv);
+}
+
 namespace {
 
 template <typename Fn>
@@ -46,18 +52,38 @@ Fn realFunction(const char *symbol)
 }
 
 // A thread object's signals from its own thread: the last is finished,
-// which Qt emits before it lets wait() return.
+// which Qt emits before it lets wait() return. Released again at the end
+// of the emission, which still reads the object (a queued connection asks
+// its metaObject() for the argument types), so an owner that deletes the
+// object after wait() is ordered after those reads too.
 void releaseOwnThread(QObject *caller, int, void **)
 {
     if (caller == QThread::currentThread())
         __tsan_release(caller);
 }
 
-QSignalSpyCallbackSet g_callbacks{&releaseOwnThread, nullptr, nullptr, nullptr};
+void releaseOwnThreadAtEnd(QObject *caller, int)
+{
+    if (caller == QThread::currentThread())
+        __tsan_release(caller);
+}
+
+QSignalSpyCallbackSet g_callbacks{&releaseOwnThread, nullptr, &releaseOwnThreadAtEnd, nullptr};
 
 const bool g_registered = (qt_register_signal_spy_callbacks(&g_callbacks), true);
 
 } // namespace
+
+// QtTest's cleanup at the end of each qExec unregisters every signal spy
+// callback (its signal dumper's), ours too: an executable that runs several
+// test classes registers ours again for the next.
+int QTest::qExec(QObject *testObject, int argc, char **argv)
+{
+    static const auto real = realFunction<int (*)(QObject *, int, char **)>("_ZN5QTest5qExecEP7QObjectiPPc");
+    const int status = real(testObject, argc, argv);
+    qt_register_signal_spy_callbacks(&g_callbacks);
+    return status;
+}
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
