@@ -1,4 +1,4 @@
-#include "queuedbarvalue.h"
+#include "queuedbarvalue_p.h"
 
 #include <QProgressBar>
 

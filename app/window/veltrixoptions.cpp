@@ -1,9 +1,9 @@
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
 #include "loadingform.h"
-#include "queuedbarvalue.h"
+#include "queuedbarvalue_p.h"
 #include "programvariant.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"

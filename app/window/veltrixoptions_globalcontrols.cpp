@@ -3,10 +3,10 @@
 // ends with a write cycle of the global block (the sleep combo: of the
 // sleep setting).
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
-#include "veltrixoptions_globalsliders.h"
+#include "veltrixoptions_globalsliders_p.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 

@@ -3,7 +3,7 @@
 // one byte of the key map into the boards its control belongs to and sends
 // the key map of each board's run mode.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "boardsets.h"
 #include "devicelayout.h"

@@ -3,7 +3,7 @@
 // own light-power changes (EXEC_BOARD_FLAGS). Colours and styles edit the
 // 1P or 2P board only (see LightTargets); light power every connected board.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "colourconversion.h"
 #include "colourpicker.h"

@@ -3,13 +3,13 @@
 // worker's live buffer, which later polls (and the 0xFF fill of a poll's
 // start) have overwritten by the time the report is handled.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
 #include "inputsnapshot.h"
 #include "liveinputstyles.h"
 #include "liveinputview.h"
-#include "queuedbarvalue.h"
+#include "queuedbarvalue_p.h"
 #include "readmask.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"

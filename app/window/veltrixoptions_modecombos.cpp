@@ -6,7 +6,7 @@
 // 1), resolution that of every connected board; a ThreadSetModeParam cycle
 // sends it. A one-side change that no board takes is not sent.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
 #include "ui_veltrixoptions.h"

@@ -3,12 +3,12 @@
 // per-mode widgets that follow their global ones. The per-side block is in
 // veltrixoptions_refreshside.cpp. Nothing here starts a write.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "colourconversion.h"
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
-#include "veltrixoptions_globalsliders.h"
+#include "veltrixoptions_globalsliders_p.h"
 #include "refreshrules.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"

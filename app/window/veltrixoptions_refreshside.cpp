@@ -4,7 +4,7 @@
 // step of a refresh that stores into the records). Also the enabling rules
 // those controls share with the key-binding slots, and SetModeParam.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "devicelayout.h"
 #include "keycodes.h"
