@@ -49,7 +49,7 @@
 #include "deviceopenmutex.h"
 #include "elaapplication.h"
 #include "executeresult.h"
-#include "rolestep.h"
+#include "rolesteps.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
 #include "usbhandlethread.h"

@@ -6,7 +6,7 @@
 #include "editedtables.h"
 #include "languagepack.h"
 #include "lighttargets.h"
-#include "rolestep.h"
+#include "rolesteps.h"
 #include "tippresenter.h"
 #include "upgraderun.h"
 #include "windowtiming.h"
@@ -311,8 +311,8 @@ private:
     void followGlobalSliders();
 
     // --- Key bindings and mode options (veltrixoptions_keybindings.cpp,
-    // _modeoptions.cpp), restore (_defaults.cpp), weight levels and debug
-    // parameters (_levels.cpp) -----------------------------------------------
+    // _modeoptions.cpp), restore (_restore.cpp), weight levels and debug
+    // parameters (_editedtables.cpp) -----------------------------------------
     // The byte into each board the target reaches, under its ioMutex; the
     // sides written.
     quint8 storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value);
@@ -539,7 +539,7 @@ private:
     bool scanFollowUpPending = false;
     bool scanFollowUpAfterUpgrade = false;
 
-    // --- Write cycle (veltrixoptions_writecycle.cpp, _controls.cpp) ----------
+    // --- Write cycle (veltrixoptions_writecycle.cpp, _modesliders.cpp) -------
     using WorkerJob = WriteCycleBook::Job;
     // Starts a write cycle: every connected worker gets `job` with a new
     // cycle number, held while its last job has not reported. Nothing
@@ -664,7 +664,7 @@ private:
     LightPowerChoice lightPowerChoice[kSideCount];
     void restoreLightPowerChoice(quint8 side);
 
-    // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
+    // --- Seams (veltrixoptions_presenters.cpp) ---------------------------------
     // Tips and questions go through the installed TipPresenter; texts are
     // looked up in the current language record when shown.
     QString tipTextOf(const TipText &text) const;

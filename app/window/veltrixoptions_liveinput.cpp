@@ -7,7 +7,7 @@
 
 #include "globalparamindex.h"
 #include "inputsnapshot.h"
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 #include "liveinputview.h"
 #include "queuedbarvalue_p.h"
 #include "readmask.h"

@@ -1,7 +1,7 @@
-// The per-mode turntable controls: the three slider families with their
-// "Use Globe setting" boxes. A value goes into the run-mode block of each
-// connected board, whatever page shows the control, and a ThreadSetModeParam
-// cycle sends it.
+// The per-mode turntable sliders: the three slider families with their
+// "Use Globe setting" boxes, and the drag rule every slider shares. A value
+// goes into the run-mode block of each connected board, whatever page shows
+// the control, and a ThreadSetModeParam cycle sends it.
 
 #include "veltrixoptions.h"
 
@@ -29,6 +29,8 @@ int indexOf(T *const members[kModeCount], const QObject *widget)
     }
     return -1;
 }
+
+const char kHeldProperty[] = "IspresSelf";
 
 QString millisecondsText(int value)
 {
@@ -161,4 +163,46 @@ void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
 {
     modeFamilyBoxChanged(e_TurntableResistanceHoldTime, resisHoldTimeChecks, familyWidgets(resisHoldTimeSliders),
                          showGlobalSlider(ui->horizontalSliderLightBarBrightness, resisHoldTimeSliders, resisHoldTimeLabels));
+}
+
+// --- The per-mode sliders' drag rule -------------------------------------------
+
+void VELTRIXoptions::markSliderHeld(bool held)
+{
+    if (QObject *slider = sender())
+        slider->setProperty(kHeldProperty, held);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+// The records hold the drag's last value already: a release only sends.
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
