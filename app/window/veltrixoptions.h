@@ -63,6 +63,38 @@ enum class Option;
 // Tests reach it as a user does (widgets by object name, the presenters,
 // the simulated boards); the few read-only accessors below say why a test
 // needs them.
+//
+// Which file holds what:
+//   veltrixoptions.cpp                 construction, the workers and the scan thread, release
+//   veltrixoptions_wiring.cpp          widget families looked up by name and connected
+//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines
+//   veltrixoptions_dispatch.cpp        worker results: acceptance, prologue, the order of the hooks
+//   veltrixoptions_connectedstyle.cpp  the connected and disconnected look, single-board captions
+//   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
+//   veltrixoptions_refresh.cpp         the controls from a record: gate, global block, slider ranges
+//   veltrixoptions_refreshside.cpp     the refresh's per-side block, enabling rules, SetModeParam
+//   veltrixoptions_writecycle.cpp      write cycles, held jobs, confirmations, failures, time-out
+//   veltrixoptions_globalcontrols.cpp  global sliders and turntable combos, the sleep combo
+//   veltrixoptions_modesliders.cpp     per-mode sliders and their boxes, the sliders' drag rule
+//   veltrixoptions_modecombos.cpp      per-mode turntable combos (1P and 2P columns), resolution
+//   veltrixoptions_modeoptions.cpp     the mode options of modes 1 to 5
+//   veltrixoptions_keybindings.cpp     bind and clear buttons, the DS4 button map
+//   veltrixoptions_lights.cpp          colours, light styles, light power
+//   veltrixoptions_editedtables.cpp    weight levels and debug parameters edited as text
+//   veltrixoptions_restore.cpp         the restore buttons
+//   veltrixoptions_liveinput.cpp       the key-test view and the supply read-outs
+//   veltrixoptions_sync.cpp            the comparison of a double controller's boards
+//   veltrixoptions_role.cpp            the 1P/2P roles: procedure, buttons, check at a connection
+//   veltrixoptions_modeswitch.cpp      the game-mode switch
+//   veltrixoptions_firmware.cpp        the firmware upgrade
+//   veltrixoptions_flowlock.cpp        the lock-out while a flow runs, the close
+//   veltrixoptions_restart.cpp         the DPI switch's restart
+//   veltrixoptions_presenters.cpp      tips and questions through the installed presenter
+//   veltrixoptions_language.cpp        captions in the chosen language
+//   veltrixoptions_plot.cpp            the plot test dialog
+// Private headers: veltrixoptions_refresh_p.h (the refresh's helpers),
+// veltrixoptions_globalsliders_p.h (the global sliders' table),
+// queuedbarvalue_p.h (the paced firmware bar).
 class VELTRIXoptions : public QMainWindow
 {
     Q_OBJECT
@@ -78,6 +110,7 @@ public:
     // listed, so a tip names the keys file and its four settings.
     void tellMissingProtocolKeys();
 
+    // --- Read-only views for tests ------------------------------------------
     // Tests watch a worker's results and read its record (under ioMutex)
     // to see what the window stored before a board received it.
     const UsbHandleThread *workerOf(quint8 side) const { return usbThreads[side & 1]; }
@@ -126,6 +159,9 @@ public slots:
     void RevUsbDeviceList();
     void ScanUsbDeviceList();
 
+    // Slots: the on_<object>_<signal> ones are connected by name at the end
+    // of setupUi, the rest in veltrixoptions_wiring.cpp; tst_windowwiring
+    // checks every connection.
 private slots:
     void on_comboBox_currentIndexChanged(int value);
     void on_horizontalSliderReleaseTime_valueChanged(int value);
@@ -335,15 +371,13 @@ private:
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     // FromThreadRefreshUi calls them only for a result of side 0 or 1 whose
-    // session is the worker's current one, after the prologue (kind from
-    // worker 0, BtnSet1p2P). After a hook that may run a nested event loop
-    // the dispatch re-reads the session and drops the rest if it changed.
-    // EXEC_CONNECTED: ShowConnectionState(true), then RefreshE1E4Caption,
-    // then handleUpgradeReboot (at every EXEC_CONNECTED; it tests
-    // upgradeRebootPending itself), then the kind from the reporting worker
-    // and SetSliderRanges, then checkRoleConflict, then SetConnectedStyle and
-    // AdjustSingleBoardCaptions.
+    // session is the worker's current one, after the prologue. After a hook
+    // that may run a nested event loop the dispatch re-reads the session and
+    // drops the rest if it changed. The order of the calls per result code
+    // is the one veltrixoptions_dispatch.cpp makes (handleConnected,
+    // handleParamsRead).
     void RefreshE1E4Caption();
+    // At every EXEC_CONNECTED; it tests upgradeRebootPending itself.
     void handleUpgradeReboot(quint8 side);
     void checkRoleConflict(quint8 side);
     // EXEC_DISCONNECTED, last: after the connection state (and, with neither
@@ -361,11 +395,7 @@ private:
     void handleRoleResult(quint8 code, quint8 side);
     // EXEC_BOARD_FLAGS.
     void handleBoardFlags(quint8 side);
-    // EXEC_PARAMS_READ, in this order: ApplyDeviceLayout, roleGateEnds,
-    // modeChangeConfirmedBy, compareAndSyncEnds (true: this
-    // EXEC_PARAMS_READ ends here, after completeModeChange), the
-    // incomplete-read tip, RefreshControls, completeModeChange, then
-    // on_comboBox_currentIndexChanged with the mode selector's index.
+    // EXEC_PARAMS_READ steps; true: this read's handling ends here.
     bool roleGateEnds(quint8 side);
     bool compareAndSyncEnds(quint8 side);
     // Whether this read confirms the awaited mode switch; a confirming read
