@@ -595,7 +595,7 @@ private:
     // One "SetParam_hint1" for the writes a stopped worker lost, shown
     // once the stop is over.
     void queueHeldJobsDroppedTip();
-    // The sliders' "IspresSelf" while the user holds the handle.
+    // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);
     // The connected boards of the column of `role` (0 1P: role 0 or a
     // single board; 1 2P: role 1; 255 every board) whose run mode was read.
@@ -604,16 +604,37 @@ private:
     // Runs `store` under the worker's ioMutex on the run-mode block of each
     // board of `sides` (runModeSides).
     void forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store);
-    // A per-mode slider of family `index` moved.
-    void perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value);
+
+    // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
+    // A per-mode slider family: the global slider, the slider, label and
+    // "Use Globe setting" box of each mode.
+    struct SliderFamily
+    {
+        int index;
+        QSlider *global;
+        QSlider *const *sliders;
+        QLabel *const *labels;
+        QCheckBox *const *checks;
+    };
+    // The family of globalParam index 2, 3 or 4; `global` is null for any
+    // other index.
+    SliderFamily sliderFamily(int index) const;
+    // The one per-mode rule: a mode whose box is checked shows the global
+    // value (signals blocked), while its record keeps the mode's own value.
+    // showGlobal sets the control of one mode, followGlobal those of every
+    // mode whose box is checked.
+    void showGlobal(const SliderFamily &family, int mode);
+    void followGlobal(const SliderFamily &family);
+    // A per-mode slider of the family moved.
+    void perModeSliderMoved(const SliderFamily &family, int value);
+    void sliderBoxChanged(const SliderFamily &family);
     // A "Use Globe setting" box of a family that writes every connected
     // board: the firing box stores its mask bit and enables its control when
-    // unchecked; every control whose box is checked then shows the global
-    // value (showGlobal, signals blocked); a ThreadSetModeParam cycle follows.
+    // unchecked; then `followGlobal` and a ThreadSetModeParam cycle.
     void modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
-                              const std::function<void(int mode)> &showGlobal);
+                              const std::function<void()> &followGlobal);
     template <typename T>
-    static std::array<QWidget *, kModeCount> familyWidgets(T *const (&members)[kModeCount])
+    static std::array<QWidget *, kModeCount> familyWidgets(T *const *members)
     {
         std::array<QWidget *, kModeCount> widgets{};
         for (int i = 0; i < kModeCount; ++i)
@@ -645,15 +666,14 @@ private:
     // held; the release sends.
     void globalSliderMoved(int index, int value);
     void globalSliderReleased(int index);
-    // The per-mode sliders of `index` whose box is checked show `value`.
-    void mirrorGlobalSlider(int index, int value);
     // A global turntable combo (10, 11, 12, 15): every connected record, the
     // per-mode combos whose box is checked and their column's run-mode block.
     void globalTurntableComboChanged(int index, int comboIndex);
 
     // --- Per-mode combos (veltrixoptions_modecombos.cpp) ------------------------
     // A turntable combo family with a 1P and a 2P column: entries 0 to 5 the
-    // 1P column of modes 0 to 5, 6 to 11 the 2P column.
+    // 1P column of modes 0 to 5, 6 to 11 the 2P column. Resolution has the
+    // 1P column only, for every board.
     struct ComboFamily
     {
         int index;
@@ -661,8 +681,13 @@ private:
         QComboBox *const *combos;
         QCheckBox *const *checks;
     };
-    // The family of globalParam index 10, 11, 12 or 15.
+    // The family of globalParam index 9, 10, 11, 12 or 15.
     ComboFamily comboFamily(int index) const;
+    // The per-mode rule for combos: entry `entry` shows the global index;
+    // followGlobal does so for each entry of the column of `role` whose box
+    // is checked and says whether there was one.
+    void showGlobal(const ComboFamily &family, int entry);
+    bool followGlobal(const ComboFamily &family, int role);
     // A combo or box of the column of `role` (0 1P, 1 2P) changed. A change
     // no board of the column takes (or a sender outside the column) starts
     // no cycle, and the control shows again what it showed.

@@ -10,6 +10,7 @@
 #include "readmask.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
+#include "veltrixoptions_families_p.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,22 +21,8 @@
 
 namespace {
 
-template <typename T>
-int indexOf(T *const members[kModeCount], const QObject *widget)
-{
-    for (int i = 0; i < kModeCount; ++i) {
-        if (widget && members[i] == widget)
-            return i;
-    }
-    return -1;
-}
-
+// Set on a slider while the user holds its handle.
 const char kHeldProperty[] = "IspresSelf";
-
-QString millisecondsText(int value)
-{
-    return QStringLiteral("%1ms").arg(value);
-}
 
 } // namespace
 
@@ -82,25 +69,59 @@ void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(
     }
 }
 
-void VELTRIXoptions::perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value)
+VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
+{
+    switch (index) {
+    case e_TurntablReverseTimeInterval:
+        return {index, ui->horizontalSliderTurntableReverseTime, reverseTimeSliders, reverseTimeLabels, reverseTimeChecks};
+    case e_TurntableHoldTime:
+        return {index, ui->horizontalSliderTurntableHoldTime, holdTimeSliders, holdTimeLabels, holdTimeChecks};
+    case e_TurntableResistanceHoldTime:
+        // Its global control is the slider the form calls horizontalSliderLightBarBrightness.
+        return {index, ui->horizontalSliderLightBarBrightness, resisHoldTimeSliders, resisHoldTimeLabels,
+                resisHoldTimeChecks};
+    default:
+        return {index, nullptr, nullptr, nullptr, nullptr};
+    }
+}
+
+void VELTRIXoptions::showGlobal(const SliderFamily &family, int mode)
+{
+    QSlider *slider = family.sliders[mode];
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(family.global->value());
+    }
+    family.labels[mode]->setText(millisecondsText(slider->value()));
+}
+
+void VELTRIXoptions::followGlobal(const SliderFamily &family)
+{
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        if (family.checks[mode]->isChecked())
+            showGlobal(family, mode);
+    }
+}
+
+void VELTRIXoptions::perModeSliderMoved(const SliderFamily &family, int value)
 {
     QObject *from = sender();
-    const int k = indexOf(sliders, from);
+    const int k = entryOf(family.sliders, 0, kModeCount, from);
     if (k >= 0) {
-        labels[k]->setText(millisecondsText(value));
+        family.labels[k]->setText(millisecondsText(value));
         forEachRunModeBlock(runModeSides(255),
-                            [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][index] = quint16(value); });
+                            [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][family.index] = quint16(value); });
     }
     // A drag sends once, on release.
-    if (from && from->property("IspresSelf").toBool())
+    if (from && from->property(kHeldProperty).toBool())
         return;
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
 void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
-                                          const std::function<void(int mode)> &showGlobal)
+                                          const std::function<void()> &followGlobal)
 {
-    const int k = indexOf(checks, sender());
+    const int k = entryOf(checks, 0, kModeCount, sender());
     if (k >= 0) {
         const bool checked = checks[k]->isChecked();
         forEachRunModeBlock(runModeSides(255),
@@ -109,60 +130,43 @@ void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kMo
     }
     // The record keeps its own per-mode value: with the box checked the
     // board uses the global one, which the control shows.
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        if (checks[mode]->isChecked())
-            showGlobal(mode);
-    }
+    followGlobal();
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::sliderBoxChanged(const SliderFamily &family)
+{
+    modeFamilyBoxChanged(family.index, family.checks, familyWidgets(family.sliders), [&] { followGlobal(family); });
 }
 
 void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int value)
 {
-    perModeSliderMoved(e_TurntablReverseTimeInterval, reverseTimeSliders, reverseTimeLabels, value);
+    perModeSliderMoved(sliderFamily(e_TurntablReverseTimeInterval), value);
 }
 
 void VELTRIXoptions::horizontalSliderTurntableHoldTime_valueChanged(int value)
 {
-    perModeSliderMoved(e_TurntableHoldTime, holdTimeSliders, holdTimeLabels, value);
+    perModeSliderMoved(sliderFamily(e_TurntableHoldTime), value);
 }
 
 void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int value)
 {
-    perModeSliderMoved(e_TurntableResistanceHoldTime, resisHoldTimeSliders, resisHoldTimeLabels, value);
+    perModeSliderMoved(sliderFamily(e_TurntableResistanceHoldTime), value);
 }
-
-namespace {
-
-// A slider family's global value copied into mode `mode`'s slider and label.
-std::function<void(int)> showGlobalSlider(QSlider *global, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount])
-{
-    return [global, sliders, labels](int mode) {
-        const QSignalBlocker blocker(sliders[mode]);
-        sliders[mode]->setValue(global->value());
-        labels[mode]->setText(millisecondsText(sliders[mode]->value()));
-    };
-}
-
-} // namespace
 
 void VELTRIXoptions::checkBoxTurntableReverseTime_check(int)
 {
-    modeFamilyBoxChanged(e_TurntablReverseTimeInterval, reverseTimeChecks, familyWidgets(reverseTimeSliders),
-                         showGlobalSlider(ui->horizontalSliderTurntableReverseTime, reverseTimeSliders, reverseTimeLabels));
+    sliderBoxChanged(sliderFamily(e_TurntablReverseTimeInterval));
 }
 
 void VELTRIXoptions::checkBoxTurntableHoldTime_check(int)
 {
-    modeFamilyBoxChanged(e_TurntableHoldTime, holdTimeChecks, familyWidgets(holdTimeSliders),
-                         showGlobalSlider(ui->horizontalSliderTurntableHoldTime, holdTimeSliders, holdTimeLabels));
+    sliderBoxChanged(sliderFamily(e_TurntableHoldTime));
 }
 
-// The resistance hold time's global control is the slider the form calls
-// horizontalSliderLightBarBrightness.
 void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
 {
-    modeFamilyBoxChanged(e_TurntableResistanceHoldTime, resisHoldTimeChecks, familyWidgets(resisHoldTimeSliders),
-                         showGlobalSlider(ui->horizontalSliderLightBarBrightness, resisHoldTimeSliders, resisHoldTimeLabels));
+    sliderBoxChanged(sliderFamily(e_TurntableResistanceHoldTime));
 }
 
 // --- The per-mode sliders' drag rule -------------------------------------------

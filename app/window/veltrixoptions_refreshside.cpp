@@ -168,24 +168,13 @@ void VELTRIXoptions::refreshButtonMap(const RefreshContext &context)
 
 void VELTRIXoptions::followGlobalTurntableCombos(const RefreshContext &context)
 {
-    struct Family { QComboBox *global; QComboBox *const *combos; QCheckBox *const *checks; int index; };
-    const Family families[] = {
-        {ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos, reserveDeadZoneChecks, e_TurntableReserveDeadZone},
-        {ui->ComboBoxTurntableDeadZone, deadZoneCombos, deadZoneChecks, e_TurntableDeadZone},
-        {ui->ComboBoxTurntableResDeadZone, resDeadZoneCombos, resDeadZoneChecks, e_TurntableResDeadZone},
-        {ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks, e_TurnTableRotation},
-    };
-    const int offset = context.side * kModeCount;
-    for (const Family &family : families) {
+    for (int index : {e_TurntableReserveDeadZone, e_TurntableDeadZone, e_TurntableResDeadZone, e_TurnTableRotation}) {
+        const ComboFamily family = comboFamily(index);
+        followGlobal(family, context.side);
+        // A global combo without a current item has no value to store.
         const int globalIndex = family.global->currentIndex();
-        for (int k = 0; k < kModeCount; ++k) {
-            if (!family.checks[k + offset]->isChecked())
-                continue;
-            Refresh::setIndex(family.combos[k + offset], globalIndex);
-            // A global combo without a current item has no value to store.
-            if (context.runModeRead && k == context.mode && globalIndex >= 0)
-                SetModeParam(family.index, quint16(globalIndex), context.side);
-        }
+        if (context.runModeRead && family.checks[context.side * kModeCount + context.mode]->isChecked() && globalIndex >= 0)
+            SetModeParam(family.index, quint16(globalIndex), context.side);
     }
 }
 
