@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -24,8 +23,7 @@ void VELTRIXoptions::storeGlobalInEveryRecord(int index, quint16 value)
 {
     // Connected or not: the next board to connect reads its own values over it.
     for (UsbHandleThread *worker : usbThreads) {
-        QMutexLocker lock(&worker->ioMutex);
-        worker->globalParam[index] = value;
+        worker->editRecord([&] { worker->globalParam[index] = value; });
     }
 }
 
@@ -34,8 +32,7 @@ void VELTRIXoptions::storeGlobalComboIndex(int index, int comboIndex)
     for (UsbHandleThread *worker : usbThreads) {
         if (worker->isConnected == 0)
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        worker->globalParam[index] = quint16(comboIndex + worker->globalParamMin[index]);
+        worker->editRecord([&] { worker->globalParam[index] = quint16(comboIndex + worker->globalParamMin[index]); });
     }
 }
 
@@ -268,8 +265,7 @@ void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int value)
         for (UsbHandleThread *worker : usbThreads) {
             if (worker->isConnected == 0)
                 continue;
-            QMutexLocker lock(&worker->ioMutex);
-            worker->SleepUint = quint8(value);
+            worker->editRecord([&] { worker->SleepUint = quint8(value); });
         }
     }
     // On kinds 1 and 2 the job also sends the two light-power bytes.

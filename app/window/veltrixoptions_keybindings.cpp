@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPushButton>
 
 namespace {
@@ -35,8 +34,7 @@ quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quin
         if (!(sides & (1u << side)))
             continue;
         UsbHandleThread *worker = usbThreads[side];
-        QMutexLocker lock(&worker->ioMutex);
-        worker->modeKeyMap[target.mode][target.byte] = value;
+        worker->editRecord([&] { worker->modeKeyMap[target.mode][target.byte] = value; });
     }
     return sides;
 }

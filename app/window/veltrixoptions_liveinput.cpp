@@ -94,8 +94,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
 
     uint8_t shown[kShownBytes];
     Facts facts;
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->readRecord([&] {
         std::memcpy(shown, worker->liveInputShown, kShownBytes);
         facts.holdCountShown = worker->holdCountShown;
         facts.workerKind = worker->deviceKind;
@@ -103,7 +102,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
         facts.runMode = worker->run_mod;
         facts.keyboardTurntableAsKeys = worker->modeKeyMap[4][23] != 0;
         facts.ds4TurntableAsButtons = worker->modeKeyMap[5][24] != 0;
-    }
+    });
     facts.input = snapshot.liveInput;
     facts.shown = shown;
     facts.holdCount = snapshot.turntableHoldCount;
@@ -126,8 +125,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
     if (plan.weight.apply)
         takeOverBoardWeight(worker, plan.weight);
 
-    QMutexLocker lock(&worker->ioMutex);
-    std::memcpy(worker->liveInputShown, snapshot.liveInput, kShownBytes);
+    worker->editRecord([&] { std::memcpy(worker->liveInputShown, snapshot.liveInput, kShownBytes); });
 }
 
 void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
@@ -179,12 +177,11 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
 
 void VELTRIXoptions::takeOverBoardWeight(UsbHandleThread *worker, const WeightTakeOver &take)
 {
-    {
-        // The board made the change itself: the record follows, nothing is sent.
-        QMutexLocker lock(&worker->ioMutex);
+    // The board made the change itself: the record follows, nothing is sent.
+    worker->editRecord([&] {
         worker->modeParamMask[take.mode][e_TurnTableRotation] = 0;
         worker->modeParam[take.mode][e_TurnTableRotation] = take.level;
-    }
+    });
     QCheckBox *useGlobal = rotationChecks[take.widget];
     QComboBox *weight = rotationCombos[take.widget];
     const bool checkWasBlocked = useGlobal->blockSignals(true);
@@ -208,12 +205,11 @@ void VELTRIXoptions::UpdateSupplyVoltage()
         uint16_t reading = 0;
         uint8_t role = 0;
         int kind = 0;
-        {
-            QMutexLocker lock(&worker->ioMutex);
+        worker->readRecord([&] {
             reading = worker->supplyReading;
             role = worker->runRole;
             kind = worker->deviceKind;
-        }
+        });
         // A single board set as 2P still shows in its 1P column.
         const SupplyVoltage::ReadOut readOut = SupplyVoltage::readOutOf(role, kind);
         if (readOut == SupplyVoltage::ReadOut::Left) {

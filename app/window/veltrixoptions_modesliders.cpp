@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVariant>
@@ -33,14 +32,15 @@ BoardSets::Sides VELTRIXoptions::boardSides() const
         const UsbHandleThread *worker = usbThreads[side];
         if (!worker)
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        BoardSets::Side &s = sides[size_t(side)];
-        // A worker says connected before its read, which overwrites the record.
-        s.connected = worker->isConnected.load() != 0 && (connectedSides & (1u << side));
-        s.runRole = worker->runRole;
-        s.singleBoard = DeviceLayout::isSingleBoardKind(worker->deviceKind);
-        s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
-        s.runMode = worker->run_mod;
+        worker->readRecord([&] {
+            BoardSets::Side &s = sides[size_t(side)];
+            // A worker says connected before its read, which overwrites the record.
+            s.connected = worker->isConnected.load() != 0 && (connectedSides & (1u << side));
+            s.runRole = worker->runRole;
+            s.singleBoard = DeviceLayout::isSingleBoardKind(worker->deviceKind);
+            s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
+            s.runMode = worker->run_mod;
+        });
     }
     return sides;
 }
@@ -62,10 +62,11 @@ void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(
         if (!(sides & (1u << side)))
             continue;
         UsbHandleThread *worker = usbThreads[side];
-        QMutexLocker lock(&worker->ioMutex);
-        const int mode = worker->run_mod;
-        if (mode < kModeCount)
-            store(*worker, mode);
+        worker->editRecord([&] {
+            const int mode = worker->run_mod;
+            if (mode < kModeCount)
+                store(*worker, mode);
+        });
     }
 }
 
