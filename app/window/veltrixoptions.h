@@ -6,6 +6,7 @@
 #include "editedtables.h"
 #include "languagepack.h"
 #include "lighttargets.h"
+#include "restoretable.h"
 #include "rolesteps.h"
 #include "tippresenter.h"
 #include "upgraderun.h"
@@ -459,6 +460,15 @@ private:
     // Widget families. Per-side turntable families: entry m is the 1P
     // widget of mode m, entry m + kModeCount the 2P widget. Key arrays: keys 1 to 7,
     // then E1/E3, E2/E4, FN1/FN2, turntable counter-clockwise, clockwise.
+    static constexpr int kKeyboardKeyCount = 12;
+    // The DS4 page's button-map combos per side.
+    static constexpr int kButtonMapCount = 13;
+    // The key-test labels: B1 to B14, E1 to E4, FN1, FN2.
+    static constexpr int kKeyLabelCount = 20;
+    // Six per mode page of modes 1 to 3 (see setupKeyFamilies).
+    static constexpr int kFnKeyWidgetCount = 18;
+    // The turntable trace labels per side.
+    static constexpr int kTraceLabelCount = 3;
     QComboBox *deadZoneCombos[2 * kModeCount] = {};
     QComboBox *reserveDeadZoneCombos[2 * kModeCount] = {};
     QComboBox *resDeadZoneCombos[2 * kModeCount] = {};
@@ -478,19 +488,19 @@ private:
     QCheckBox *reverseTimeChecks[kModeCount] = {};
     QCheckBox *holdTimeChecks[kModeCount] = {};
     QCheckBox *resisHoldTimeChecks[kModeCount] = {};
-    QLabel *keyLabels[20] = {};
-    QPoint keyLabelPos[20];
+    QLabel *keyLabels[kKeyLabelCount] = {};
+    QPoint keyLabelPos[kKeyLabelCount];
     QLineEdit *weightLevelEdits[kWeightLevelCount] = {};
-    QWidget *fnKeyWidgets[18] = {};
-    QPushButton *bindButtons1P[12] = {};
-    QPushButton *bindButtons2P[12] = {};
-    QLineEdit *keyEdits1P[12] = {};
-    QLineEdit *keyEdits2P[12] = {};
-    QPushButton *clearButtons1P[12] = {};
-    QPushButton *clearButtons2P[12] = {};
-    QComboBox *btnMapCombos1P[13] = {};
-    QComboBox *btnMapCombos2P[13] = {};
-    QPushButton *defaultButtons[11] = {};
+    QWidget *fnKeyWidgets[kFnKeyWidgetCount] = {};
+    QPushButton *bindButtons1P[kKeyboardKeyCount] = {};
+    QPushButton *bindButtons2P[kKeyboardKeyCount] = {};
+    QLineEdit *keyEdits1P[kKeyboardKeyCount] = {};
+    QLineEdit *keyEdits2P[kKeyboardKeyCount] = {};
+    QPushButton *clearButtons1P[kKeyboardKeyCount] = {};
+    QPushButton *clearButtons2P[kKeyboardKeyCount] = {};
+    QComboBox *btnMapCombos1P[kButtonMapCount] = {};
+    QComboBox *btnMapCombos2P[kButtonMapCount] = {};
+    QPushButton *defaultButtons[RestoreTable::kButtonCount] = {};
 
     int role1PState = RoleIdle;
     int role2PState = RoleIdle;
@@ -499,10 +509,10 @@ private:
     quint8 roleSide = 0;
     UsbHandleThread *usbThreads[kSideCount] = {};
     UsbmonitorThread *usbMonitor = nullptr;
-    QLabel *debugLabel1P[3] = {};
-    QString debugSymbol1P[3];
-    QLabel *debugLabel2P[3] = {};
-    QString debugSymbol2P[3];
+    QLabel *debugLabel1P[kTraceLabelCount] = {};
+    QString debugSymbol1P[kTraceLabelCount];
+    QLabel *debugLabel2P[kTraceLabelCount] = {};
+    QString debugSymbol2P[kTraceLabelCount];
     QTimer voltageTimer;
     Ui_VELTRIXoptions *ui = nullptr;
     UsbHotPlugDelete *hotPlug = nullptr;

@@ -119,7 +119,7 @@ quint8 VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QStr
     QPushButton *const *buttons[2] = {clearing ? clearButtons1P : bindButtons1P,
                                       clearing ? clearButtons2P : bindButtons2P};
     for (int side = 0; side < kSideCount; ++side) {
-        const int key = entryOf(buttons[side], 0, 12, source);
+        const int key = entryOf(buttons[side], 0, kKeyboardKeyCount, source);
         if (key < 0)
             continue;
         const quint8 sides = storeKeyMapByte(KeyMapTargets::keyboardKey(side, key, single), value);

@@ -142,7 +142,7 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
             if (motion.modeLabels[m] != TurnStyle::Keep)
                 setSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kTraceLabelCount; ++i) {
             QString text = debugLabel1P[i]->text();
             if (motion.trace && traceStep(&text, &debugSymbol1P[i]))
                 debugLabel1P[i]->setText(text);

@@ -113,7 +113,7 @@ void VELTRIXoptions::refreshKeyNames(const RefreshContext &context)
     for (int mode = 1; mode <= 3; ++mode)
         (ui->*form.fnEdits[mode - 1])->setText(KeyNameFromUsage(record.modeKeyMap[mode][context.side]));
     QLineEdit *const *edits = context.side == 0 ? keyEdits1P : keyEdits2P;
-    for (int key = 0; key < 12; ++key)
+    for (int key = 0; key < kKeyboardKeyCount; ++key)
         edits[key]->setText(KeyNameFromUsage(record.modeKeyMap[4][key]));
     if (context.side == 0 && DeviceLayout::isSingleBoardKind(deviceKind)) {
         ui->lineEditKeyboardMapE3->setText(KeyNameFromUsage(record.modeKeyMap[4][12]));
