@@ -26,7 +26,8 @@
 //                     "connected" line: both boards of its double controller
 //                     (USB timing mode) connected and their controls refreshed
 //   connected_floor   the scan's start (startup less the window's first
-//                     paint) + the 2000 ms settle wait + the scan's handshakes
+//                     paint) + the settle wait (ScanTiming::kSettleMs,
+//                     2000 ms) + the scan's handshakes
 //                     (2 interfaces x 4 exchanges x 2 ms) + the connection of
 //                     both sides (bench_device's connect_double floor, 198 ms)
 //   connected_ratio   connected / connected_floor
@@ -88,8 +89,9 @@ struct Run
 };
 
 // The scan's handshakes and the connection of both sides of a double
-// controller at 2 ms per exchange, after the scan's settle wait.
-constexpr double kSettleMs = 2000;
+// controller at 2 ms per exchange, after the scan's settle wait (the
+// product's own, so the floor follows it).
+constexpr double kSettleMs = ScanTiming::kSettleMs;
 using Bench::kConnectDoubleFloorMs;
 using Bench::kScanHandshakesMs;
 using Bench::median;

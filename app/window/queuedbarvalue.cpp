@@ -1,5 +1,6 @@
-#include "queuedbarvalue_p.h"
+#include "queuedbarvalue.h"
 
+#include <QEvent>
 #include <QProgressBar>
 
 void setBarValueQueued(QProgressBar *bar, int value)
@@ -20,23 +21,31 @@ PacedBarValue::PacedBarValue(QProgressBar *bar, int intervalMs)
     m_interval.setSingleShot(true);
     m_interval.setInterval(intervalMs);
     connect(&m_interval, &QTimer::timeout, this, &PacedBarValue::intervalEnded);
+    bar->installEventFilter(this);
 }
 
 void PacedBarValue::follow(int value)
 {
     if (value == m_bar->value())
         return;
-    if (m_interval.isActive()) {
-        // Updates stay off until the interval ends; a paint of the window
-        // meanwhile still draws the bar as it is.
-        m_bar->setValue(value);
-        m_changedInInterval = true;
+    if (!m_interval.isActive()) {
+        setBarValueQueued(m_bar, value);
+        m_paintedInInterval = false;
+        m_changedInInterval = false;
+        m_interval.start();
         return;
     }
-    setBarValueQueued(m_bar, value);
-    m_bar->setUpdatesEnabled(false);
-    m_changedInInterval = false;
-    m_interval.start();
+    if (!m_paintedInInterval) {
+        // The interval's repaint is still to come and takes this value.
+        setBarValueQueued(m_bar, value);
+        return;
+    }
+    // Painted: updates stay off until the interval ends. They go off only
+    // now, after the paint, so that the paint drew the bar.
+    if (m_bar->updatesEnabled())
+        m_bar->setUpdatesEnabled(false);
+    m_bar->setValue(value);
+    m_changedInInterval = true;
 }
 
 void PacedBarValue::set(int value)
@@ -46,13 +55,21 @@ void PacedBarValue::set(int value)
     setBarValueQueued(m_bar, value);
 }
 
+bool PacedBarValue::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar && event->type() == QEvent::Paint && m_interval.isActive())
+        m_paintedInInterval = true;
+    return false;
+}
+
 void PacedBarValue::intervalEnded()
 {
-    // Enabling updates queues a repaint with the newest value.
+    // Updates go on again; with a change since the paint, that queues the
+    // repaint of the newest value, the next interval's.
     m_bar->setUpdatesEnabled(true);
     if (!m_changedInInterval)
         return;
-    m_bar->setUpdatesEnabled(false);
+    m_paintedInInterval = false;
     m_changedInInterval = false;
     m_interval.start();
 }

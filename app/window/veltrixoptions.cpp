@@ -3,7 +3,8 @@
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
 #include "loadingform.h"
-#include "queuedbarvalue_p.h"
+#include "opaqueoverparent.h"
+#include "queuedbarvalue.h"
 #include "programvariant.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -42,6 +43,8 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     ui->setupUi(this);
     keepBuiltInSideCaptions();
     upgradeBar = new PacedBarValue(ui->progressBar, kUpgradeBarPaceMs);
+    // Repainted up to once a display frame during a flash: the bar alone.
+    OpaqueOverParent::install(ui->progressBar);
 
     setWindowTitle(QStringLiteral("NOVELTRIX Dodezur ") + kVersion);
     ui->labelMapA_7->setText(kVersion);
@@ -110,6 +113,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     setupWeightLevelEdits();
     focusEach(findChildren<QPushButton *>());
     setupKeyFamilies();
+    setupIndicatorPainting();
 
     fillLanguageSelector();
     focusEach(findChildren<QPushButton *>());

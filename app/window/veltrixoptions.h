@@ -95,7 +95,10 @@ enum class Option;
 //   veltrixoptions_plot.cpp            the plot test dialog
 // Private headers: veltrixoptions_refresh_p.h (the refresh's helpers),
 // veltrixoptions_globalsliders_p.h (the global sliders' table),
-// queuedbarvalue_p.h (the paced firmware bar).
+// veltrixoptions_families_p.h (the families' sender lookup, label format).
+// Beside the window: queuedbarvalue (the paced firmware bar),
+// opaqueoverparent (indicators that paint their parent's colour),
+// applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
 {
     Q_OBJECT
@@ -798,6 +801,7 @@ private:
     void setupModeFamilies();
     void setupWeightLevelEdits();
     void setupKeyFamilies();
+    void setupIndicatorPainting();
     void fillLanguageSelector();
     // The live-input plan's widget side and its record side.
     void applyLiveInputPlan(const LiveInputView::Plan &plan);

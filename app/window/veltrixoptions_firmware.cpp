@@ -14,7 +14,7 @@
 #include "firmwareacceptance.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
-#include "queuedbarvalue_p.h"
+#include "queuedbarvalue.h"
 #include "tipkeys.h"
 #include "upgradeprogress.h"
 #include "ui_veltrixoptions.h"

@@ -9,7 +9,8 @@
 #include "inputsnapshot.h"
 #include "liveinputstyle.h"
 #include "liveinputview.h"
-#include "queuedbarvalue_p.h"
+#include "opaqueoverparent.h"
+#include "queuedbarvalue.h"
 #include "readmask.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"
@@ -80,6 +81,26 @@ ButtonsChoices buttonsChoices(const QRadioButton *controller, const QRadioButton
 }
 
 } // namespace
+
+void VELTRIXoptions::setupIndicatorPainting()
+{
+    // What a live-input report changes, many times a second while keys and
+    // turntables move: a change repaints the indicator alone.
+    for (QLabel *key : keyLabels)
+        OpaqueOverParent::install(key);
+    for (Column column : {Column::P1, Column::P2}) {
+        const TurntableLabels labels = turntableLabels(ui, column);
+        OpaqueOverParent::install(labels.main);
+        for (QLabel *label : labels.modes)
+            OpaqueOverParent::install(label);
+    }
+    for (bool twoP : {false, true}) {
+        for (QProgressBar *bar : turntableBars(ui, twoP).modes) {
+            if (bar)
+                OpaqueOverParent::install(bar);
+        }
+    }
+}
 
 void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
 {

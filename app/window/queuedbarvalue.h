@@ -17,6 +17,11 @@ void setBarValueQueued(QProgressBar *bar, int value);
 // but after one repaint the bar asks for the next only when an interval has
 // passed, so it is repainted at most once an interval and always shows the
 // newest value within one.
+//
+// Between its repaint and the interval's end the bar's updates are off, and
+// a paint of the window leaves out a bar whose updates are off: the bar
+// should be opaque (OpaqueOverParent), so that such a paint keeps the bar's
+// last picture instead of painting the widgets beneath over it.
 class PacedBarValue : public QObject
 {
 public:
@@ -26,10 +31,15 @@ public:
     // At once, with a repaint of its own.
     void set(int value);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void intervalEnded();
 
     QProgressBar *m_bar;
     QTimer m_interval;
+    // The interval's repaint has been painted: further changes wait.
+    bool m_paintedInInterval = false;
     bool m_changedInInterval = false;
 };
