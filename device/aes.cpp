@@ -23,6 +23,22 @@ const uint8_t kSbox[256] = {
     0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
+struct InverseSbox
+{
+    uint8_t table[256];
+    InverseSbox()
+    {
+        for (int i = 0; i < 256; ++i)
+            table[kSbox[i]] = static_cast<uint8_t>(i);
+    }
+};
+// Built once, on first use, for every object.
+const uint8_t *invSbox()
+{
+    static const InverseSbox inverse;
+    return inverse.table;
+}
+
 const uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
 inline uint8_t xtime(uint8_t x)
@@ -42,58 +58,64 @@ uint8_t gmul(uint8_t a, uint8_t b)
     return p;
 }
 
-using State = uint8_t[4][4];  // [row][column]
-
-void load(State s, const uint8_t *in)
+// Byte r + 4c of the state is row r of column c, as in the block itself.
+void addRoundKey(uint8_t *s, const uint8_t key[4][4])
 {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            s[r][c] = in[r + 4 * c];
+            s[r + 4 * c] ^= key[r][c];
 }
 
-void store(const State s, uint8_t *out)
+// SubBytes and ShiftRows in one pass: row r moves r places to the left
+// (encrypting) or right (decrypting).
+void substituteAndShift(uint8_t *s, const uint8_t *box, bool inverse)
 {
+    uint8_t t[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out[r + 4 * c] = s[r][c];
+            t[r + 4 * c] = box[s[r + 4 * ((inverse ? c + 4 - r : c + r) & 3)]];
+    std::memcpy(s, t, sizeof t);
 }
 
-void addRoundKey(State s, const uint8_t key[4][4])
+// Products by the MixColumns factors, built once: multiplying bit by bit
+// for every byte of every round took most of a frame's time.
+struct Products
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            s[r][c] ^= key[r][c];
-}
-
-void subBytes(State s, const uint8_t *box)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            s[r][c] = box[s[r][c]];
-}
-
-// Row r moves r places to the left (encrypting) or right (decrypting).
-void shiftRows(State s, bool inverse)
-{
-    for (int r = 1; r < 4; ++r) {
-        uint8_t row[4];
-        for (int c = 0; c < 4; ++c)
-            row[c] = s[r][inverse ? (c + 4 - r) % 4 : (c + r) % 4];
-        std::memcpy(s[r], row, 4);
+    uint8_t by2[256], by3[256], by9[256], by11[256], by13[256], by14[256];
+    Products()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const auto x = static_cast<uint8_t>(i);
+            by2[i] = gmul(x, 2);
+            by3[i] = gmul(x, 3);
+            by9[i] = gmul(x, 9);
+            by11[i] = gmul(x, 11);
+            by13[i] = gmul(x, 13);
+            by14[i] = gmul(x, 14);
+        }
     }
+};
+
+const Products &products()
+{
+    static const Products table;
+    return table;
 }
 
-void mixColumns(State s, bool inverse)
+void mixColumns(uint8_t *s, bool inverse, const Products &p)
 {
-    const uint8_t m[4] = {inverse ? uint8_t(0x0e) : uint8_t(0x02), inverse ? uint8_t(0x0b) : uint8_t(0x03),
-                          inverse ? uint8_t(0x0d) : uint8_t(0x01), inverse ? uint8_t(0x09) : uint8_t(0x01)};
-    for (int c = 0; c < 4; ++c) {
-        uint8_t col[4];
-        for (int r = 0; r < 4; ++r)
-            col[r] = s[r][c];
-        for (int r = 0; r < 4; ++r) {
-            s[r][c] = static_cast<uint8_t>(gmul(col[r], m[0]) ^ gmul(col[(r + 1) % 4], m[1])
-                                           ^ gmul(col[(r + 2) % 4], m[2]) ^ gmul(col[(r + 3) % 4], m[3]));
+    for (uint8_t *col = s; col < s + 16; col += 4) {
+        const uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
+        if (!inverse) {
+            col[0] = uint8_t(p.by2[a0] ^ p.by3[a1] ^ a2 ^ a3);
+            col[1] = uint8_t(a0 ^ p.by2[a1] ^ p.by3[a2] ^ a3);
+            col[2] = uint8_t(a0 ^ a1 ^ p.by2[a2] ^ p.by3[a3]);
+            col[3] = uint8_t(p.by3[a0] ^ a1 ^ a2 ^ p.by2[a3]);
+        } else {
+            col[0] = uint8_t(p.by14[a0] ^ p.by11[a1] ^ p.by13[a2] ^ p.by9[a3]);
+            col[1] = uint8_t(p.by9[a0] ^ p.by14[a1] ^ p.by11[a2] ^ p.by13[a3]);
+            col[2] = uint8_t(p.by13[a0] ^ p.by9[a1] ^ p.by14[a2] ^ p.by11[a3]);
+            col[3] = uint8_t(p.by11[a0] ^ p.by13[a1] ^ p.by9[a2] ^ p.by14[a3]);
         }
     }
 }
@@ -102,9 +124,6 @@ void mixColumns(State s, bool inverse)
 
 AES::AES(const uint8_t *key)
 {
-    std::memcpy(sbox, kSbox, sizeof sbox);
-    for (int i = 0; i < 256; ++i)
-        invSbox[kSbox[i]] = static_cast<uint8_t>(i);
     ExpandKey(key);
 }
 
@@ -120,10 +139,10 @@ void AES::ExpandKey(const uint8_t *key)
         uint8_t t[4] = {w[i - 1][0], w[i - 1][1], w[i - 1][2], w[i - 1][3]};
         if (i % 4 == 0) {
             const uint8_t first = t[0];
-            t[0] = static_cast<uint8_t>(sbox[t[1]] ^ kRcon[i / 4 - 1]);
-            t[1] = sbox[t[2]];
-            t[2] = sbox[t[3]];
-            t[3] = sbox[first];
+            t[0] = static_cast<uint8_t>(kSbox[t[1]] ^ kRcon[i / 4 - 1]);
+            t[1] = kSbox[t[2]];
+            t[2] = kSbox[t[3]];
+            t[3] = kSbox[first];
         }
         for (int j = 0; j < 4; ++j)
             w[i][j] = static_cast<uint8_t>(w[i - 4][j] ^ t[j]);
@@ -137,32 +156,27 @@ void AES::ExpandKey(const uint8_t *key)
 
 void AES::EncryptBlock(uint8_t *block)
 {
-    State s;
-    load(s, block);
-    addRoundKey(s, roundKeys[0]);
+    const Products &p = products();
+    addRoundKey(block, roundKeys[0]);
     for (int round = 1; round <= 10; ++round) {
-        subBytes(s, sbox);
-        shiftRows(s, false);
+        substituteAndShift(block, kSbox, false);
         if (round != 10)
-            mixColumns(s, false);
-        addRoundKey(s, roundKeys[round]);
+            mixColumns(block, false, p);
+        addRoundKey(block, roundKeys[round]);
     }
-    store(s, block);
 }
 
 void AES::DecryptBlock(uint8_t *block)
 {
-    State s;
-    load(s, block);
-    addRoundKey(s, roundKeys[10]);
+    const Products &p = products();
+    const uint8_t *inverse = invSbox();
+    addRoundKey(block, roundKeys[10]);
     for (int round = 9; round >= 0; --round) {
-        shiftRows(s, true);
-        subBytes(s, invSbox);
-        addRoundKey(s, roundKeys[round]);
+        substituteAndShift(block, inverse, true);
+        addRoundKey(block, roundKeys[round]);
         if (round != 0)
-            mixColumns(s, true);
+            mixColumns(block, true, p);
     }
-    store(s, block);
 }
 
 uint8_t *AES::Encrypt(uint8_t *buffer, int32_t length)

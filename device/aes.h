@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-// AES-128 in ECB mode, in place, without padding or IV.
+// AES-128 in ECB mode, in place, without padding or IV. An object holds
+// one expanded key; keep it for as long as the key is used (a session's
+// frames) rather than expanding the key for every frame.
 class AES
 {
 public:
@@ -21,7 +23,5 @@ public:
     uint8_t *Decrypt(uint8_t *buffer, int32_t length);
 
 private:
-    uint8_t sbox[256];
-    uint8_t invSbox[256];
     uint8_t roundKeys[11][4][4];
 };

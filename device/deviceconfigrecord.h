@@ -68,6 +68,10 @@ struct DeviceConfigRecord
     std::atomic<uint32_t> readMask{0};
     // Every command of the last read-all was accepted and it ran to its end.
     std::atomic<bool> readAllComplete{false};
+    // An exchange of this session failed at the device itself (the write,
+    // or a read error): hidraw's sign that the board has left. Cleared
+    // when a device is taken for a new session.
+    std::atomic<bool> deviceFailed{false};
     // The window numbers a job it selects by storing its cycle here right
     // before SetState; the job's results carry it in the ticket. SetState
     // takes it and resets it to 0, so unnumbered jobs carry 0.

@@ -1,11 +1,15 @@
 #include "protocolkeys.h"
 
+#include "regularfile.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,13 +81,39 @@ KeyTexts readGroup(const QSettings &settings)
     return texts;
 }
 
+// The "protocol" group of the INI file at `path`; no texts when the file is
+// missing, or is no regular file of at most 1 MiB (refused with a warning:
+// a FIFO would hold up the start for ever).
+KeyTexts readKeysFile(const QString &path, bool private_)
+{
+    RegularFile file(path);
+    switch (file.open(RegularFile::kMaxSettingsSize)) {
+    case RegularFile::Status::Missing:
+        return KeyTexts();
+    case RegularFile::Status::Refused:
+        qWarning().noquote() << "Protocol keys not read from " + path + ": " + file.reason() + ".";
+        return KeyTexts();
+    case RegularFile::Status::Ok:
+        break;
+    }
+    const KeyTexts texts = readGroup(QSettings(file.openedFileName(), QSettings::IniFormat));
+    // As ssh does for its keys: the mode only, never a value.
+    if (private_ && texts.any() && (file.permissions() & (S_IRGRP | S_IROTH))) {
+        qWarning().noquote() << QStringLiteral("Protocol keys file %1 can be read by other users (mode %2); "
+                                               "make it private with: chmod 600 %1")
+                                    .arg(path)
+                                    .arg(uint(file.permissions()), 4, 8, QLatin1Char('0'));
+    }
+    return texts;
+}
+
 void loadFromSettings()
 {
     const QString keysFile = ProtocolKeys::keysFilePath();
-    KeyTexts texts = readGroup(QSettings(keysFile, QSettings::IniFormat));
+    KeyTexts texts = readKeysFile(keysFile, true);
     if (!texts.any()) {
         const QString legacy = ProtocolKeys::legacySettingsPath();
-        const KeyTexts old = readGroup(QSettings(legacy, QSettings::IniFormat));
+        const KeyTexts old = readKeysFile(legacy, false);
         if (old.any()) {
             // The program rewrites that file (UseDpi): keys kept there are
             // at the mercy of every DPI toggle.
@@ -173,5 +203,9 @@ QString ProtocolKeys::keysFilePath()
 
 QString ProtocolKeys::legacySettingsPath()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("veltrixoptions")).fileName();
+    // Where QSettings keeps the native user-scope file on Linux. Asking a
+    // QSettings for its fileName() would read the file, and a FIFO there
+    // would hold up the start.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/veltrixoptions.conf");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aes.h"
 #include "chidio2.h"
 #include "deviceconfigrecord.h"
 #include "firmwareimage.h"
@@ -227,6 +228,8 @@ private:
         bool m_held;
     };
     bool exchangeFrame(uint8_t *frame, uint8_t command, bool plain, int32_t *replyLength, uint8_t *reply);
+    // sessionKey expanded once per session (takeOpenedDevice); worker thread only.
+    AES m_sessionCipher{sessionKey};
 
     // --- connect ------------------------------------------------------------------------------
     void registerSide();

@@ -52,7 +52,7 @@ bool UsbHandleThread::SendCommand(uint8_t command, const uint8_t *payload, uint8
         return false;
     const bool plain = isPlainCommand(command);
     if (!plain)
-        AES(sessionKey).Encrypt(frame, kFrameSize);
+        m_sessionCipher.Encrypt(frame, kFrameSize);
 
     // A running transfer holds the gate for all of its exchanges already.
     if (m_transferHoldsGate)
@@ -67,19 +67,23 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, bool plain,
     // What the handle holds now answers someone else's request (a scan's
     // handshake, or an exchange that gave up on its reply).
     hidIo.DiscardInput();
-    if (!hidIo.Write(frame, kReportSize))
+    if (!hidIo.Write(frame, kReportSize)) {
+        deviceFailed.store(true, std::memory_order_release);
         return false;
+    }
 
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         std::memset(frame, 0, kReportSize);
         int32_t count = 0;
         const bool received = hidIo.Read(frame, kReportSize, &count, kReadTimeoutMs);
-        if (count < 0)
+        if (count < 0) {
+            deviceFailed.store(true, std::memory_order_release);
             return false;
+        }
         if (!received)
             continue;
         if (!plain)
-            AES(sessionKey).Decrypt(frame, kFrameSize);
+            m_sessionCipher.Decrypt(frame, kFrameSize);
         if (!replyMatches(frame, command)) {
             qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command);
             continue;

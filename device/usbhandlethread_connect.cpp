@@ -41,6 +41,8 @@ bool UsbHandleThread::lockDeviceOpen(std::unique_lock<QMutex> &lock)
 void UsbHandleThread::takeOpenedDevice()
 {
     std::memcpy(sessionKey, hidIo.sessionKey.data(), sizeof sessionKey);
+    m_sessionCipher.ExpandKey(sessionKey);
+    deviceFailed.store(false, std::memory_order_release);
     QMutexLocker lock(&ioMutex);
     std::memset(liveInput, 0, 64);
     std::memset(liveInputSent, 0xFF, 64);

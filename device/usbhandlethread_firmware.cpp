@@ -7,9 +7,9 @@
 #include "firmwaretransferplan.h"
 #include "loadfirmwarefile.h"
 #include "protocolkeys.h"
+#include "regularfile.h"
 
 #include <QDebug>
-#include <QFile>
 
 #include <cstring>
 #include <memory>
@@ -56,13 +56,15 @@ bool UsbHandleThread::LoadFirmwareFile(const QString &path)
     QMutexLocker lock(&ioMutex);
     if (!FirmwareFile::pathAccepted(path) || !ProtocolKeys::configured())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != FirmwareFile::kFileSize)
-        return false;
+    // Opened without blocking and checked as opened: a FIFO or a device
+    // chosen by mistake must not stall the window while it holds ioMutex.
+    RegularFile file(path);
     QByteArray buffer(FirmwareFile::kFileSize, '\0');
-    if (file.read(buffer.data(), FirmwareFile::kFileSize) != FirmwareFile::kFileSize)
+    if (file.open(FirmwareFile::kFileSize, FirmwareFile::kFileSize) != RegularFile::Status::Ok
+        || !file.readInto(buffer.data(), FirmwareFile::kFileSize)) {
+        qWarning().noquote() << "Firmware file " + path + " refused: " + file.reason() + ".";
         return false;
-    file.close();
+    }
 
     const ProtocolKeySet keys = ProtocolKeys::keys();
     auto *bytes = reinterpret_cast<uint8_t *>(buffer.data());

@@ -16,10 +16,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::vector<uint8_t> file(size_t(FirmwareFile::kFileSize), 0);
-    std::memcpy(file.data(), data, std::min(size, file.size()));
+    // Allocated once: zeroing 400 KB of fresh buffers took most of each run.
+    static std::vector<uint8_t> file(size_t(FirmwareFile::kFileSize), 0);
+    static const auto image = std::make_unique<FirmwareImage>();
+    static size_t previousSize = 0;
+    // Only what the last input wrote is zeroed again.
+    const size_t used = std::min(size, file.size());
+    if (previousSize > used)
+        std::memset(file.data() + used, 0, previousSize - used);
+    std::memcpy(file.data(), data, used);
+    previousSize = used;
 
-    auto image = std::make_unique<FirmwareImage>();
+    image->image.fill(0xA5);   // an accepted file must zero what its image leaves
     image->imageLength = -7;   // marks "untouched"
     const FirmwareFile::Header result = FirmwareFile::parseDecrypted(file.data(), file.size(), image.get());
     if (result != FirmwareFile::Header::Accepted) {

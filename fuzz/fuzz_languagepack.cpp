@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -90,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir *dir = [] {
         qInstallMessageHandler(discardMessage);
+        // Every run writes the file and the store syncs what it writes: on
+        // a disk that waiting was half of each run. Memory-backed unless
+        // TMPDIR says where.
+        if (qEnvironmentVariableIsEmpty("TMPDIR") && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            return new QTemporaryDir(QStringLiteral("/dev/shm/fuzz_languagepack-XXXXXX"));
         return new QTemporaryDir;
     }();
     if (!dir->isValid() || size > 1024 * 1024)
@@ -107,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (root == Root::WithDefault && loaded != input)
         std::abort();
     if (root == Root::WithoutDefault) {
-        // Refused only for a crowded tag or content behind a NUL byte.
-        const bool refused = input.contains('\0') || TagScan::scan(input).crowdedTagOffset >= 0;
+        // Refused only by the scan (crowded tags, long names) or for content behind a NUL byte.
+        const TagScan::Result scan = TagScan::scan(input);
+        const bool refused = input.contains('\0') || scan.crowdedTagOffset >= 0 || scan.crowdedFileOffset >= 0
+            || scan.longNameOffset >= 0 || scan.costlyFileOffset >= 0;
         if (loaded == input ? !refused : !onlyDefaultInserted(input, loaded))
             std::abort();
     }

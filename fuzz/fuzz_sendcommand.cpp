@@ -46,7 +46,7 @@ struct FakeHid
     size_t pos = 0;
     uint8_t lastCommand = 0;
     bool lastPlain = false;
-    const uint8_t *sessionKey = nullptr;
+    std::unique_ptr<AES> cipher;   // the session's key, expanded once
     int writes = 0;
     int reads = 0;
 
@@ -79,7 +79,7 @@ UsbHandleThread *connectedWorker()
     if (!worker->isConnected)
         std::abort();
     fake.board = nullptr;
-    fake.sessionKey = worker->sessionKey;
+    fake.cipher = std::make_unique<AES>(worker->sessionKey);
     return worker;
 }
 
@@ -125,7 +125,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *, const unsigned char *dat
     std::memcpy(frame.data(), data + 1, kFrameSize);
     fake.lastPlain = plainRequest(frame.data());
     if (!fake.lastPlain)
-        AES(fake.sessionKey).Decrypt(frame.data(), kFrameSize);
+        fake.cipher->Decrypt(frame.data(), kFrameSize);
     fake.lastCommand = frame[1];
     return int(length);
 }
@@ -159,7 +159,7 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *da
         frame[1] = fake.lastCommand;
     }
     if (!fake.lastPlain)
-        AES(fake.sessionKey).Encrypt(frame.data(), kFrameSize);
+        fake.cipher->Encrypt(frame.data(), kFrameSize);
     const size_t n = std::min(length, size_t(kFrameSize));
     std::memcpy(data, frame.data(), n);
     return int(n);

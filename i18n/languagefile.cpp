@@ -1,8 +1,9 @@
 #include "languagefile.h"
 
+#include "atomicfilewriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 LanguageFile::LanguageFile(const QString &path)
     : filePath(path)
@@ -63,35 +64,5 @@ LanguageFile::Content LanguageFile::read() const
 
 bool LanguageFile::write(const QByteArray &bytes, QString *reason) const
 {
-    QString target = filePath;
-    const QFileInfo info(filePath);
-    if (info.isSymLink()) {
-        // Replace the file the link leads to and keep the link.
-        target = info.canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isFile()) {
-            if (reason)
-                *reason = QStringLiteral("symbolic link does not lead to a regular file");
-            return false;
-        }
-    }
-
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::replace(filePath, bytes, reason);
 }

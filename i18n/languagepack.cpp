@@ -84,8 +84,30 @@ QByteArray printed(const tinyxml2::XMLDocument &document)
 // The bytes with ` default="English"` before the ">" or "/>" at rootTagEnd,
 // or a null array with the reason when that would not add exactly this
 // attribute to the root and change nothing else the parser reads.
-QByteArray withDefaultInserted(const QByteArray &bytes, int rootTagEnd,
-                               const tinyxml2::XMLDocument &document, QString *reason)
+// Why the scan refuses the file; empty when it may be parsed.
+QString scanRefusal(const QByteArray &bytes, const TagScan::Result &scan)
+{
+    if (scan.crowdedTagOffset >= 0)
+        return QStringLiteral("a tag with more than %1 attributes at line %2")
+            .arg(TagScan::kMaxAttributesPerTag)
+            .arg(lineAt(bytes, scan.crowdedTagOffset));
+    if (scan.crowdedFileOffset >= 0)
+        return QStringLiteral("its tags together hold more attribute pairs than one tag of %1 "
+                              "attributes, passed at line %2")
+            .arg(TagScan::kMaxAttributesPerTag)
+            .arg(lineAt(bytes, scan.crowdedFileOffset));
+    if (scan.longNameOffset >= 0)
+        return QStringLiteral("an attribute name longer than %1 bytes at line %2")
+            .arg(TagScan::kMaxAttributeNameLength)
+            .arg(lineAt(bytes, scan.longNameOffset));
+    if (scan.costlyFileOffset >= 0)
+        return QStringLiteral("its attribute names would take too long to tell apart, passed at line %1")
+            .arg(lineAt(bytes, scan.costlyFileOffset));
+    return QString();
+}
+
+QByteArray withDefaultInserted(const QByteArray &bytes, int rootTagEnd, tinyxml2::XMLDocument &document,
+                               QString *reason)
 {
     if (rootTagEnd < 0 || rootTagEnd >= bytes.size()
         || (bytes.at(rootTagEnd) != '>' && !bytes.mid(rootTagEnd).startsWith("/>"))) {
@@ -96,11 +118,10 @@ QByteArray withDefaultInserted(const QByteArray &bytes, int rootTagEnd,
     inserted.insert(rootTagEnd, QByteArray(" default=\"") + kDefaultLanguage + '"');
 
     // The tree read from the new bytes must print as the old tree with the
-    // attribute appended.
-    tinyxml2::XMLDocument expected(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.DeepCopy(&expected);
-    expected.SetBOM(document.HasBOM());
-    tinyxml2::XMLElement *language = expected.FirstChildElement("language");
+    // attribute appended. The attribute goes into the loaded tree itself
+    // (the default holds in memory in any case): a copy of a tree with
+    // crowded tags would cost as much as another parse.
+    tinyxml2::XMLElement *language = document.FirstChildElement("language");
     tinyxml2::XMLDocument actual(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!language
         || actual.Parse(inserted.constData(), size_t(inserted.size())) != tinyxml2::XML_SUCCESS) {
@@ -108,7 +129,7 @@ QByteArray withDefaultInserted(const QByteArray &bytes, int rootTagEnd,
         return QByteArray();
     }
     language->SetAttribute("default", kDefaultLanguage);
-    if (printed(expected) != printed(actual)) {
+    if (printed(document) != printed(actual)) {
         *reason = QStringLiteral("the root's start tag could not be rewritten");
         return QByteArray();
     }
@@ -167,19 +188,9 @@ bool LanguagePack::LoadLanguageFile()
 
     // Refused before parsing: crowded tags would hold up start-up for minutes.
     const TagScan::Result scan = TagScan::scan(content.bytes);
-    if (scan.crowdedTagOffset >= 0) {
-        warnUnused(languageFile.path(),
-                   QStringLiteral("a tag with more than %1 attributes at line %2")
-                       .arg(TagScan::kMaxAttributesPerTag)
-                       .arg(lineAt(content.bytes, scan.crowdedTagOffset)));
-        return false;
-    }
-    if (scan.crowdedFileOffset >= 0) {
-        warnUnused(languageFile.path(),
-                   QStringLiteral("its tags together hold more attribute pairs than one tag of %1 "
-                                  "attributes, passed at line %2")
-                       .arg(TagScan::kMaxAttributesPerTag)
-                       .arg(lineAt(content.bytes, scan.crowdedFileOffset)));
+    const QString refusal = scanRefusal(content.bytes, scan);
+    if (!refusal.isEmpty()) {
+        warnUnused(languageFile.path(), refusal);
         return false;
     }
 
@@ -222,7 +233,7 @@ bool LanguagePack::SaveDocument()
     const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
     QString reason;
     if (!languageFile.write(bytes, &reason)) {
-        qWarning() << "Failed to open file for writing:" << languageFile.path();
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
         return false;
     }
     return true;
@@ -257,7 +268,7 @@ void LanguagePack::AddMissingDefault()
         return;
     }
     if (!languageFile.write(bytes, &reason))
-        qWarning() << "Failed to open file for writing:" << languageFile.path();
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
 }
 
 void LanguagePack::LoadAllLanguages()

@@ -71,5 +71,5 @@ void LanguagePack::ReplaceDefaultLanguage(const QString &filePath, const QString
 
     QString reason;
     if (!file.write(text, &reason))
-        qWarning() << "Failed to open file for writing:" << filePath;
+        qWarning() << "Failed to open file for writing:" << filePath << reason;
 }

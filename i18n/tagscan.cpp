@@ -70,7 +70,9 @@ struct Tag
     const char *nameBegin = nullptr;
     const char *nameEnd = nullptr;
     const char *tagEnd = nullptr; // the ">" or "/>"
+    const char *longName = nullptr; // an attribute name over the limit
     int attributes = 0;
+    qint64 comparedBytes = 0;
 };
 
 // One start or end tag from just after its "<". Counting stops one past
@@ -93,7 +95,15 @@ Tag readTag(const char *p, const char *end, int limit)
         if (p >= end)
             return tag;
         if (isNameStart(*p)) {
-            p = skipSpace(skipName(p, end), end);
+            const char *const name = p;
+            p = skipName(p, end);
+            if (p - name > kMaxAttributeNameLength) {
+                tag.longName = name;
+                return tag;
+            }
+            // Compared with every earlier attribute of the tag.
+            tag.comparedBytes += qint64(tag.attributes) * ((p - name) + kComparisonOverhead);
+            p = skipSpace(p, end);
             if (p >= end || *p != '=')
                 return tag;
             p = skipSpace(p + 1, end);
@@ -131,7 +141,7 @@ bool isRootName(const Tag &tag)
 
 } // namespace
 
-Result scan(const QByteArray &bytes, int attributeLimit, qint64 pairLimit)
+Result scan(const QByteArray &bytes, int attributeLimit, qint64 pairLimit, qint64 comparedBytesLimit)
 {
     Result result;
     const char *const begin = bytes.constData();
@@ -139,6 +149,7 @@ Result scan(const QByteArray &bytes, int attributeLimit, qint64 pairLimit)
     const char *const end = begin + (nul < 0 ? bytes.size() : nul);
     int depth = 0;
     qint64 pairs = 0;
+    qint64 comparedBytes = 0;
     const char *p = begin;
     while (p && p < end) {
         if (*p != '<') {
@@ -161,16 +172,27 @@ Result scan(const QByteArray &bytes, int attributeLimit, qint64 pairLimit)
                 result.crowdedTagOffset = int(tagBegin - begin);
                 return result;
             }
+            if (tag.longName) {
+                result.longNameOffset = int(tag.longName - begin);
+                return result;
+            }
             pairs += attributePairs(tag.attributes);
             if (pairs > pairLimit) {
                 result.crowdedFileOffset = int(tagBegin - begin);
                 return result;
             }
+            comparedBytes += tag.comparedBytes;
+            if (comparedBytes > comparedBytesLimit) {
+                result.costlyFileOffset = int(tagBegin - begin);
+                return result;
+            }
             if (!tag.next)
                 return result;
-            if (!tag.closing && depth == 0 && result.rootTagEnd < 0 && isRootName(tag))
+            // tinyxml2 reads "</name .../>" as an empty element, not an end tag.
+            const bool endTag = tag.closing && !tag.selfClosing;
+            if (!endTag && depth == 0 && result.rootTagEnd < 0 && isRootName(tag))
                 result.rootTagEnd = int(tag.tagEnd - begin);
-            if (tag.closing)
+            if (endTag)
                 --depth;
             else if (!tag.selfClosing)
                 ++depth;

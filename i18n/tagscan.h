@@ -25,12 +25,27 @@ constexpr qint64 attributePairs(qint64 attributes)
 }
 constexpr qint64 kMaxAttributePairs = attributePairs(kMaxAttributesPerTag);
 
+// Each check compares two names byte by byte, so long names that share a
+// prefix make even a tag within the pair limit slow. A real pack's names
+// are under 40 bytes.
+constexpr int kMaxAttributeNameLength = 256;
+// What the checks cost, counted as the bytes of the new attribute's name
+// plus a few for the check itself, for every earlier attribute of its tag.
+// The limit keeps a parse at about 0.2 s on a desktop machine; a tag of
+// 1,500 entries with names of 40 bytes costs a twentieth of it.
+constexpr int kComparisonOverhead = 4;
+constexpr qint64 kMaxComparedBytes = 1000LL * 1000 * 1000;
+
 struct Result
 {
     // Offset of the first tag with more than the limit of attributes, else -1.
     int crowdedTagOffset = -1;
     // Offset of the tag whose pairs take the file over the limit, else -1.
     int crowdedFileOffset = -1;
+    // Offset of the first attribute whose name is longer than the limit, else -1.
+    int longNameOffset = -1;
+    // Offset of the tag whose name comparisons take the file over the limit, else -1.
+    int costlyFileOffset = -1;
     // Offset of the ">" or "/>" that ends the start tag of the first
     // top-level element "language", else -1.
     int rootTagEnd = -1;
@@ -39,6 +54,6 @@ struct Result
 // Stops at the first NUL byte, as tinyxml2 does, and at the first tag it
 // cannot read (tinyxml2 then fails to parse the file).
 Result scan(const QByteArray &bytes, int attributeLimit = kMaxAttributesPerTag,
-            qint64 pairLimit = kMaxAttributePairs);
+            qint64 pairLimit = kMaxAttributePairs, qint64 comparedBytesLimit = kMaxComparedBytes);
 
 } // namespace TagScan

@@ -1,5 +1,7 @@
 #include "singleinstanceguard.h"
 
+#include "regularfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QMessageBox>
@@ -8,6 +10,25 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+namespace {
+
+// A lock holds a process number and two names.
+constexpr qint64 kMaxLockSize = 64 * 1024;
+
+// Anything but a small regular file at the lock path is none of ours:
+// QLockFile would wait for ever on a FIFO, read a device without end, or
+// take a directory for a running instance.
+bool lockPathUsable(const QString &path, QString *why)
+{
+    RegularFile file(path);
+    const RegularFile::Status status = file.open(kMaxLockSize);
+    *why = file.reason();
+    // A path that cannot be opened at all is QLockFile's to report.
+    return status != RegularFile::Status::Refused || !file.isOpen();
+}
+
+} // namespace
 
 SingleInstanceGuard::SingleInstanceGuard()
     : SingleInstanceGuard(defaultDirectory())
@@ -41,6 +62,12 @@ SingleInstanceGuard::Result SingleInstanceGuard::acquire()
         return Result::Acquired;
     if (m_path.isEmpty()) {
         qWarning() << "No runtime directory; starting without the single-instance guard";
+        return Result::Unguarded;
+    }
+    QString why;
+    if (!lockPathUsable(m_path, &why)) {
+        qWarning().noquote() << "Cannot use the single-instance lock " + m_path + ": " + why
+                                    + "; starting without the guard";
         return Result::Unguarded;
     }
 

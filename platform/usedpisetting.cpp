@@ -1,6 +1,12 @@
 #include "usedpisetting.h"
 
+#include "atomicfilewriter.h"
+#include "generalsettingline.h"
+#include "protocolkeys.h"
+#include "regularfile.h"
+
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -13,21 +19,52 @@ constexpr char kKey[] = "UseDpi";
 // protocol keys have a file of their own (ProtocolKeys::keysFilePath()).
 constexpr char kOrganisation[] = "veltrixoptions";
 
-// What QSettings makes of the file at `path` when it parses it afresh.
+QString settingsPath()
+{
+    return ProtocolKeys::legacySettingsPath();
+}
+
+// What QSettings makes of the opened file when it parses it afresh.
 // It keeps parsed files in a process-wide cache and reports a line it
 // cannot keep only to the instance that first parses it, so the file is
 // read through a name of its own (a link in a private directory).
-QSettings::Status freshStatus(const QString &path)
+QSettings::Status freshStatus(const RegularFile &file)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QSettings::NoError;
     const QTemporaryDir dir;
     const QString alias = dir.filePath(QStringLiteral("settings.conf"));
-    const QSettings settings(dir.isValid() && QFile::link(file.absoluteFilePath(), alias) ? alias : path,
-                             QSettings::IniFormat);
+    if (!dir.isValid() || !QFile::link(file.openedFileName(), alias))
+        return QSettings::AccessError;
+    const QSettings settings(alias, QSettings::IniFormat);
     settings.allKeys();
     return settings.status();
+}
+
+void warnNotWritten(const QString &path, const QString &why)
+{
+    qWarning().noquote() << "Cannot write UseDpi to " + path + ": " + why + "; the file is left unchanged.";
+}
+
+// The file's bytes, empty for a missing file; false (with a warning) when
+// it cannot be rewritten without losing what it holds.
+bool currentBytes(const QString &path, QByteArray *bytes)
+{
+    RegularFile file(path);
+    const RegularFile::Status status = file.open(RegularFile::kMaxSettingsSize);
+    if (status == RegularFile::Status::Missing)
+        return true;
+    if (status == RegularFile::Status::Refused || !file.readAll(bytes)) {
+        warnNotWritten(path, file.reason());
+        return false;
+    }
+    // Writing around a line QSettings cannot read would keep the file as
+    // unreadable as it was; the user may be editing it by hand.
+    const QSettings::Status parsed = freshStatus(file);
+    if (parsed != QSettings::NoError) {
+        warnNotWritten(path, parsed == QSettings::FormatError ? QStringLiteral("it holds lines that are not settings")
+                                                              : QStringLiteral("it cannot be read"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,8 +73,27 @@ namespace UseDpiSetting {
 
 QString read()
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation));
-    const QString value = settings.value(QLatin1String(kKey)).toString();
+    const QString path = settingsPath();
+    RegularFile file(path);
+    QString value;
+    switch (file.open(RegularFile::kMaxSettingsSize)) {
+    case RegularFile::Status::Missing:
+        value = QSettings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation))
+                    .value(QLatin1String(kKey))
+                    .toString();
+        break;
+    case RegularFile::Status::Refused:
+        qWarning().noquote() << "Settings file " + path + " not read: " + file.reason() + ".";
+        break;
+    case RegularFile::Status::Ok:
+        value = QSettings(file.openedFileName(), QSettings::IniFormat).value(QLatin1String(kKey)).toString();
+        // The system-wide file stands behind the user's, as QSettings has it.
+        if (value.isEmpty())
+            value = QSettings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(kOrganisation))
+                        .value(QLatin1String(kKey))
+                        .toString();
+        break;
+    }
     return value.isEmpty() ? QStringLiteral("1") : value;
 }
 
@@ -48,22 +104,17 @@ QString toggled(const QString &startValue)
 
 bool write(const QString &value)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation));
-    // Writing would drop a line QSettings cannot keep, and every comment,
-    // from a file the user may edit by hand.
-    const QSettings::Status before =
-        settings.status() != QSettings::NoError ? settings.status() : freshStatus(settings.fileName());
-    if (before != QSettings::NoError) {
-        const QString why = before == QSettings::FormatError ? QStringLiteral("it holds lines that are not settings")
-                                                             : QStringLiteral("it cannot be read");
-        qWarning().noquote() << "Cannot write UseDpi to " + settings.fileName() + ": " + why
-                                    + "; the file is left unchanged.";
+    const QString path = settingsPath();
+    QByteArray bytes;
+    if (!currentBytes(path, &bytes))
         return false;
-    }
-    settings.setValue(QLatin1String(kKey), value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        qWarning() << "Cannot write UseDpi to" << settings.fileName() << "status" << settings.status();
+    const QByteArray updated = GeneralSettingLine::withValue(bytes, kKey, value.toUtf8());
+    if (updated == bytes)
+        return true;
+    QString reason;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!AtomicFileWriter::replace(path, updated, &reason)) {
+        warnNotWritten(path, reason);
         return false;
     }
     return true;

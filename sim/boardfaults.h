@@ -24,6 +24,7 @@ struct BoardFaults
     bool noSaveReply = false;           // CMD_SAVE_PARAM is never answered
     bool echoMissingCommands = false;   // a command the model lacks gets an empty echo
     int disconnectAfterFrame = 0;       // the board leaves the bus on receiving frame N (unanswered)
+    int disconnectOnCommand = -1;       // >= 0: it leaves on receiving a frame of this command (unanswered)
     int refuseCommandNumber = 0;        // frame N is not answered
     int versionChangeFrom = 0;          // from the Nth CMD_SYNC_VERSION on, answer changedVersion
     QString changedVersion;

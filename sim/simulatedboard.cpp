@@ -35,6 +35,7 @@ void SimulatedBoard::setKeys(const ProtocolKeySet &keys)
     m_keys = keys;
     std::memcpy(m_sessionKey.data(), keys.kHandshakeBlock.data(), m_sessionKey.size());
     AES(keys.kHandshakeKey.data()).EncryptBlock(m_sessionKey.data());
+    m_sessionCipher.ExpandKey(m_sessionKey.data());
 }
 
 QByteArray SimulatedBoard::identity() const
@@ -321,13 +322,13 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
     const int frameNumber = ++m_framesReceived;
     const bool plain = isPlainRequest(f);
     if (!plain)
-        AES(m_sessionKey.data()).Decrypt(f.data(), kFrameSize);
+        m_sessionCipher.Decrypt(f.data(), kFrameSize);
     LoggedFrame logged;
     logged.bytes = f;
     logged.at = std::chrono::steady_clock::now();
     m_frameLog.append(logged);
 
-    if (m_faults.disconnectAfterFrame == frameNumber) {
+    if (m_faults.disconnectAfterFrame == frameNumber || (m_faults.disconnectOnCommand >= 0 && f[1] == m_faults.disconnectOnCommand)) {
         outcome.disconnect = true;
         return outcome;
     }
@@ -387,7 +388,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
     sent.at = std::chrono::steady_clock::now();
     m_replyLog.append(sent);
     if (!isPlainCommand(command))
-        AES(m_sessionKey.data()).Encrypt(r.data(), kFrameSize);
+        m_sessionCipher.Encrypt(r.data(), kFrameSize);
     outcome.replied = true;
     outcome.delayMs = std::max(0, fault.delayMs);
     return outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aes.h"
 #include "boardconfig.h"
 #include "boardfaults.h"
 #include "commandframe.h"
@@ -240,6 +241,8 @@ private:
     std::array<uint8_t, kMaxReplyPayload> m_liveInput{};
     ProtocolKeySet m_keys;
     std::array<uint8_t, 16> m_sessionKey{};
+    // m_sessionKey expanded once (setKeys), not for every frame.
+    AES m_sessionCipher{m_sessionKey.data()};
     Receiver m_receiver;
     QByteArray m_receivedImage;
     BoardFaults m_faults;

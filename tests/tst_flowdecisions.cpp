@@ -50,17 +50,23 @@ void TestFlowDecisions::conflict_data()
     QTest::addColumn<int>("reporting");
     QTest::addColumn<bool>("otherConnected");
     QTest::addColumn<int>("other");
+    QTest::addColumn<bool>("left");
     QTest::addColumn<Conflict>("expected");
-    QTest::newRow("0 and 1") << 0 << true << 1 << Conflict::None;
-    QTest::newRow("1 and 0") << 1 << true << 0 << Conflict::None;
-    QTest::newRow("both 0") << 0 << true << 0 << Conflict::Both1P;
-    QTest::newRow("both 1") << 1 << true << 1 << Conflict::Both2P;
-    QTest::newRow("both 0, other gone") << 0 << false << 0 << Conflict::None;
-    QTest::newRow("both 1, other gone") << 1 << false << 1 << Conflict::None;
-    QTest::newRow("role 7") << 7 << true << 1 << Conflict::Blank;
-    QTest::newRow("role 7 alone") << 7 << false << 0 << Conflict::Blank;
-    QTest::newRow("unread") << RoleSteps::kUnread << true << 1 << Conflict::Blank;
-    QTest::newRow("other unread") << 0 << true << RoleSteps::kUnread << Conflict::None;
+    QTest::newRow("0 and 1") << 0 << true << 1 << false << Conflict::None;
+    QTest::newRow("1 and 0") << 1 << true << 0 << false << Conflict::None;
+    QTest::newRow("both 0") << 0 << true << 0 << false << Conflict::Both1P;
+    QTest::newRow("both 1") << 1 << true << 1 << false << Conflict::Both2P;
+    QTest::newRow("both 0, other gone") << 0 << false << 0 << false << Conflict::None;
+    QTest::newRow("both 1, other gone") << 1 << false << 1 << false << Conflict::None;
+    QTest::newRow("role 7") << 7 << true << 1 << false << Conflict::Blank;
+    QTest::newRow("role 7 alone") << 7 << false << 0 << false << Conflict::Blank;
+    QTest::newRow("unread") << RoleSteps::kUnread << true << 1 << false << Conflict::Blank;
+    QTest::newRow("other unread") << 0 << true << RoleSteps::kUnread << false << Conflict::None;
+    // A board that left during its read-all: only the failed read is told.
+    QTest::newRow("unread, left") << RoleSteps::kUnread << true << 1 << true << Conflict::None;
+    QTest::newRow("unread alone, left") << RoleSteps::kUnread << false << 0 << true << Conflict::None;
+    QTest::newRow("role 7 read, then left") << 7 << true << 1 << true << Conflict::None;
+    QTest::newRow("both 0 read, then left") << 0 << true << 0 << true << Conflict::None;
 }
 
 void TestFlowDecisions::conflict()
@@ -68,8 +74,9 @@ void TestFlowDecisions::conflict()
     QFETCH(int, reporting);
     QFETCH(bool, otherConnected);
     QFETCH(int, other);
+    QFETCH(bool, left);
     QFETCH(RoleSteps::Conflict, expected);
-    QCOMPARE(RoleSteps::conflictAt(reporting, otherConnected, other), expected);
+    QCOMPARE(RoleSteps::conflictAt(reporting, otherConnected, other, left), expected);
 }
 
 void TestFlowDecisions::keyChanged_data()

@@ -266,6 +266,11 @@ void TestLanguagePack::missingDefaultInsertedInPlace_data()
     QTest::newRow("decoys before the root")
         << decoys + "<language note=\"a>b/>\">" + types
         << decoys + "<language note=\"a>b/>\"" + insert + ">" + types << 1;
+    // tinyxml2 reads an end tag closed by "/>" as an empty element.
+    QTest::newRow("root written as a closed end tag")
+        << QByteArray("</language/>") << QByteArray("</language default=\"English\"/>") << 0;
+    QTest::newRow("closed end tag inside the root")
+        << "<language><x/></x/>" + types << "<language" + insert + "><x/></x/>" + types << 1;
     QTest::newRow("nested language in an earlier element")
         << "<other><language/></other>\n<language>" + types
         << "<other><language/></other>\n<language" + insert + ">" + types << 1;
@@ -297,13 +302,14 @@ void TestLanguagePack::missingDefaultInsertedInPlace()
 
 namespace {
 
-// One element with `count` attributes k0="v", k1="v", ...
-QByteArray crowdedElement(const char *name, int count)
+// One element with `count` attributes k0="v", k1="v", ... whose names
+// start with `prefix`.
+QByteArray crowdedElement(const char *name, int count, const QByteArray &prefix = QByteArray())
 {
     QByteArray element = QByteArray("<") + name;
-    element.reserve(count * 12);
+    element.reserve(count * (12 + prefix.size()));
     for (int i = 0; i < count; ++i)
-        element += " k" + QByteArray::number(i) + "=\"v\"";
+        element += " " + prefix + "k" + QByteArray::number(i) + "=\"v\"";
     return element + "/>";
 }
 
@@ -332,6 +338,15 @@ void TestLanguagePack::crowdedTagRefused_data()
     // The largest legal element takes all the pairs a file may have.
     QTest::newRow("one pair over in all")
         << head + crowdedElement("Tips", 10000) + "\n<Label a=\"1\" b=\"2\"/></type></language>" << pairs;
+    // Long names that share a prefix make each check slow.
+    const QString name = QStringLiteral("an attribute name longer than 256 bytes at line 2");
+    QTest::newRow("10000 names sharing 374 bytes")
+        << head + "\n" + crowdedElement("Tips", 10000, QByteArray(374, 'p')) + "</type></language>" << name;
+    QTest::newRow("one name of 257 bytes")
+        << head + "\n<Label a=\"1\" " + QByteArray(257, 'n') + "=\"2\"/></type></language>" << name;
+    QTest::newRow("names sharing 250 bytes")
+        << head + "\n" + crowdedElement("Tips", 4000, QByteArray(250, 'p')) + "</type></language>"
+        << QStringLiteral("its attribute names would take too long to tell apart, passed at line 2");
     QTest::newRow("many tags at the limit")
         << head + crowdedElement("Tips", 10000) + "\n" + crowdedElement("Label", 10000) + "</type></language>"
         << pairs;
@@ -358,6 +373,7 @@ void TestLanguagePack::attributesOutsideTagsNotCounted_data()
     const QByteArray none;
     QTest::newRow("largest legal element")
         << none << "<Tips" + crowdedElement("", 10000).mid(1) + "<Label a=\"1\"/>" << 10000;
+    QTest::newRow("longest legal name") << none << "<Tips " + QByteArray(256, 'n') + "=\"1\"/>" << 1;
     QTest::newRow("comment") << none << "<!--" + many + " -->" << 0;
     QTest::newRow("CDATA") << none << "<![CDATA[<a" + many + "/>]]>" << 0;
     QTest::newRow("processing instruction") << "<?pi" + many + "?>" << QByteArray() << 0;

@@ -41,6 +41,8 @@ void writeGroup(const QString &file, const QString &key, const QString &block, c
 void writeKeys(const QString &key, const QString &block, const QString &token, const QString &fileKey)
 {
     writeGroup(ProtocolKeys::keysFilePath(), key, block, token, fileKey);
+    // Private, as the keys file should be; others' reading is warned about.
+    QFile::setPermissions(ProtocolKeys::keysFilePath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray readBytes(const QString &path)

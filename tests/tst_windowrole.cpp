@@ -76,6 +76,7 @@ private slots:
     void slotsRefuseDuringTheProcedure();
     void conflictAtConnection_data();
     void conflictAtConnection();
+    void boardLeavingDuringItsReadAll();
     void singleBoardButtons();
 
 private:
@@ -427,6 +428,24 @@ void TestWindowRole::conflictAtConnection()
     QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() == 3 && recorder(1).count(EXEC_PARAMS_READ) == 2, kWaitMs);
     QCOMPARE(tips.keys(), (QStringList{tip, tip}));
     QCOMPARE(MessageLog::count(line), 2);
+}
+
+void TestWindowRole::boardLeavingDuringItsReadAll()
+{
+    // One board leaves when its read-all asks for the first mode block, so
+    // its role is never read: the failed read is told, no role conflict.
+    m_boards = addBoards(DEV_DOUBLE);
+    BoardFaults faults;
+    faults.disconnectOnCommand = CMD_SYNC_GBLOBAL_MODE_PARAM;
+    m_boards.at(1)->setFaults(faults);
+    TestWindow *w = openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
+    QCOMPARE(tips.keys().first(), QString::fromLatin1(TipKey::SetParam_hint1));
+    QCOMPARE(tips.count(TipKey::Tips_Blank_Conflict), 0);
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("NeedReset1P2P")), 0);
+    // The other board stays and is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() != 0 && w->sidesRefreshed() == w->sidesConnected(), kWaitMs);
+    QCOMPARE(tips.count(TipKey::Tips_Blank_Conflict), 0);
 }
 
 void TestWindowRole::singleBoardButtons()

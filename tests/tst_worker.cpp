@@ -227,6 +227,7 @@ void TestWorker::connectReadsEverything()
     QCOMPARE(int(w->isLinked), 1);
     QCOMPARE(w->readMask.load(), fullMask(kind));
     QVERIFY(w->readAllComplete.load());
+    QVERIFY(!w->deviceFailed.load());
     const QString mismatch = blockMismatch(w.get(), config, fullMask(kind));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(QString::fromLatin1(w->firmwareVersion), board->version());
@@ -503,6 +504,7 @@ void TestWorker::deviceGoneDuringReadAll()
     w->StopThread();
 
     // The gone device fails every later command at once; what was read stays.
+    QVERIFY(w->deviceFailed.load());
     QCOMPARE(board->receivedCommands().size(), kFramesBeforeReadAll + 2);
     QCOMPARE(w->readMask.load(), ReadMask::kGlobal);
     QCOMPARE(MessageLog::count(QStringLiteral("CMD_SYNC_GLOBAL_PARAM_DEFAULT ERROR")), 2);

@@ -11,8 +11,10 @@ int shownRole(uint8_t runRole, uint32_t readMask)
     return (readMask & ReadMask::kRunRole) ? int(runRole) : kUnread;
 }
 
-Conflict conflictAt(int reportingRole, bool otherConnected, int otherRole)
+Conflict conflictAt(int reportingRole, bool otherConnected, int otherRole, bool reportingLeft)
 {
+    if (reportingLeft)
+        return Conflict::None;
     if (reportingRole == 0)
         return otherConnected && otherRole == 0 ? Conflict::Both1P : Conflict::None;
     if (reportingRole == 1)

@@ -20,9 +20,10 @@ namespace RoleSteps {
 constexpr int kUnread = -1;
 int shownRole(uint8_t runRole, uint32_t readMask);
 
-// What the check at a board's connection finds.
+// What the check at a board's connection finds. A board that left during
+// its read-all is not judged: the failed read's tip tells all there is.
 enum class Conflict { None, Both1P, Both2P, Blank };
-Conflict conflictAt(int reportingRole, bool otherConnected, int otherRole);
+Conflict conflictAt(int reportingRole, bool otherConnected, int otherRole, bool reportingLeft = false);
 
 // A key was pressed or released: bytes 0..15 of the report differ from
 // the shown copy (the turntable bytes do not count).

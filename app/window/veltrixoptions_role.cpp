@@ -236,7 +236,8 @@ void VELTRIXoptions::checkRoleConflict(quint8 side)
         return;
     UsbHandleThread *other = usbThreads[1 - side];
     const RoleSteps::Conflict conflict =
-        RoleSteps::conflictAt(shownRoleOf(*worker), other->isConnected == 1, shownRoleOf(*other));
+        RoleSteps::conflictAt(shownRoleOf(*worker), other->isConnected == 1, shownRoleOf(*other),
+                              worker->deviceFailed.load(std::memory_order_acquire));
     switch (conflict) {
     case RoleSteps::Conflict::None:
         return;

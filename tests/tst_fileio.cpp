@@ -1,0 +1,183 @@
+// Reading only regular files of a bounded size, without blocking on what
+// else a path may hold; replacing a file only with bytes known to be on disk.
+
+#include "atomicfilewriter.h"
+#include "hostilefilesupport.h"
+#include "regularfile.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace HostileFiles;
+
+class TestFileIo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void readsRegularFile();
+    void refusesWithoutBlocking_data();
+    void refusesWithoutBlocking();
+    void exactSize_data();
+    void exactSize();
+    void openedNameOutlivesPath();
+    void replaces();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void followsLinkToRegularFileOnly();
+
+private:
+    QString filePath() const { return dir->filePath(QStringLiteral("file")); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestFileIo::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestFileIo::readsRegularFile()
+{
+    QVERIFY(writeBytes(filePath(), "[General]\nUseDpi=1\n"));
+    QVERIFY(QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    RegularFile file(filePath());
+    QCOMPARE(file.open(64), RegularFile::Status::Ok);
+    QCOMPARE(file.size(), 19);
+    QCOMPARE(file.permissions(), mode_t(0640));
+    QByteArray bytes;
+    QVERIFY(file.readAll(&bytes));
+    QCOMPARE(bytes, QByteArray("[General]\nUseDpi=1\n"));
+
+    RegularFile missing(dir->filePath(QStringLiteral("missing")));
+    QCOMPARE(missing.open(64), RegularFile::Status::Missing);
+}
+
+void TestFileIo::refusesWithoutBlocking_data()
+{
+    addKindRows();
+}
+
+// A FIFO with no writer would block a plain open for ever; /dev/zero never ends.
+void TestFileIo::refusesWithoutBlocking()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QVERIFY(make(Kind(kind), filePath(), 1024));
+    QElapsedTimer clock;
+    clock.start();
+    RegularFile file(filePath());
+    QCOMPARE(file.open(1024), RegularFile::Status::Refused);
+    QVERIFY2(file.reason().contains(reason), qPrintable(file.reason()));
+    QVERIFY(clock.elapsed() < 1000);
+}
+
+void TestFileIo::exactSize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exact") << 4096 << true;
+    QTest::newRow("one short") << 4095 << false;
+    QTest::newRow("one over") << 4097 << false;
+}
+
+void TestFileIo::exactSize()
+{
+    QFETCH(int, size);
+    QFETCH(bool, accepted);
+    QVERIFY(writeBytes(filePath(), QByteArray(size, 'x')));
+    RegularFile file(filePath());
+    QCOMPARE(file.open(4096, 4096) == RegularFile::Status::Ok, accepted);
+    if (accepted) {
+        QByteArray buffer(4096, '\0');
+        QVERIFY(file.readInto(buffer.data(), buffer.size()));
+        QCOMPARE(buffer, QByteArray(4096, 'x'));
+    } else {
+        QVERIFY2(file.reason().contains(QLatin1String("not 4096")), qPrintable(file.reason()));
+    }
+}
+
+// What was checked is what a reader by name gets, whatever the path holds later.
+void TestFileIo::openedNameOutlivesPath()
+{
+    QVERIFY(writeBytes(filePath(), "checked"));
+    RegularFile file(filePath());
+    QCOMPARE(file.open(64), RegularFile::Status::Ok);
+    QVERIFY(QFile::remove(filePath()));
+    QVERIFY(make(Kind::Fifo, filePath(), 0));
+    QCOMPARE(readBytes(file.openedFileName()), QByteArray("checked"));
+}
+
+void TestFileIo::replaces()
+{
+    QVERIFY(writeBytes(filePath(), "old"));
+    QVERIFY(QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner));
+    QString reason;
+    QVERIFY(AtomicFileWriter::replace(filePath(), QByteArray(100000, 'n'), &reason));
+    QCOMPARE(readBytes(filePath()), QByteArray(100000, 'n'));
+    QCOMPARE(QFile::permissions(filePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(AtomicFileWriter::replace(filePath(), QByteArray(), &reason));
+    QCOMPARE(QFileInfo(filePath()).size(), 0);
+}
+
+void TestFileIo::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("size");
+    QTest::newRow("no room") << 0 << 100;
+    QTest::newRow("small file, room for part") << 50 << 100;
+    QTest::newRow("larger than a buffer") << 20000 << 300000;
+}
+
+void TestFileIo::fullDiskKeepsOldFile()
+{
+    QFETCH(int, room);
+    QFETCH(int, size);
+    QVERIFY(writeBytes(filePath(), "the old bytes"));
+    QString reason;
+    bool replaced = true;
+    {
+        const FileSizeLimit limit{rlim_t(room)};
+        replaced = AtomicFileWriter::replace(filePath(), QByteArray(size, 'n'), &reason);
+    }
+    QVERIFY(!replaced);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(readBytes(filePath()), QByteArray("the old bytes"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+void TestFileIo::followsLinkToRegularFileOnly()
+{
+    const QString target = dir->filePath(QStringLiteral("target"));
+    QVERIFY(writeBytes(target, "old"));
+    QVERIFY(QFile::link(target, filePath()));
+    QString reason;
+    QVERIFY(AtomicFileWriter::replace(filePath(), "new", &reason));
+    QVERIFY(QFileInfo(filePath()).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("new"));
+
+    const QString dangling = dir->filePath(QStringLiteral("dangling"));
+    QVERIFY(QFile::link(dir->filePath(QStringLiteral("nowhere")), dangling));
+    QVERIFY(!AtomicFileWriter::replace(dangling, "new", &reason));
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("nowhere"))));
+}
+
+QTEST_GUILESS_MAIN(TestFileIo)
+#include "tst_fileio.moc"
