@@ -23,7 +23,7 @@
 #include "executeresult.h"
 #include "inputscript.h"
 #include "inputscriptplayer.h"
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 #include "simkeys.h"
 #include "simulatedboard.h"
 #include "simulatedbus.h"

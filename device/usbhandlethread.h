@@ -75,6 +75,23 @@ public:
     // The path of the other side's device, stored by its connect job.
     QString secondPath() const;
 
+    // --- the record from the GUI thread ---------------------------------------------
+    // Runs `fn` under ioMutex and returns its result: the one form in which
+    // the window stores into the record (editRecord) or reads it
+    // (readRecord), so no lock is held longer than `fn`.
+    template <typename Fn>
+    auto editRecord(Fn &&fn)
+    {
+        QMutexLocker lock(&ioMutex);
+        return fn();
+    }
+    template <typename Fn>
+    auto readRecord(Fn &&fn) const
+    {
+        QMutexLocker lock(&ioMutex);
+        return fn();
+    }
+
     // --- read gate -------------------------------------------------------------------
     // The ReadMask blocks a write job sends that the window edits only in
     // part, for the run mode and turntable light style it would send: the
@@ -175,8 +192,7 @@ private:
     template <typename Fn>
     auto withRecordLocked(Fn &&fn)
     {
-        QMutexLocker lock(&ioMutex);
-        return fn();
+        return editRecord(std::forward<Fn>(fn));
     }
     // Why a write job sends nothing of what it copied.
     enum class Refusal { None, NotRead, RunModeOutOfRange, LightStyleOutOfRange };

@@ -52,7 +52,7 @@
 #include "elaapplication.h"
 #include "exchangegate.h"
 #include "executeresult.h"
-#include "rolestep.h"
+#include "rolesteps.h"
 #include "tipkeys.h"
 #include "tippresenter.h"
 #include "usbhandlethread.h"

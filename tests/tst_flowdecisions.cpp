@@ -5,7 +5,6 @@
 #include "deviceselection.h"
 #include "modeswitchcheck.h"
 #include "readmask.h"
-#include "rolestep.h"
 #include "rolesteps.h"
 
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "devicekind.h"
 #include "elatoggleswitch.h"
 #include "flowactivity.h"
-#include "rolestep.h"
+#include "rolesteps.h"
 #include "ui_veltrixoptions.h"
 #include "waitloop.h"
 

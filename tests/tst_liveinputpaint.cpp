@@ -5,7 +5,7 @@
 
 #include "connectedwindowfixture.h"
 
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 
 #include <QLabel>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 // board. The window applying them is tested end to end elsewhere.
 
 #include "devicekind.h"
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 #include "liveinputview.h"
 
 #include <QtTest>

@@ -6,8 +6,8 @@
 #include "commandframe.h"
 #include "devicekind.h"
 #include "globalparamindex.h"
-#include "liveinputstyles.h"
-#include "rolestep.h"
+#include "liveinputstyle.h"
+#include "rolesteps.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"
 

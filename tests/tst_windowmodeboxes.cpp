@@ -2,7 +2,8 @@
 // the real window, its workers and the simulated boards: the global combos'
 // copies, every one-side box in both columns and directions, the
 // resolution family, a combo without a current item, a slot whose sender
-// is not of its column, and a board whose run mode was not read.
+// is not of its column, and a board whose run mode was not read (its
+// per-mode combos and sliders alike).
 
 #include "controlswindowsupport.h"
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include <cstring>
 
@@ -69,6 +71,7 @@ private slots:
     void resolutionBox();
     void globalComboWithoutItem();
     void senderOutsideFamily();
+    void unreadRunModeStoresNothing_data();
     void unreadRunModeStoresNothing();
 };
 
@@ -287,8 +290,20 @@ void TestWindowModeBoxes::senderOutsideFamily()
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
 }
 
+// What a row edits on a board whose run mode was not read.
+enum class UnreadEdit { CombosAndGlobalCopy, SliderAndBox };
+Q_DECLARE_METATYPE(UnreadEdit)
+
+void TestWindowModeBoxes::unreadRunModeStoresNothing_data()
+{
+    QTest::addColumn<UnreadEdit>("edit");
+    QTest::newRow("combos, boxes, a global combo's copy") << UnreadEdit::CombosAndGlobalCopy;
+    QTest::newRow("slider and its box") << UnreadEdit::SliderAndBox;
+}
+
 void TestWindowModeBoxes::unreadRunModeStoresNothing()
 {
+    QFETCH(UnreadEdit, edit);
     const BoardPtr board = addBoard(DEV_SINGLE);
     ReplyFault noReply;
     noReply.noReply = true;
@@ -305,20 +320,33 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     // The read missed the run mode: the connection says so once.
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
 
-    // Per-mode combos, their boxes and a global combo's copy store nothing
-    // into a mode that was not read from this board.
-    deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
-    resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4);
-    rotationCheck(w, 0)->toggle();
-    resolutionCheck(w, 0)->toggle();
-    {
-        const QSignalBlocker blocker(deadZoneCheck(w, 0));
-        deadZoneCheck(w, 0)->setChecked(true);
+    if (edit == UnreadEdit::CombosAndGlobalCopy) {
+        // Per-mode combos, their boxes and a global combo's copy store
+        // nothing into a mode that was not read from this board.
+        deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
+        resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4);
+        rotationCheck(w, 0)->toggle();
+        resolutionCheck(w, 0)->toggle();
+        {
+            const QSignalBlocker blocker(deadZoneCheck(w, 0));
+            deadZoneCheck(w, 0)->setChecked(true);
+        }
+        QComboBox *global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
+        global->setCurrentIndex((global->currentIndex() + 1) % 10);
+    } else {
+        // Nor do a per-mode slider and its box.
+        QSlider *slider = holdTimeSlider(w, 0);
+        slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
+        holdTimeCheck(w, 0)->toggle();
     }
-    QComboBox *global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
-    global->setCurrentIndex((global->currentIndex() + 1) % 10);
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
+
+    if (edit == UnreadEdit::SliderAndBox) {
+        // The cycles still run.
+        QTRY_VERIFY(tips.count(TipKey::SetParam_hint) >= 1);
+        return;
+    }
     // Each change began a cycle that the next one ended before any result
     // was handled; the last, the global value's, reached the board and is
     // the one confirmed. Nothing failed.

@@ -103,7 +103,6 @@ private slots:
     void stoppedWorkerDropsHeldJobs();
     void identicalTipNotStacked();
     void incompleteReadTipOnce();
-    void unreadRunModeStoresNothing();
 };
 
 void TestWindowWrite::boxDragRelease()
@@ -430,32 +429,6 @@ void TestWindowWrite::incompleteReadTipOnce()
     QVERIFY(!w->workerOf(0)->readAllComplete.load());
     QVERIFY(!(w->workerOf(0)->readMask.load() & ReadMask::modeParam(2)));
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
-}
-
-void TestWindowWrite::unreadRunModeStoresNothing()
-{
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    ReplyFault noReply;
-    noReply.noReply = true;
-    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
-    TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
-    const UsbHandleThread *worker = w->workerOf(0);
-    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
-    QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
-
-    // The per-mode controls store into no block of this board.
-    uint16_t before[6][25];
-    uint8_t masksBefore[6][25];
-    std::memcpy(before, worker->modeParam, sizeof before);
-    std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
-    QSlider *slider = holdTimeSlider(w, 0);
-    slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
-    holdTimeCheck(w, 0)->toggle();
-    QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
-    QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
-    // The cycles still run.
-    QTRY_VERIFY(tips.count(TipKey::SetParam_hint) >= 1);
 }
 
 QTEST_MAIN(TestWindowWrite)

@@ -1,7 +1,6 @@
 #include "rolesteps.h"
 
 #include "readmask.h"
-#include "rolestep.h"
 
 #include <cstring>
 

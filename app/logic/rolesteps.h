@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// The state of one step of the 1P/2P role procedure.
+enum RoleStep {
+    RoleIdle = 0,
+    RoleWaitKey = 1,
+    RoleWaitWrite = 2,
+    RoleDone = 3,
+    RoleFailed = 4,
+};
+
 // The decisions of the 1P/2P role procedure and of the role check at a
 // connection, without widgets. States are RoleStep values.
 namespace RoleSteps {

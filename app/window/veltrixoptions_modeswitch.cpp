@@ -12,7 +12,6 @@
 #include "usbhandlethread.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -30,10 +29,7 @@ void VELTRIXoptions::on_comboBox_currentIndexChanged(int index)
         if (worker->isConnected != 1)
             continue;
         quint8 runMode = 0;
-        {
-            QMutexLocker lock(&worker->ioMutex);
-            runMode = worker->run_mod;
-        }
+        worker->readRecord([&] { runMode = worker->run_mod; });
         ui->BtnChangeModeBtn->setEnabled(index != int(runMode));
         return;
     }
@@ -51,8 +47,7 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
     std::copy_n(entry->deviceUid.begin(), savedDeviceUid.size(), savedDeviceUid.begin());
     for (UsbHandleThread *worker : usbThreads) {
         if (worker->isConnected == 1) {
-            QMutexLocker lock(&worker->ioMutex);
-            worker->run_mod = quint8(mode);
+            worker->editRecord([&] { worker->run_mod = quint8(mode); });
         }
     }
     requestedMode = quint8(mode);
@@ -94,11 +89,12 @@ ModeSwitchCheck::Outcome VELTRIXoptions::modeChangeConfirmedBy(quint8 side)
     ModeSwitchCheck::Side sides[2];
     for (quint8 s = 0; s < kSideCount; ++s) {
         UsbHandleThread *worker = usbThreads[s];
-        QMutexLocker lock(&worker->ioMutex);
-        sides[s].expected = modeSwitchExpected[s] == 1;
-        sides[s].connected = worker->isConnected == 1;
-        sides[s].modeRead = modeReadBack[s] == 1 && (worker->readMask.load() & ReadMask::kRunMode) != 0;
-        sides[s].runMode = worker->run_mod;
+        worker->readRecord([&] {
+            sides[s].expected = modeSwitchExpected[s] == 1;
+            sides[s].connected = worker->isConnected == 1;
+            sides[s].modeRead = modeReadBack[s] == 1 && (worker->readMask.load() & ReadMask::kRunMode) != 0;
+            sides[s].runMode = worker->run_mod;
+        });
     }
     const ModeSwitchCheck::Outcome outcome = ModeSwitchCheck::confirmAt(sides, requestedMode, side);
     // Confirmed now, whatever the comparison, its question and the refresh

@@ -130,7 +130,7 @@ void VELTRIXoptions::setupKeyFamilies()
     keyLabels[18] = ui->labelFN1;
     keyLabels[19] = ui->labelFN2;
     // Entry 19 (FN2) keeps (0, 0).
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < kKeyLabelCount - 1; ++i)
         keyLabelPos[i] = keyLabels[i]->pos();
 
     // Per mode with Fn keys: FN1 bind, FN2 bind, FN1 clear, FN2 clear, FN1 edit, FN2 edit.
@@ -183,21 +183,21 @@ void VELTRIXoptions::setupKeyFamilies()
     std::copy(clear2P.begin(), clear2P.end(), clearButtons2P + 7);
     std::copy(edits1P.begin(), edits1P.end(), keyEdits1P + 7);
     std::copy(edits2P.begin(), edits2P.end(), keyEdits2P + 7);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < kKeyboardKeyCount; ++i) {
         connect(bindButtons1P[i], &QPushButton::clicked, this, &VELTRIXoptions::BtnBind);
         connect(bindButtons2P[i], &QPushButton::clicked, this, &VELTRIXoptions::BtnBind);
         connect(clearButtons1P[i], &QPushButton::clicked, this, &VELTRIXoptions::BtnClear);
         connect(clearButtons2P[i], &QPushButton::clicked, this, &VELTRIXoptions::BtnClear);
     }
 
-    for (int n = 1; n <= 13; ++n) {
+    for (int n = 1; n <= kButtonMapCount; ++n) {
         btnMapCombos1P[n - 1] = requireChild<QComboBox>(QStringLiteral("comboBoxBtnMap_%1").arg(n));
         btnMapCombos2P[n - 1] = requireChild<QComboBox>(QStringLiteral("comboBoxBtnMap2P_%1").arg(n));
         connect(btnMapCombos1P[n - 1], kIndexChanged, this, &VELTRIXoptions::comboxKeyBind);
         connect(btnMapCombos2P[n - 1], kIndexChanged, this, &VELTRIXoptions::comboxKeyBind);
     }
 
-    for (int n = 1; n <= 11; ++n) {
+    for (int n = 1; n <= RestoreTable::kButtonCount; ++n) {
         defaultButtons[n - 1] = requireChild<QPushButton>(QStringLiteral("BtnDefaultLAll_%1").arg(n));
         connect(defaultButtons[n - 1], &QPushButton::clicked, this, &VELTRIXoptions::SetBtnDefalut);
     }

@@ -3,11 +3,11 @@
 // worker's live buffer, which later polls (and the 0xFF fill of a poll's
 // start) have overwritten by the time the report is handled.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
 #include "inputsnapshot.h"
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 #include "liveinputview.h"
 #include "opaqueoverparent.h"
 #include "queuedbarvalue.h"
@@ -115,8 +115,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
 
     uint8_t shown[kShownBytes];
     Facts facts;
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->readRecord([&] {
         std::memcpy(shown, worker->liveInputShown, kShownBytes);
         facts.holdCountShown = worker->holdCountShown;
         facts.workerKind = worker->deviceKind;
@@ -124,7 +123,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
         facts.runMode = worker->run_mod;
         facts.keyboardTurntableAsKeys = worker->modeKeyMap[4][23] != 0;
         facts.ds4TurntableAsButtons = worker->modeKeyMap[5][24] != 0;
-    }
+    });
     facts.input = snapshot.liveInput;
     facts.shown = shown;
     facts.holdCount = snapshot.turntableHoldCount;
@@ -147,8 +146,7 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
     if (plan.weight.apply)
         takeOverBoardWeight(worker, plan.weight);
 
-    QMutexLocker lock(&worker->ioMutex);
-    std::memcpy(worker->liveInputShown, snapshot.liveInput, kShownBytes);
+    worker->editRecord([&] { std::memcpy(worker->liveInputShown, snapshot.liveInput, kShownBytes); });
 }
 
 void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
@@ -165,7 +163,7 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
             if (motion.modeLabels[m] != TurnStyle::Keep)
                 setSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kTraceLabelCount; ++i) {
             QString text = debugLabel1P[i]->text();
             if (motion.trace && traceStep(&text, &debugSymbol1P[i]))
                 debugLabel1P[i]->setText(text);
@@ -200,12 +198,11 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
 
 void VELTRIXoptions::takeOverBoardWeight(UsbHandleThread *worker, const WeightTakeOver &take)
 {
-    {
-        // The board made the change itself: the record follows, nothing is sent.
-        QMutexLocker lock(&worker->ioMutex);
+    // The board made the change itself: the record follows, nothing is sent.
+    worker->editRecord([&] {
         worker->modeParamMask[take.mode][e_TurnTableRotation] = 0;
         worker->modeParam[take.mode][e_TurnTableRotation] = take.level;
-    }
+    });
     QCheckBox *useGlobal = rotationChecks[take.widget];
     QComboBox *weight = rotationCombos[take.widget];
     const bool checkWasBlocked = useGlobal->blockSignals(true);
@@ -229,12 +226,11 @@ void VELTRIXoptions::UpdateSupplyVoltage()
         uint16_t reading = 0;
         uint8_t role = 0;
         int kind = 0;
-        {
-            QMutexLocker lock(&worker->ioMutex);
+        worker->readRecord([&] {
             reading = worker->supplyReading;
             role = worker->runRole;
             kind = worker->deviceKind;
-        }
+        });
         // A single board set as 2P still shows in its 1P column.
         const SupplyVoltage::ReadOut readOut = SupplyVoltage::readOutOf(role, kind);
         if (readOut == SupplyVoltage::ReadOut::Left) {

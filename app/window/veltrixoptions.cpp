@@ -1,4 +1,4 @@
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
@@ -65,7 +65,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     debugLabel2P[0] = ui->label2PDebug1;
     debugLabel2P[1] = ui->label2PDebug2;
     debugLabel2P[2] = ui->label2PDebug3;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kTraceLabelCount; ++i) {
         for (QLabel *label : {debugLabel1P[i], debugLabel2P[i]}) {
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->hide();

@@ -6,30 +6,16 @@
 // 1), resolution that of every connected board; a ThreadSetModeParam cycle
 // sends it. A one-side change that no board takes is not sent.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
+#include "veltrixoptions_families_p.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
-
-namespace {
-
-// The entry of `widget` among members [first, first + 6), or -1.
-template <typename T>
-int entryOf(T *const *members, int first, const QObject *widget)
-{
-    for (int k = first; k < first + kModeCount; ++k) {
-        if (widget && members[k] == widget)
-            return k;
-    }
-    return -1;
-}
-
-} // namespace
 
 VELTRIXoptions::ComboFamily VELTRIXoptions::comboFamily(int index) const
 {
@@ -40,16 +26,35 @@ VELTRIXoptions::ComboFamily VELTRIXoptions::comboFamily(int index) const
         return {index, ui->ComboBoxTurntableResDeadZone, resDeadZoneCombos, resDeadZoneChecks};
     case e_TurnTableRotation:
         return {index, ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks};
+    case e_TurntableResolution:
+        return {index, ui->ComboBoxResolution, resolutionCombos, resolutionChecks};
     default:
         return {e_TurntableReserveDeadZone, ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos,
                 reserveDeadZoneChecks};
     }
 }
 
+void VELTRIXoptions::showGlobal(const ComboFamily &family, int entry)
+{
+    Refresh::setIndex(family.combos[entry], family.global->currentIndex());
+}
+
+bool VELTRIXoptions::followGlobal(const ComboFamily &family, int role)
+{
+    bool followed = false;
+    for (int k = role * kModeCount; k < (role + 1) * kModeCount; ++k) {
+        if (!family.checks[k]->isChecked())
+            continue;
+        showGlobal(family, k);
+        followed = true;
+    }
+    return followed;
+}
+
 void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
 {
     const ComboFamily family = comboFamily(index);
-    const int k = entryOf(family.combos, role * kModeCount, sender());
+    const int k = entryOf(family.combos, role * kModeCount, kModeCount, sender());
     if (k < 0)
         return;
     // No item, or no board of the column: nothing is sent, nothing said saved.
@@ -64,7 +69,7 @@ void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
 void VELTRIXoptions::oneSideBoxChanged(int index, int role)
 {
     const ComboFamily family = comboFamily(index);
-    const int k = entryOf(family.checks, role * kModeCount, sender());
+    const int k = entryOf(family.checks, role * kModeCount, kModeCount, sender());
     if (k < 0)
         return;
     QCheckBox *box = family.checks[k];
@@ -81,8 +86,8 @@ void VELTRIXoptions::oneSideBoxChanged(int index, int role)
     // Checked, the mode uses the global value: the combo shows it and the
     // block takes it. Unchecked, both keep what they hold.
     if (checked) {
+        showGlobal(family, k);
         const int globalIndex = family.global->currentIndex();
-        Refresh::setIndex(combo, globalIndex);
         if (globalIndex >= 0)
             SetModeParam(index, quint16(globalIndex), role);
     }
@@ -183,7 +188,7 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
 {
     // A board whose run mode was not read refuses the job: that failure is
     // told, so the cycle runs even when nothing was stored.
-    const int k = entryOf(resolutionCombos, 0, sender());
+    const int k = entryOf(resolutionCombos, sender());
     if (k >= 0 && value >= 0 && SetModeParam(e_TurntableResolution, quint16(value), 255) != 0)
         Refresh::noteShown(resolutionCombos[k]);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
@@ -191,7 +196,6 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
 
 void VELTRIXoptions::checkBoxTurntableResolution_check(int)
 {
-    QComboBox *global = ui->ComboBoxResolution;
-    modeFamilyBoxChanged(e_TurntableResolution, resolutionChecks, familyWidgets(resolutionCombos),
-                         [this, global](int mode) { Refresh::setIndex(resolutionCombos[mode], global->currentIndex()); });
+    const ComboFamily family = comboFamily(e_TurntableResolution);
+    modeFamilyBoxChanged(family.index, family.checks, familyWidgets(family.combos), [&] { followGlobal(family, 0); });
 }

@@ -6,7 +6,8 @@
 #include "editedtables.h"
 #include "languagepack.h"
 #include "lighttargets.h"
-#include "rolestep.h"
+#include "restoretable.h"
+#include "rolesteps.h"
 #include "tippresenter.h"
 #include "upgraderun.h"
 #include "windowtiming.h"
@@ -63,6 +64,41 @@ enum class Option;
 // Tests reach it as a user does (widgets by object name, the presenters,
 // the simulated boards); the few read-only accessors below say why a test
 // needs them.
+//
+// Which file holds what:
+//   veltrixoptions.cpp                 construction, the workers and the scan thread, release
+//   veltrixoptions_wiring.cpp          widget families looked up by name and connected
+//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines
+//   veltrixoptions_dispatch.cpp        worker results: acceptance, prologue, the order of the hooks
+//   veltrixoptions_connectedstyle.cpp  the connected and disconnected look, single-board captions
+//   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
+//   veltrixoptions_refresh.cpp         the controls from a record: gate, global block, slider ranges
+//   veltrixoptions_refreshside.cpp     the refresh's per-side block, enabling rules, SetModeParam
+//   veltrixoptions_writecycle.cpp      write cycles, held jobs, confirmations, failures, time-out
+//   veltrixoptions_globalcontrols.cpp  global sliders and turntable combos, the sleep combo
+//   veltrixoptions_modesliders.cpp     per-mode sliders and their boxes, the sliders' drag rule
+//   veltrixoptions_modecombos.cpp      per-mode turntable combos (1P and 2P columns), resolution
+//   veltrixoptions_modeoptions.cpp     the mode options of modes 1 to 5
+//   veltrixoptions_keybindings.cpp     bind and clear buttons, the DS4 button map
+//   veltrixoptions_lights.cpp          colours, light styles, light power
+//   veltrixoptions_editedtables.cpp    weight levels and debug parameters edited as text
+//   veltrixoptions_restore.cpp         the restore buttons
+//   veltrixoptions_liveinput.cpp       the key-test view and the supply read-outs
+//   veltrixoptions_sync.cpp            the comparison of a double controller's boards
+//   veltrixoptions_role.cpp            the 1P/2P roles: procedure, buttons, check at a connection
+//   veltrixoptions_modeswitch.cpp      the game-mode switch
+//   veltrixoptions_firmware.cpp        the firmware upgrade
+//   veltrixoptions_flowlock.cpp        the lock-out while a flow runs, the close
+//   veltrixoptions_restart.cpp         the DPI switch's restart
+//   veltrixoptions_presenters.cpp      tips and questions through the installed presenter
+//   veltrixoptions_language.cpp        captions in the chosen language
+//   veltrixoptions_plot.cpp            the plot test dialog
+// Private headers: veltrixoptions_refresh_p.h (the refresh's helpers),
+// veltrixoptions_globalsliders_p.h (the global sliders' table),
+// veltrixoptions_families_p.h (the families' sender lookup, label format).
+// Beside the window: queuedbarvalue (the paced firmware bar),
+// opaqueoverparent (indicators that paint their parent's colour),
+// applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
 {
     Q_OBJECT
@@ -78,6 +114,7 @@ public:
     // listed, so a tip names the keys file and its four settings.
     void tellMissingProtocolKeys();
 
+    // --- Read-only views for tests ------------------------------------------
     // Tests watch a worker's results and read its record (under ioMutex)
     // to see what the window stored before a board received it.
     const UsbHandleThread *workerOf(quint8 side) const { return usbThreads[side & 1]; }
@@ -131,6 +168,9 @@ public slots:
     void RevUsbDeviceList();
     void ScanUsbDeviceList();
 
+    // Slots: the on_<object>_<signal> ones are connected by name at the end
+    // of setupUi, the rest in veltrixoptions_wiring.cpp; tst_windowwiring
+    // checks every connection.
 private slots:
     void on_comboBox_currentIndexChanged(int value);
     void on_horizontalSliderReleaseTime_valueChanged(int value);
@@ -316,8 +356,8 @@ private:
     void followGlobalSliders();
 
     // --- Key bindings and mode options (veltrixoptions_keybindings.cpp,
-    // _modeoptions.cpp), restore (_defaults.cpp), weight levels and debug
-    // parameters (_levels.cpp) -----------------------------------------------
+    // _modeoptions.cpp), restore (_restore.cpp), weight levels and debug
+    // parameters (_editedtables.cpp) -----------------------------------------
     // The byte into each board the target reaches, under its ioMutex; the
     // sides written.
     quint8 storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value);
@@ -340,15 +380,13 @@ private:
 
     // --- Hooks the dispatch calls; each flow fills its own -------------------
     // FromThreadRefreshUi calls them only for a result of side 0 or 1 whose
-    // session is the worker's current one, after the prologue (kind from
-    // worker 0, BtnSet1p2P). After a hook that may run a nested event loop
-    // the dispatch re-reads the session and drops the rest if it changed.
-    // EXEC_CONNECTED: ShowConnectionState(true), then RefreshE1E4Caption,
-    // then handleUpgradeReboot (at every EXEC_CONNECTED; it tests
-    // upgradeRebootPending itself), then the kind from the reporting worker
-    // and SetSliderRanges, then checkRoleConflict, then SetConnectedStyle and
-    // AdjustSingleBoardCaptions.
+    // session is the worker's current one, after the prologue. After a hook
+    // that may run a nested event loop the dispatch re-reads the session and
+    // drops the rest if it changed. The order of the calls per result code
+    // is the one veltrixoptions_dispatch.cpp makes (handleConnected,
+    // handleParamsRead).
     void RefreshE1E4Caption();
+    // At every EXEC_CONNECTED; it tests upgradeRebootPending itself.
     void handleUpgradeReboot(quint8 side);
     void checkRoleConflict(quint8 side);
     // EXEC_DISCONNECTED, last: after the connection state (and, with neither
@@ -366,11 +404,7 @@ private:
     void handleRoleResult(quint8 code, quint8 side);
     // EXEC_BOARD_FLAGS.
     void handleBoardFlags(quint8 side);
-    // EXEC_PARAMS_READ, in this order: ApplyDeviceLayout, roleGateEnds,
-    // modeChangeConfirmedBy, compareAndSyncEnds (true: this
-    // EXEC_PARAMS_READ ends here, after completeModeChange), the
-    // incomplete-read tip, RefreshControls, completeModeChange, then
-    // on_comboBox_currentIndexChanged with the mode selector's index.
+    // EXEC_PARAMS_READ steps; true: this read's handling ends here.
     bool roleGateEnds(quint8 side);
     bool compareAndSyncEnds(quint8 side);
     // Whether this read confirms the awaited mode switch; a confirming read
@@ -434,6 +468,15 @@ private:
     // Widget families. Per-side turntable families: entry m is the 1P
     // widget of mode m, entry m + kModeCount the 2P widget. Key arrays: keys 1 to 7,
     // then E1/E3, E2/E4, FN1/FN2, turntable counter-clockwise, clockwise.
+    static constexpr int kKeyboardKeyCount = 12;
+    // The DS4 page's button-map combos per side.
+    static constexpr int kButtonMapCount = 13;
+    // The key-test labels: B1 to B14, E1 to E4, FN1, FN2.
+    static constexpr int kKeyLabelCount = 20;
+    // Six per mode page of modes 1 to 3 (see setupKeyFamilies).
+    static constexpr int kFnKeyWidgetCount = 18;
+    // The turntable trace labels per side.
+    static constexpr int kTraceLabelCount = 3;
     QComboBox *deadZoneCombos[2 * kModeCount] = {};
     QComboBox *reserveDeadZoneCombos[2 * kModeCount] = {};
     QComboBox *resDeadZoneCombos[2 * kModeCount] = {};
@@ -453,19 +496,19 @@ private:
     QCheckBox *reverseTimeChecks[kModeCount] = {};
     QCheckBox *holdTimeChecks[kModeCount] = {};
     QCheckBox *resisHoldTimeChecks[kModeCount] = {};
-    QLabel *keyLabels[20] = {};
-    QPoint keyLabelPos[20];
+    QLabel *keyLabels[kKeyLabelCount] = {};
+    QPoint keyLabelPos[kKeyLabelCount];
     QLineEdit *weightLevelEdits[kWeightLevelCount] = {};
-    QWidget *fnKeyWidgets[18] = {};
-    QPushButton *bindButtons1P[12] = {};
-    QPushButton *bindButtons2P[12] = {};
-    QLineEdit *keyEdits1P[12] = {};
-    QLineEdit *keyEdits2P[12] = {};
-    QPushButton *clearButtons1P[12] = {};
-    QPushButton *clearButtons2P[12] = {};
-    QComboBox *btnMapCombos1P[13] = {};
-    QComboBox *btnMapCombos2P[13] = {};
-    QPushButton *defaultButtons[11] = {};
+    QWidget *fnKeyWidgets[kFnKeyWidgetCount] = {};
+    QPushButton *bindButtons1P[kKeyboardKeyCount] = {};
+    QPushButton *bindButtons2P[kKeyboardKeyCount] = {};
+    QLineEdit *keyEdits1P[kKeyboardKeyCount] = {};
+    QLineEdit *keyEdits2P[kKeyboardKeyCount] = {};
+    QPushButton *clearButtons1P[kKeyboardKeyCount] = {};
+    QPushButton *clearButtons2P[kKeyboardKeyCount] = {};
+    QComboBox *btnMapCombos1P[kButtonMapCount] = {};
+    QComboBox *btnMapCombos2P[kButtonMapCount] = {};
+    QPushButton *defaultButtons[RestoreTable::kButtonCount] = {};
 
     int role1PState = RoleIdle;
     int role2PState = RoleIdle;
@@ -474,10 +517,10 @@ private:
     quint8 roleSide = 0;
     UsbHandleThread *usbThreads[kSideCount] = {};
     UsbmonitorThread *usbMonitor = nullptr;
-    QLabel *debugLabel1P[3] = {};
-    QString debugSymbol1P[3];
-    QLabel *debugLabel2P[3] = {};
-    QString debugSymbol2P[3];
+    QLabel *debugLabel1P[kTraceLabelCount] = {};
+    QString debugSymbol1P[kTraceLabelCount];
+    QLabel *debugLabel2P[kTraceLabelCount] = {};
+    QString debugSymbol2P[kTraceLabelCount];
     QTimer voltageTimer;
     Ui_VELTRIXoptions *ui = nullptr;
     UsbHotPlugDelete *hotPlug = nullptr;
@@ -551,7 +594,7 @@ private:
     bool scanFollowUpPending = false;
     bool scanFollowUpAfterUpgrade = false;
 
-    // --- Write cycle (veltrixoptions_writecycle.cpp, _controls.cpp) ----------
+    // --- Write cycle (veltrixoptions_writecycle.cpp, _modesliders.cpp) -------
     using WorkerJob = WriteCycleBook::Job;
     // Starts a write cycle: every connected worker gets `job` with a new
     // cycle number, held while its last job has not reported. Nothing
@@ -577,7 +620,7 @@ private:
     // One "SetParam_hint1" for the writes a stopped worker lost, shown
     // once the stop is over.
     void queueHeldJobsDroppedTip();
-    // The sliders' "IspresSelf" while the user holds the handle.
+    // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);
     // The connected boards of the column of `role` (0 1P: role 0 or a
     // single board; 1 2P: role 1; 255 every board) whose run mode was read.
@@ -586,16 +629,37 @@ private:
     // Runs `store` under the worker's ioMutex on the run-mode block of each
     // board of `sides` (runModeSides).
     void forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store);
-    // A per-mode slider of family `index` moved.
-    void perModeSliderMoved(int index, QSlider *const sliders[kModeCount], QLabel *const labels[kModeCount], int value);
+
+    // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
+    // A per-mode slider family: the global slider, the slider, label and
+    // "Use Globe setting" box of each mode.
+    struct SliderFamily
+    {
+        int index;
+        QSlider *global;
+        QSlider *const *sliders;
+        QLabel *const *labels;
+        QCheckBox *const *checks;
+    };
+    // The family of globalParam index 2, 3 or 4; `global` is null for any
+    // other index.
+    SliderFamily sliderFamily(int index) const;
+    // The one per-mode rule: a mode whose box is checked shows the global
+    // value (signals blocked), while its record keeps the mode's own value.
+    // showGlobal sets the control of one mode, followGlobal those of every
+    // mode whose box is checked.
+    void showGlobal(const SliderFamily &family, int mode);
+    void followGlobal(const SliderFamily &family);
+    // A per-mode slider of the family moved.
+    void perModeSliderMoved(const SliderFamily &family, int value);
+    void sliderBoxChanged(const SliderFamily &family);
     // A "Use Globe setting" box of a family that writes every connected
     // board: the firing box stores its mask bit and enables its control when
-    // unchecked; every control whose box is checked then shows the global
-    // value (showGlobal, signals blocked); a ThreadSetModeParam cycle follows.
+    // unchecked; then `followGlobal` and a ThreadSetModeParam cycle.
     void modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
-                              const std::function<void(int mode)> &showGlobal);
+                              const std::function<void()> &followGlobal);
     template <typename T>
-    static std::array<QWidget *, kModeCount> familyWidgets(T *const (&members)[kModeCount])
+    static std::array<QWidget *, kModeCount> familyWidgets(T *const *members)
     {
         std::array<QWidget *, kModeCount> widgets{};
         for (int i = 0; i < kModeCount; ++i)
@@ -627,15 +691,14 @@ private:
     // held; the release sends.
     void globalSliderMoved(int index, int value);
     void globalSliderReleased(int index);
-    // The per-mode sliders of `index` whose box is checked show `value`.
-    void mirrorGlobalSlider(int index, int value);
     // A global turntable combo (10, 11, 12, 15): every connected record, the
     // per-mode combos whose box is checked and their column's run-mode block.
     void globalTurntableComboChanged(int index, int comboIndex);
 
     // --- Per-mode combos (veltrixoptions_modecombos.cpp) ------------------------
     // A turntable combo family with a 1P and a 2P column: entries 0 to 5 the
-    // 1P column of modes 0 to 5, 6 to 11 the 2P column.
+    // 1P column of modes 0 to 5, 6 to 11 the 2P column. Resolution has the
+    // 1P column only, for every board.
     struct ComboFamily
     {
         int index;
@@ -643,8 +706,13 @@ private:
         QComboBox *const *combos;
         QCheckBox *const *checks;
     };
-    // The family of globalParam index 10, 11, 12 or 15.
+    // The family of globalParam index 9, 10, 11, 12 or 15.
     ComboFamily comboFamily(int index) const;
+    // The per-mode rule for combos: entry `entry` shows the global index;
+    // followGlobal does so for each entry of the column of `role` whose box
+    // is checked and says whether there was one.
+    void showGlobal(const ComboFamily &family, int entry);
+    bool followGlobal(const ComboFamily &family, int role);
     // A combo or box of the column of `role` (0 1P, 1 2P) changed. A change
     // no board of the column takes (or a sender outside the column) starts
     // no cycle, and the control shows again what it showed.
@@ -676,7 +744,7 @@ private:
     LightPowerChoice lightPowerChoice[kSideCount];
     void restoreLightPowerChoice(quint8 side);
 
-    // --- Seams (veltrixoptions_tips.cpp) ---------------------------------------
+    // --- Seams (veltrixoptions_presenters.cpp) ---------------------------------
     // Tips and questions go through the installed TipPresenter; texts are
     // looked up in the current language record when shown.
     QString tipTextOf(const TipText &text) const;

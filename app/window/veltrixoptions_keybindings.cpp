@@ -3,7 +3,7 @@
 // one byte of the key map into the boards its control belongs to and sends
 // the key map of each board's run mode.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "boardsets.h"
 #include "devicelayout.h"
@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPushButton>
 
 namespace {
@@ -26,16 +25,6 @@ constexpr int kFnWidgetsPerPage = 6;
 constexpr int kFnClearOffset = 2;
 constexpr int kFnEditOffset = 4;
 
-template <typename T>
-int indexIn(T *const *family, int count, const QObject *object)
-{
-    for (int i = 0; object && i < count; ++i) {
-        if (family[i] == object)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quint8 value)
@@ -45,8 +34,7 @@ quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quin
         if (!(sides & (1u << side)))
             continue;
         UsbHandleThread *worker = usbThreads[side];
-        QMutexLocker lock(&worker->ioMutex);
-        worker->modeKeyMap[target.mode][target.byte] = value;
+        worker->editRecord([&] { worker->modeKeyMap[target.mode][target.byte] = value; });
     }
     return sides;
 }
@@ -116,7 +104,7 @@ quint8 VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QStr
 {
     // An edit changes only together with a board that takes the key: one
     // that no board takes is not sent and the edit keeps what it showed.
-    const int fnEntry = indexIn(fnKeyWidgets, 18, source);
+    const int fnEntry = entryOf(fnKeyWidgets, source);
     const int fnSlot = fnEntry % kFnWidgetsPerPage - (clearing ? kFnClearOffset : 0);
     if (fnEntry >= 0 && (fnSlot == 0 || fnSlot == 1)) {
         const int page = fnEntry / kFnWidgetsPerPage;
@@ -131,7 +119,7 @@ quint8 VELTRIXoptions::storeKey(const QObject *source, bool clearing, const QStr
     QPushButton *const *buttons[2] = {clearing ? clearButtons1P : bindButtons1P,
                                       clearing ? clearButtons2P : bindButtons2P};
     for (int side = 0; side < kSideCount; ++side) {
-        const int key = indexIn(buttons[side], 12, source);
+        const int key = entryOf(buttons[side], 0, kKeyboardKeyCount, source);
         if (key < 0)
             continue;
         const quint8 sides = storeKeyMapByte(KeyMapTargets::keyboardKey(side, key, single), value);
@@ -146,11 +134,11 @@ void VELTRIXoptions::comboxKeyBind(int)
 {
     auto *combo = qobject_cast<QComboBox *>(sender());
     const bool single = DeviceLayout::isSingleBoardKind(deviceKind);
-    int index = indexIn(btnMapCombos1P, 13, combo);
+    int index = entryOf(btnMapCombos1P, combo);
     KeyMapTargets::Target target;
     if (index >= 0) {
         target = KeyMapTargets::buttonMap(0, index, single);
-    } else if ((index = indexIn(btnMapCombos2P, 13, combo)) >= 0) {
+    } else if ((index = entryOf(btnMapCombos2P, combo)) >= 0) {
         target = KeyMapTargets::buttonMap(1, index, single);
     }
     // A combo no board takes (the 2P keys of a single board, a side with no

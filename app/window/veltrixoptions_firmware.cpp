@@ -23,7 +23,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <cstring>
 
@@ -47,13 +46,14 @@ struct HeldVersions
 HeldVersions heldVersions(UsbHandleThread *worker)
 {
     HeldVersions v;
-    QMutexLocker lock(&worker->ioMutex);
-    const char *text = worker->firmwareVersion;
-    v.board = QString::fromLatin1(text, int(strnlen(text, DeviceConfigRecord::kTextSize)));
-    v.hasImage = !worker->firmwareImages.isEmpty();
-    if (v.hasImage)
-        v.image = worker->firmwareImages.first().version;
-    return v;
+    return worker->readRecord([&] {
+        const char *text = worker->firmwareVersion;
+        v.board = QString::fromLatin1(text, int(strnlen(text, DeviceConfigRecord::kTextSize)));
+        v.hasImage = !worker->firmwareImages.isEmpty();
+        if (v.hasImage)
+            v.image = worker->firmwareImages.first().version;
+        return v;
+    });
 }
 
 bool imageFitsBoard(UsbHandleThread *worker)
@@ -167,12 +167,13 @@ UpgradedBoard VELTRIXoptions::upgradedBoardOn(quint8 side) const
     UpgradedBoard board;
     board.side = side;
     board.uid = servedUid(side);
-    QMutexLocker lock(&worker->ioMutex);
-    board.path = worker->devicePath;
-    board.runRole = worker->runRole;
-    if (!worker->firmwareImages.isEmpty())
-        board.imageVersion = worker->firmwareImages.first().version;
-    return board;
+    return worker->readRecord([&] {
+        board.path = worker->devicePath;
+        board.runRole = worker->runRole;
+        if (!worker->firmwareImages.isEmpty())
+            board.imageVersion = worker->firmwareImages.first().version;
+        return board;
+    });
 }
 
 UpgradedBoard::Uid VELTRIXoptions::servedUid(quint8 side) const

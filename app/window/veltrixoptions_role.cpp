@@ -18,14 +18,12 @@
 #include "waitloop.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace {
 
 int shownRoleOf(const UsbHandleThread &worker)
 {
-    QMutexLocker lock(&worker.ioMutex);
-    return RoleSteps::shownRole(worker.runRole, worker.readMask.load());
+    return worker.readRecord([&] { return RoleSteps::shownRole(worker.runRole, worker.readMask.load()); });
 }
 
 bool stepWaits(int state)
@@ -135,10 +133,7 @@ void VELTRIXoptions::DetectRoleKey(quint8 side, const InputSnapshot &input)
         return;
     UsbHandleThread *worker = usbThreads[side];
     bool changed = false;
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        changed = RoleSteps::keyChanged(input.liveInput, worker->liveInputShown);
-    }
+    worker->readRecord([&] { changed = RoleSteps::keyChanged(input.liveInput, worker->liveInputShown); });
     if (!changed)
         return;
     switch (RoleSteps::pickAt(role1PState, role2PState, side, role1PSide)) {
@@ -161,11 +156,10 @@ void VELTRIXoptions::writeRole(quint8 side, quint8 role)
     if (rolePrompt && rolePrompt->isVisible())
         rolePrompt->hide();
     UsbHandleThread *worker = usbThreads[side];
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->editRecord([&] {
         roleBeforeWrite[side] = worker->runRole;
         worker->runRole = role;
-    }
+    });
     selectWorkerJob(side, &UsbHandleThread::ThreadSetRunRole);
 }
 
@@ -174,10 +168,7 @@ void VELTRIXoptions::handleRoleResult(quint8 code, quint8 side)
     if (code == EXEC_ROLE_FAIL) {
         // The board keeps its old role, so the record does too: one-side
         // edits must still reach the board that has that side.
-        {
-            QMutexLocker lock(&usbThreads[side]->ioMutex);
-            usbThreads[side]->runRole = roleBeforeWrite[side];
-        }
+        usbThreads[side]->editRecord([&] { usbThreads[side]->runRole = roleBeforeWrite[side]; });
         if (role1PState != RoleIdle || role2PState != RoleIdle) {
             loadingForm->StopLoading();
             failRoleSteps();
@@ -201,10 +192,7 @@ void VELTRIXoptions::handleRoleResult(quint8 code, quint8 side)
     if (index < 0 || index >= deviceEntries.size())
         return;
     DeviceEntry &entry = deviceEntries[index];
-    {
-        QMutexLocker lock(&usbThreads[0]->ioMutex);
-        entry.runRole = usbThreads[0]->runRole;
-    }
+    usbThreads[0]->readRecord([&] { entry.runRole = usbThreads[0]->runRole; });
     ui->comboBox_3->setItemText(index, DeviceSelection::itemText(entry));
     ApplyDeviceLayout();
 }

@@ -1,4 +1,4 @@
-#include "liveinputstyles.h"
+#include "liveinputstyle.h"
 
 namespace LiveInputStyle {
 

@@ -104,18 +104,18 @@ QList<QWidget *> VELTRIXoptions::sideControls(quint8 side) const
                    ui->groupBox_32, ui->checkBoxLR2Turntable1, ui->groupBox_37, ui->groupBox_11, ui->radioBtnAnalogs1p,
                    ui->BtnLR2ModeFn1Bind, ui->BtnLR2ModeFn1Clear, ui->BtnConytrollerModeFn1Bind,
                    ui->BtnConytrollerModeFn1Clear};
-        appendFirst(widgets, clearButtons1P, 12);
-        appendFirst(widgets, bindButtons1P, 12);
-        appendFirst(widgets, btnMapCombos1P, 12);
+        appendFirst(widgets, clearButtons1P, kKeyboardKeyCount);
+        appendFirst(widgets, bindButtons1P, kKeyboardKeyCount);
+        appendFirst(widgets, btnMapCombos1P, kButtonMapCount - 1);
         widgets << ui->ComboBox1PTurntableLightStyle << ui->Btn1pRightColor << ui->Btn1pLeftColor;
     } else {
         widgets = {ui->groupBox_9, ui->BtnEAC2dxHidModeFn2Bind, ui->BtnEAC2dxHidModeFn2Clear, ui->groupBox_31,
                    ui->groupBox_14, ui->checkBoxLR2Turntable2, ui->groupBox_38, ui->groupBox_12, ui->radioBtnAnalogs2p,
                    ui->BtnLR2ModeFn2Bind, ui->BtnLR2ModeFn2Clear, ui->BtnConytrollerModeFn2Bind,
                    ui->BtnConytrollerModeFn2Clear};
-        appendFirst(widgets, clearButtons2P, 12);
-        appendFirst(widgets, bindButtons2P, 12);
-        appendFirst(widgets, btnMapCombos2P, 12);
+        appendFirst(widgets, clearButtons2P, kKeyboardKeyCount);
+        appendFirst(widgets, bindButtons2P, kKeyboardKeyCount);
+        appendFirst(widgets, btnMapCombos2P, kButtonMapCount - 1);
         widgets << ui->ComboBox2PTurntableLightStyle << ui->Btn2pRightColor << ui->Btn2pLeftColor;
     }
     return widgets;
@@ -155,9 +155,9 @@ void VELTRIXoptions::SetConnectedStyle(bool connected, quint8 role)
     if (side == 0 && servesSingleBoard()) {
         // A single board's E3/E4 keys sit on the 2P controls.
         QList<QWidget *> extras;
-        appendFirst(extras, clearButtons2P, 12);
-        appendFirst(extras, bindButtons2P, 12);
-        appendFirst(extras, btnMapCombos2P, 12);
+        appendFirst(extras, clearButtons2P, kKeyboardKeyCount);
+        appendFirst(extras, bindButtons2P, kKeyboardKeyCount);
+        appendFirst(extras, btnMapCombos2P, kButtonMapCount - 1);
         extras << ui->comboBoxBtnMap2P_8 << ui->comboBoxBtnMap2P_9;
         setEnabledEach(extras, connected);
     }

@@ -3,12 +3,12 @@
 // per-mode widgets that follow their global ones. The per-side block is in
 // veltrixoptions_refreshside.cpp. Nothing here starts a write.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "colourconversion.h"
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
-#include "veltrixoptions_globalsliders.h"
+#include "veltrixoptions_globalsliders_p.h"
 #include "refreshrules.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -73,9 +73,10 @@ void VELTRIXoptions::SetSliderRanges()
             setRange(ui->*row->slider, ui->*row->label, index, row->format);
         }
         for (int mode = 0; mode < kModeCount; ++mode) {
-            setRange(reverseTimeSliders[mode], reverseTimeLabels[mode], e_TurntablReverseTimeInterval, "%1ms");
-            setRange(holdTimeSliders[mode], holdTimeLabels[mode], e_TurntableHoldTime, "%1ms");
-            setRange(resisHoldTimeSliders[mode], resisHoldTimeLabels[mode], e_TurntableResistanceHoldTime, "%1ms");
+            for (int index : kSliderFamilies) {
+                const SliderFamily family = sliderFamily(index);
+                setRange(family.sliders[mode], family.labels[mode], index, kMillisecondsFormat);
+            }
         }
     }
 }
@@ -216,22 +217,7 @@ void VELTRIXoptions::refreshCommonTail(const RefreshContext &context)
 void VELTRIXoptions::followGlobalSliders()
 {
     // Widgets only: the records keep their per-mode values.
-    const int reverse = ui->horizontalSliderTurntableReverseTime->value();
-    const int hold = ui->horizontalSliderTurntableHoldTime->value();
-    const int resisHold = ui->horizontalSliderLightBarBrightness->value();
-    const int resolution = ui->ComboBoxResolution->currentIndex();
-    const auto follow = [](QCheckBox *const *checks, QSlider *const *sliders, QLabel *const *labels, int value) {
-        for (int k = 0; k < kModeCount; ++k) {
-            if (!checks[k]->isChecked())
-                continue;
-            Refresh::setSlider(sliders[k], labels[k], value);
-        }
-    };
-    follow(reverseTimeChecks, reverseTimeSliders, reverseTimeLabels, reverse);
-    follow(holdTimeChecks, holdTimeSliders, holdTimeLabels, hold);
-    follow(resisHoldTimeChecks, resisHoldTimeSliders, resisHoldTimeLabels, resisHold);
-    for (int k = 0; k < kModeCount; ++k) {
-        if (resolutionChecks[k]->isChecked())
-            Refresh::setIndex(resolutionCombos[k], resolution);
-    }
+    for (int index : kSliderFamilies)
+        followGlobal(sliderFamily(index));
+    followGlobal(comboFamily(e_TurntableResolution), 0);
 }

@@ -12,7 +12,6 @@
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 
-#include <QMutexLocker>
 #include <QSignalBlocker>
 
 // --- Scan passes -------------------------------------------------------------
@@ -164,15 +163,11 @@ bool VELTRIXoptions::connectToEntry(int index)
     const DeviceEntry entry = *found;
     UsbHandleThread *first = usbThreads[0];
     UsbHandleThread *second = usbThreads[1];
-    {
-        QMutexLocker lock(&second->ioMutex);
-        second->deviceKind = DEV_DOUBLE;
-    }
-    {
-        QMutexLocker lock(&first->ioMutex);
+    second->editRecord([&] { second->deviceKind = DEV_DOUBLE; });
+    first->editRecord([&] {
         first->deviceKind = entry.model;
         first->devicePath = entry.path;
-    }
+    });
     // What is asked of a side meanwhile waits for its connect's read.
     writeBook.connectStarted(0, &UsbHandleThread::ThreadReconnectUsb);
     first->SetState(&UsbHandleThread::ThreadReconnectUsb);
@@ -181,10 +176,7 @@ bool VELTRIXoptions::connectToEntry(int index)
     if (!entry.pairedPath.isEmpty() && entry.model == DEV_DOUBLE) {
         writeBook.connectStarted(1, &UsbHandleThread::ThreadReconnectUsb);
         second->SetState(&UsbHandleThread::ThreadReconnectUsb);
-        {
-            QMutexLocker lock(&second->ioMutex);
-            second->devicePath = entry.pairedPath;
-        }
+        second->editRecord([&] { second->devicePath = entry.pairedPath; });
         second->start(QThread::InheritPriority);
         started |= 1u << 1;
     }

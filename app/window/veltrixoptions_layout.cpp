@@ -136,7 +136,7 @@ void VELTRIXoptions::restoreDoubleControllerPlaces()
 {
     ui->BtnSet1p2P->show();
     ui->label1PTurntable->move(10, 130);
-    for (int key = 0; key < 19; ++key)
+    for (int key = 0; key < kKeyLabelCount - 1; ++key)
         keyLabels[key]->move(keyLabelPos[key]);
     // Position only: the width a single board's layout gave stays.
     ui->label_51->move(180, 30);

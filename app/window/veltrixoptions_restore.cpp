@@ -7,7 +7,6 @@
 #include "restoretable.h"
 #include "usbhandlethread.h"
 
-#include <QMutexLocker>
 #include <QPushButton>
 
 void VELTRIXoptions::SetBtnDefalut()
@@ -29,8 +28,7 @@ void VELTRIXoptions::SetBtnDefalut()
     for (UsbHandleThread *worker : usbThreads) {
         if (!worker)
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        worker->defaultSelector = row->selector;
+        worker->editRecord([&] { worker->defaultSelector = row->selector; });
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetDefault, true);
 }

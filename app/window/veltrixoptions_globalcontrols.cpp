@@ -3,10 +3,10 @@
 // ends with a write cycle of the global block (the sleep combo: of the
 // sleep setting).
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "globalparamindex.h"
-#include "veltrixoptions_globalsliders.h"
+#include "veltrixoptions_globalsliders_p.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -24,8 +23,7 @@ void VELTRIXoptions::storeGlobalInEveryRecord(int index, quint16 value)
 {
     // Connected or not: the next board to connect reads its own values over it.
     for (UsbHandleThread *worker : usbThreads) {
-        QMutexLocker lock(&worker->ioMutex);
-        worker->globalParam[index] = value;
+        worker->editRecord([&] { worker->globalParam[index] = value; });
     }
 }
 
@@ -34,8 +32,7 @@ void VELTRIXoptions::storeGlobalComboIndex(int index, int comboIndex)
     for (UsbHandleThread *worker : usbThreads) {
         if (worker->isConnected == 0)
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        worker->globalParam[index] = quint16(comboIndex + worker->globalParamMin[index]);
+        worker->editRecord([&] { worker->globalParam[index] = quint16(comboIndex + worker->globalParamMin[index]); });
     }
 }
 
@@ -48,7 +45,8 @@ void VELTRIXoptions::globalSliderMoved(int index, int value)
         return;
     (ui->*row->label)->setText(QString::fromLatin1(row->format).arg(value));
     storeGlobalInEveryRecord(index, quint16(value));
-    mirrorGlobalSlider(index, value);
+    if (const SliderFamily family = sliderFamily(index); family.global)
+        followGlobal(family);
     // A drag is sent once, at its release; a click, key or wheel step at once.
     if (!(ui->*row->slider)->isSliderDown())
         SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
@@ -65,31 +63,6 @@ void VELTRIXoptions::globalSliderReleased(int index)
         storeGlobalInEveryRecord(index, quint16((ui->*row->slider)->value()));
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
-}
-
-void VELTRIXoptions::mirrorGlobalSlider(int index, int value)
-{
-    // With its box checked a mode uses the global value: the per-mode slider
-    // shows it, while the record keeps the mode's own value.
-    QSlider *const *sliders = nullptr;
-    QLabel *const *labels = nullptr;
-    QCheckBox *const *checks = nullptr;
-    if (index == e_TurntablReverseTimeInterval) {
-        sliders = reverseTimeSliders, labels = reverseTimeLabels, checks = reverseTimeChecks;
-    } else if (index == e_TurntableHoldTime) {
-        sliders = holdTimeSliders, labels = holdTimeLabels, checks = holdTimeChecks;
-    } else if (index == e_TurntableResistanceHoldTime) {
-        sliders = resisHoldTimeSliders, labels = resisHoldTimeLabels, checks = resisHoldTimeChecks;
-    } else {
-        return;
-    }
-    for (int k = 0; k < kModeCount; ++k) {
-        if (!checks[k]->isChecked())
-            continue;
-        const QSignalBlocker blocker(sliders[k]);
-        sliders[k]->setValue(value);
-        labels[k]->setText(QStringLiteral("%1ms").arg(sliders[k]->value()));
-    }
 }
 
 void VELTRIXoptions::on_horizontalSliderReleaseTime_valueChanged(int value)
@@ -248,17 +221,10 @@ void VELTRIXoptions::globalTurntableComboChanged(int index, int comboIndex)
         storeGlobalComboIndex(index, comboIndex);
     const ComboFamily family = comboFamily(index);
     for (int role = 0; role < kSideCount; ++role) {
-        bool followed = false;
-        for (int k = role * kModeCount; k < (role + 1) * kModeCount; ++k) {
-            if (!family.checks[k]->isChecked())
-                continue;
-            Refresh::setIndex(family.combos[k], comboIndex);
-            followed = true;
-        }
         // Any checked box of a column copies the value into the run-mode
         // block of that column's boards; it goes out with their next
         // mode-parameter write.
-        if (followed && comboIndex >= 0)
+        if (followGlobal(family, role) && comboIndex >= 0)
             SetModeParam(index, quint16(comboIndex), role);
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
@@ -289,11 +255,7 @@ void VELTRIXoptions::on_ComboBoxResolution_currentIndexChanged(int value)
     if (value >= 0)
         storeGlobalComboIndex(e_TurntableResolution, value);
     // Widgets only: with the box checked a mode uses the global value.
-    for (int k = 0; k < kModeCount; ++k) {
-        if (!resolutionChecks[k]->isChecked())
-            continue;
-        Refresh::setIndex(resolutionCombos[k], value);
-    }
+    followGlobal(comboFamily(e_TurntableResolution), 0);
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }
 
@@ -303,8 +265,7 @@ void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int value)
         for (UsbHandleThread *worker : usbThreads) {
             if (worker->isConnected == 0)
                 continue;
-            QMutexLocker lock(&worker->ioMutex);
-            worker->SleepUint = quint8(value);
+            worker->editRecord([&] { worker->SleepUint = quint8(value); });
         }
     }
     // On kinds 1 and 2 the job also sends the two light-power bytes.

@@ -9,7 +9,6 @@
 #include "usbhandlethread.h"
 
 #include <QLineEdit>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -42,8 +41,7 @@ void VELTRIXoptions::saveWeightLevels()
     for (UsbHandleThread *worker : usbThreads) {
         if (!worker || !worker->isConnected.load())
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        std::copy(levels->begin(), levels->end(), worker->turnableWeightLevel);
+        worker->editRecord([&] { std::copy(levels->begin(), levels->end(), worker->turnableWeightLevel); });
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetTurntableLevel, true);
 }
@@ -67,8 +65,7 @@ void VELTRIXoptions::OnDebugParamEnter()
     for (UsbHandleThread *worker : usbThreads) {
         if (!worker)
             continue;
-        QMutexLocker lock(&worker->ioMutex);
-        worker->extParam[index] = *value;
+        worker->editRecord([&] { worker->extParam[index] = *value; });
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetExtParam, true);
 }

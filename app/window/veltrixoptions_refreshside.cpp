@@ -4,7 +4,7 @@
 // step of a refresh that stores into the records). Also the enabling rules
 // those controls share with the key-binding slots, and SetModeParam.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "devicelayout.h"
 #include "keycodes.h"
@@ -113,7 +113,7 @@ void VELTRIXoptions::refreshKeyNames(const RefreshContext &context)
     for (int mode = 1; mode <= 3; ++mode)
         (ui->*form.fnEdits[mode - 1])->setText(KeyNameFromUsage(record.modeKeyMap[mode][context.side]));
     QLineEdit *const *edits = context.side == 0 ? keyEdits1P : keyEdits2P;
-    for (int key = 0; key < 12; ++key)
+    for (int key = 0; key < kKeyboardKeyCount; ++key)
         edits[key]->setText(KeyNameFromUsage(record.modeKeyMap[4][key]));
     if (context.side == 0 && DeviceLayout::isSingleBoardKind(deviceKind)) {
         ui->lineEditKeyboardMapE3->setText(KeyNameFromUsage(record.modeKeyMap[4][12]));
@@ -168,24 +168,13 @@ void VELTRIXoptions::refreshButtonMap(const RefreshContext &context)
 
 void VELTRIXoptions::followGlobalTurntableCombos(const RefreshContext &context)
 {
-    struct Family { QComboBox *global; QComboBox *const *combos; QCheckBox *const *checks; int index; };
-    const Family families[] = {
-        {ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos, reserveDeadZoneChecks, e_TurntableReserveDeadZone},
-        {ui->ComboBoxTurntableDeadZone, deadZoneCombos, deadZoneChecks, e_TurntableDeadZone},
-        {ui->ComboBoxTurntableResDeadZone, resDeadZoneCombos, resDeadZoneChecks, e_TurntableResDeadZone},
-        {ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks, e_TurnTableRotation},
-    };
-    const int offset = context.side * kModeCount;
-    for (const Family &family : families) {
+    for (int index : {e_TurntableReserveDeadZone, e_TurntableDeadZone, e_TurntableResDeadZone, e_TurnTableRotation}) {
+        const ComboFamily family = comboFamily(index);
+        followGlobal(family, context.side);
+        // A global combo without a current item has no value to store.
         const int globalIndex = family.global->currentIndex();
-        for (int k = 0; k < kModeCount; ++k) {
-            if (!family.checks[k + offset]->isChecked())
-                continue;
-            Refresh::setIndex(family.combos[k + offset], globalIndex);
-            // A global combo without a current item has no value to store.
-            if (context.runModeRead && k == context.mode && globalIndex >= 0)
-                SetModeParam(family.index, quint16(globalIndex), context.side);
-        }
+        if (context.runModeRead && family.checks[context.side * kModeCount + context.mode]->isChecked() && globalIndex >= 0)
+            SetModeParam(family.index, quint16(globalIndex), context.side);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "veltrixoptions.h"
 
 #include "recordsnapshot.h"
+#include "veltrixoptions_families_p.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -101,7 +102,7 @@ inline void showAgain(QComboBox *combo)
 }
 
 // A slider's value and its label; the label shows what the slider took.
-inline void setSlider(QSlider *slider, QLabel *label, int value, const char *format = "%1ms")
+inline void setSlider(QSlider *slider, QLabel *label, int value, const char *format = kMillisecondsFormat)
 {
     {
         const QSignalBlocker blocker(slider);

@@ -13,7 +13,6 @@
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
-#include <QMutexLocker>
 
 namespace {
 
@@ -24,8 +23,7 @@ quint8 sideBit(quint8 side)
 
 quint8 runRoleOf(UsbHandleThread *worker)
 {
-    QMutexLocker lock(&worker->ioMutex);
-    return worker->runRole;
+    return worker->readRecord([&] { return worker->runRole; });
 }
 
 } // namespace

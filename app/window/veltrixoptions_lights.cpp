@@ -3,7 +3,7 @@
 // own light-power changes (EXEC_BOARD_FLAGS). Colours and styles edit the
 // 1P or 2P board only (see LightTargets); light power every connected board.
 
-#include "veltrixoptions_refresh.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "colourconversion.h"
 #include "colourpicker.h"
@@ -13,7 +13,6 @@
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -42,12 +41,13 @@ LightTargets::Boards VELTRIXoptions::lightBoards(int index) const
     for (int side = 0; side < kSideCount; ++side) {
         UsbHandleThread *worker = usbThreads[side];
         LightTargets::BoardState &board = boards[size_t(side)];
-        QMutexLocker lock(&worker->ioMutex);
-        board.connected = worker->isConnected != 0;
-        board.runRole = worker->runRole;
-        board.deviceKind = worker->deviceKind;
-        board.session = worker->currentSession();
-        board.storedIndex = worker->globalParam[index];
+        worker->readRecord([&] {
+            board.connected = worker->isConnected != 0;
+            board.runRole = worker->runRole;
+            board.deviceKind = worker->deviceKind;
+            board.session = worker->currentSession();
+            board.storedIndex = worker->globalParam[index];
+        });
     }
     return boards;
 }
@@ -79,10 +79,7 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
     UsbHandleThread *worker = usbThreads[edit.side];
     const int pair = lightBar ? -1 : (part == ColourPart::Left ? 0 : 1);
     HsvColor current;
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        current = colourOf(*worker, pair, edit.storedIndex);
-    }
+    worker->readRecord([&] { current = colourOf(*worker, pair, edit.storedIndex); });
     quint8 rgb[3];
     HsvToRgb(&current, 1, rgb);
     const std::optional<QColor> picked = ColourPicker::current()->pickColour(QColor(rgb[0], rgb[1], rgb[2], 255));
@@ -97,10 +94,7 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
     colourButton(role, part)->setStyleSheet(colourButtonStyleSheet(chosen[0], chosen[1], chosen[2]));
     HsvColor colour;
     RgbToHsv(chosen, 1, &colour);
-    {
-        QMutexLocker lock(&worker->ioMutex);
-        colourOf(*worker, pair, edit.storedIndex) = colour;
-    }
+    worker->editRecord([&] { colourOf(*worker, pair, edit.storedIndex) = colour; });
     SetJobForBoards(lightBar ? &UsbHandleThread::ThreadSetLightBarColor : &UsbHandleThread::ThreadSetRgb, true);
 }
 
@@ -148,8 +142,7 @@ void VELTRIXoptions::turntableStyleChanged(int role, int comboIndex)
     UsbHandleThread *worker = usbThreads[side];
     int stored = 0;
     HsvColor pair[2];
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->editRecord([&] {
         if (comboIndex >= 0)
             worker->globalParam[e_TurntableLightStyle] = quint16(comboIndex + worker->globalParamMin[e_TurntableLightStyle]);
         stored = worker->globalParam[e_TurntableLightStyle];
@@ -157,7 +150,7 @@ void VELTRIXoptions::turntableStyleChanged(int role, int comboIndex)
             pair[0] = worker->turntableColor[stored][0];
             pair[1] = worker->turntableColor[stored][1];
         }
-    }
+    });
     // A stored style outside the five colour pairs has no colour to show.
     const RefreshRules::ColourButtons shown = RefreshRules::turntableColourButtons(comboIndex, stored);
     left->setVisible(comboIndex >= 0 && shown.left);
@@ -191,14 +184,13 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
     UsbHandleThread *worker = usbThreads[side];
     HsvColor colour;
     int stored = 0;
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->editRecord([&] {
         if (value >= 0)
             worker->globalParam[e_LightBarStyle] = quint16(value + worker->globalParamMin[e_LightBarStyle]);
         stored = worker->globalParam[e_LightBarStyle];
         if (RefreshRules::isLightBarSlot(stored))
             colour = worker->lightBarColor[stored];
-    }
+    });
     // "1P" and "2P" light the bar in the sides' colours: no colour of its own.
     const bool shown = (value == 0 || value == 1) && RefreshRules::isLightBarSlot(stored);
     if (shown)
@@ -217,10 +209,11 @@ void VELTRIXoptions::storeLightPower(bool turntable, bool on)
             continue;
         // One locked step: no poll turn between the store and ThreadSetSleep
         // may put the board's old byte back.
-        QMutexLocker lock(&worker->ioMutex);
-        worker->boardFlagSyncOff = 1;
-        (turntable ? worker->turntableLightPower : worker->buttonLightPower) = on ? 1 : 0;
-        lightPowerChoice[side] = {true, worker->buttonLightPower, worker->turntableLightPower};
+        worker->editRecord([&] {
+            worker->boardFlagSyncOff = 1;
+            (turntable ? worker->turntableLightPower : worker->buttonLightPower) = on ? 1 : 0;
+            lightPowerChoice[side] = {true, worker->buttonLightPower, worker->turntableLightPower};
+        });
     }
     // On kinds 1 and 2 the sleep job carries both light-power bytes.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
@@ -233,10 +226,11 @@ void VELTRIXoptions::restoreLightPowerChoice(quint8 side)
         return;
     choice.pending = false;
     UsbHandleThread *worker = usbThreads[side];
-    QMutexLocker lock(&worker->ioMutex);
-    worker->boardFlagSyncOff = 1;
-    worker->buttonLightPower = choice.button;
-    worker->turntableLightPower = choice.turntable;
+    worker->editRecord([&] {
+        worker->boardFlagSyncOff = 1;
+        worker->buttonLightPower = choice.button;
+        worker->turntableLightPower = choice.turntable;
+    });
 }
 
 void VELTRIXoptions::handleBoardFlags(quint8 side)
@@ -246,11 +240,10 @@ void VELTRIXoptions::handleBoardFlags(quint8 side)
     UsbHandleThread *worker = usbThreads[side];
     quint8 button = 0;
     quint8 turntable = 0;
-    {
-        QMutexLocker lock(&worker->ioMutex);
+    worker->readRecord([&] {
         button = worker->buttonLightPower;
         turntable = worker->turntableLightPower;
-    }
+    });
     // Blocked: the board's own change is shown, not written back.
     for (auto [toggle, on] : {std::pair<ElaToggleSwitch *, bool>{buttonLightPowerSwitch, button != 0},
                               {turntableLightPowerSwitch, turntable != 0}}) {

@@ -9,15 +9,7 @@
 #include "tipkeys.h"
 #include "usbhandlethread.h"
 
-#include <QSlider>
 #include <QTimer>
-#include <QVariant>
-
-namespace {
-
-const char kHeldProperty[] = "IspresSelf";
-
-} // namespace
 
 quint8 VELTRIXoptions::connectedSideMask() const
 {
@@ -113,46 +105,4 @@ void VELTRIXoptions::queueHeldJobsDroppedTip()
         heldDropTipQueued = false;
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
     });
-}
-
-// --- The per-mode sliders' drag rule -------------------------------------------
-
-void VELTRIXoptions::markSliderHeld(bool held)
-{
-    if (QObject *slider = sender())
-        slider->setProperty(kHeldProperty, held);
-}
-
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
-{
-    markSliderHeld(true);
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
-{
-    markSliderHeld(true);
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
-{
-    markSliderHeld(true);
-}
-
-// The records hold the drag's last value already: a release only sends.
-void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
-{
-    markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
-}
-
-void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
-{
-    markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
-}
-
-void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
-{
-    markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }

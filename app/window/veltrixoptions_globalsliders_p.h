@@ -4,6 +4,7 @@
 #pragma once
 
 #include "globalparamindex.h"
+#include "veltrixoptions_families_p.h"
 #include "ui_veltrixoptions.h"
 
 struct GlobalSlider
@@ -15,27 +16,27 @@ struct GlobalSlider
 };
 
 inline const GlobalSlider kGlobalSliders[] = {
-    {&Ui_VELTRIXoptions::horizontalSliderReleaseTime, &Ui_VELTRIXoptions::labelReleaseTime, e_ReleaseTime, "%1ms"},
-    {&Ui_VELTRIXoptions::horizontalSliderPressTime, &Ui_VELTRIXoptions::labelPressTime, e_PressTime, "%1ms"},
+    {&Ui_VELTRIXoptions::horizontalSliderReleaseTime, &Ui_VELTRIXoptions::labelReleaseTime, e_ReleaseTime, kMillisecondsFormat},
+    {&Ui_VELTRIXoptions::horizontalSliderPressTime, &Ui_VELTRIXoptions::labelPressTime, e_PressTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntableReverseTime, &Ui_VELTRIXoptions::labelTurntableReverseTime,
-     e_TurntablReverseTimeInterval, "%1ms"},
+     e_TurntablReverseTimeInterval, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntableHoldTime, &Ui_VELTRIXoptions::labelTurntableHoldTime,
-     e_TurntableHoldTime, "%1ms"},
+     e_TurntableHoldTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStopTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, "%1ms"},
+     &Ui_VELTRIXoptions::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStartTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, "%1ms"},
+     &Ui_VELTRIXoptions::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMStopNormalTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, "%1ms"},
+     &Ui_VELTRIXoptions::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderButtonBulbsEffect, &Ui_VELTRIXoptions::labelButtonBulbsEffect,
-     e_ButtonBulbsEffect, "%1ms"},
+     e_ButtonBulbsEffect, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderButtonBrightness, &Ui_VELTRIXoptions::labelButtonBrightness,
      e_ButtonBrightness, "%1%"},
     {&Ui_VELTRIXoptions::horizontalSliderTurntableBrightness, &Ui_VELTRIXoptions::labelTurntableBrightness,
      e_TurntableBrightness, "%1%"},
     // Named for a light bar, it edits the turntable resistance hold time.
     {&Ui_VELTRIXoptions::horizontalSliderLightBarBrightness, &Ui_VELTRIXoptions::labelLightBarBrightness,
-     e_TurntableResistanceHoldTime, "%1ms"},
+     e_TurntableResistanceHoldTime, kMillisecondsFormat},
 };
 
 // The row of the slider that edits `index`; nullptr for any other index.
@@ -47,3 +48,6 @@ inline const GlobalSlider *globalSliderOf(int index)
     }
     return nullptr;
 }
+
+// The globalParam indexes of the per-mode slider families (sliderFamily).
+inline constexpr int kSliderFamilies[] = {e_TurntablReverseTimeInterval, e_TurntableHoldTime, e_TurntableResistanceHoldTime};

@@ -1,0 +1,213 @@
+// The per-mode turntable sliders: the three slider families with their
+// "Use Globe setting" boxes, and the drag rule every slider shares. A value
+// goes into the run-mode block of each connected board, whatever page shows
+// the control, and a ThreadSetModeParam cycle sends it.
+
+#include "veltrixoptions.h"
+
+#include "devicelayout.h"
+#include "globalparamindex.h"
+#include "readmask.h"
+#include "ui_veltrixoptions.h"
+#include "usbhandlethread.h"
+#include "veltrixoptions_families_p.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVariant>
+
+namespace {
+
+// Set on a slider while the user holds its handle.
+const char kHeldProperty[] = "IspresSelf";
+
+} // namespace
+
+BoardSets::Sides VELTRIXoptions::boardSides() const
+{
+    BoardSets::Sides sides;
+    for (int side = 0; side < kSideCount; ++side) {
+        const UsbHandleThread *worker = usbThreads[side];
+        if (!worker)
+            continue;
+        worker->readRecord([&] {
+            BoardSets::Side &s = sides[size_t(side)];
+            // A worker says connected before its read, which overwrites the record.
+            s.connected = worker->isConnected.load() != 0 && (connectedSides & (1u << side));
+            s.runRole = worker->runRole;
+            s.singleBoard = DeviceLayout::isSingleBoardKind(worker->deviceKind);
+            s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
+            s.runMode = worker->run_mod;
+        });
+    }
+    return sides;
+}
+
+quint8 VELTRIXoptions::runModeSides(int role) const
+{
+    using BoardSets::Set;
+    if (role != 0 && role != 1 && role != 255)
+        return 0;
+    const Set set = role == 255 ? Set::All : (role == 0 ? Set::Role0 : Set::Role1);
+    const BoardSets::Sides sides = boardSides();
+    // A run mode the board did not send is an earlier board's.
+    return BoardSets::withRunMode(BoardSets::sidesOf(set, sides), sides);
+}
+
+void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store)
+{
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (!(sides & (1u << side)))
+            continue;
+        UsbHandleThread *worker = usbThreads[side];
+        worker->editRecord([&] {
+            const int mode = worker->run_mod;
+            if (mode < kModeCount)
+                store(*worker, mode);
+        });
+    }
+}
+
+VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
+{
+    switch (index) {
+    case e_TurntablReverseTimeInterval:
+        return {index, ui->horizontalSliderTurntableReverseTime, reverseTimeSliders, reverseTimeLabels, reverseTimeChecks};
+    case e_TurntableHoldTime:
+        return {index, ui->horizontalSliderTurntableHoldTime, holdTimeSliders, holdTimeLabels, holdTimeChecks};
+    case e_TurntableResistanceHoldTime:
+        // Its global control is the slider the form calls horizontalSliderLightBarBrightness.
+        return {index, ui->horizontalSliderLightBarBrightness, resisHoldTimeSliders, resisHoldTimeLabels,
+                resisHoldTimeChecks};
+    default:
+        return {index, nullptr, nullptr, nullptr, nullptr};
+    }
+}
+
+void VELTRIXoptions::showGlobal(const SliderFamily &family, int mode)
+{
+    QSlider *slider = family.sliders[mode];
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(family.global->value());
+    }
+    family.labels[mode]->setText(millisecondsText(slider->value()));
+}
+
+void VELTRIXoptions::followGlobal(const SliderFamily &family)
+{
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        if (family.checks[mode]->isChecked())
+            showGlobal(family, mode);
+    }
+}
+
+void VELTRIXoptions::perModeSliderMoved(const SliderFamily &family, int value)
+{
+    QObject *from = sender();
+    const int k = entryOf(family.sliders, 0, kModeCount, from);
+    if (k >= 0) {
+        family.labels[k]->setText(millisecondsText(value));
+        forEachRunModeBlock(runModeSides(255),
+                            [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][family.index] = quint16(value); });
+    }
+    // A drag sends once, on release.
+    if (from && from->property(kHeldProperty).toBool())
+        return;
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
+                                          const std::function<void()> &followGlobal)
+{
+    const int k = entryOf(checks, 0, kModeCount, sender());
+    if (k >= 0) {
+        const bool checked = checks[k]->isChecked();
+        forEachRunModeBlock(runModeSides(255),
+                            [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
+        controls[size_t(k)]->setEnabled(!checked);
+    }
+    // The record keeps its own per-mode value: with the box checked the
+    // board uses the global one, which the control shows.
+    followGlobal();
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::sliderBoxChanged(const SliderFamily &family)
+{
+    modeFamilyBoxChanged(family.index, family.checks, familyWidgets(family.sliders), [&] { followGlobal(family); });
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int value)
+{
+    perModeSliderMoved(sliderFamily(e_TurntablReverseTimeInterval), value);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_valueChanged(int value)
+{
+    perModeSliderMoved(sliderFamily(e_TurntableHoldTime), value);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_valueChanged(int value)
+{
+    perModeSliderMoved(sliderFamily(e_TurntableResistanceHoldTime), value);
+}
+
+void VELTRIXoptions::checkBoxTurntableReverseTime_check(int)
+{
+    sliderBoxChanged(sliderFamily(e_TurntablReverseTimeInterval));
+}
+
+void VELTRIXoptions::checkBoxTurntableHoldTime_check(int)
+{
+    sliderBoxChanged(sliderFamily(e_TurntableHoldTime));
+}
+
+void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
+{
+    sliderBoxChanged(sliderFamily(e_TurntableResistanceHoldTime));
+}
+
+// --- The per-mode sliders' drag rule -------------------------------------------
+
+void VELTRIXoptions::markSliderHeld(bool held)
+{
+    if (QObject *slider = sender())
+        slider->setProperty(kHeldProperty, held);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
+{
+    markSliderHeld(true);
+}
+
+// The records hold the drag's last value already: a release only sends.
+void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
+
+void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
+{
+    markSliderHeld(false);
+    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+}
