@@ -434,6 +434,9 @@ void TestFirmwareWindow::plugDuringTransferWaits()
     QVERIFY(!scanRunningAtPlug);
     QCOMPARE(passesAtPlug, 1);
     QVERIFY(waitTransferEnded());
+    // The window and this test each hear the report through a queued call
+    // of their own.
+    QTRY_VERIFY_WITH_TIMEOUT(passesAtOk != -1, kWaitMs);
     // Until the last report the pass waited: the new board heard nothing.
     QCOMPARE(passesAtOk, 1);
     QCOMPARE(newBoardFramesAtOk, 0);
