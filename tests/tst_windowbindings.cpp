@@ -33,19 +33,6 @@ int writeOks(ResultRecorder &a, ResultRecorder &b)
     return a.count(EXEC_WRITE_OK) + b.count(EXEC_WRITE_OK);
 }
 
-QByteArray keyMapOf(const BoardPtr &board, int mode)
-{
-    const BoardConfig config = board->config();
-    const auto &map = config.modeKeyMap[size_t(mode)];
-    return QByteArray(reinterpret_cast<const char *>(map.data()), int(map.size()));
-}
-
-QByteArray recordKeyMap(const UsbHandleThread *worker, int mode)
-{
-    QMutexLocker lock(&worker->ioMutex);
-    return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), kKeyMapSize);
-}
-
 // Every frame the board received but the idle poll's.
 int framesBesidesPolls(const BoardPtr &board)
 {
@@ -53,23 +40,6 @@ int framesBesidesPolls(const BoardPtr &board)
     for (uint8_t command : board->receivedCommands())
         count += command == CMD_POLL_INPUT ? 0 : 1;
     return count;
-}
-
-quint8 recordByte(const UsbHandleThread *worker, int mode, int byte)
-{
-    QMutexLocker lock(&worker->ioMutex);
-    return worker->modeKeyMap[mode][byte];
-}
-
-// A double controller on the bus whose boards run `mode`; the 2P board
-// reports `secondRole`.
-QList<BoardPtr> doubleController(int mode, quint8 secondRole = 1)
-{
-    const QList<BoardPtr> boards = SimulatedBus::instance().addPreset(DEV_DOUBLE, uint8_t(mode));
-    BoardConfig config = boards[1]->config();
-    config.runRole = secondRole;
-    boards[1]->setConfig(config);
-    return boards;
 }
 
 } // namespace
