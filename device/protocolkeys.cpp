@@ -1,5 +1,6 @@
 #include "protocolkeys.h"
 
+#include "freshsettings.h"
 #include "regularfile.h"
 
 #include <QByteArray>
@@ -69,7 +70,7 @@ struct KeyTexts
 };
 
 // Reading only: a QSettings that is never given a value never writes.
-KeyTexts readGroup(const QSettings &settings)
+KeyTexts readGroup(const FreshSettings &settings)
 {
     KeyTexts texts;
     const QString group = QLatin1String(ProtocolKeys::kSettingsGroup) + QLatin1Char('/');
@@ -96,7 +97,7 @@ KeyTexts readKeysFile(const QString &path, bool private_)
     case RegularFile::Status::Ok:
         break;
     }
-    const KeyTexts texts = readGroup(QSettings(file.openedFileName(), QSettings::IniFormat));
+    const KeyTexts texts = readGroup(FreshSettings(file));
     // As ssh does for its keys: the mode only, never a value.
     if (private_ && texts.any() && (file.permissions() & (S_IRGRP | S_IROTH))) {
         qWarning().noquote() << QStringLiteral("Protocol keys file %1 can be read by other users (mode %2); "

@@ -1,6 +1,7 @@
 #include "usedpisetting.h"
 
 #include "atomicfilewriter.h"
+#include "freshsettings.h"
 #include "generalsettingline.h"
 #include "protocolkeys.h"
 #include "regularfile.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -22,21 +22,6 @@ constexpr char kOrganisation[] = "veltrixoptions";
 QString settingsPath()
 {
     return ProtocolKeys::legacySettingsPath();
-}
-
-// What QSettings makes of the opened file when it parses it afresh.
-// It keeps parsed files in a process-wide cache and reports a line it
-// cannot keep only to the instance that first parses it, so the file is
-// read through a name of its own (a link in a private directory).
-QSettings::Status freshStatus(const RegularFile &file)
-{
-    const QTemporaryDir dir;
-    const QString alias = dir.filePath(QStringLiteral("settings.conf"));
-    if (!dir.isValid() || !QFile::link(file.openedFileName(), alias))
-        return QSettings::AccessError;
-    const QSettings settings(alias, QSettings::IniFormat);
-    settings.allKeys();
-    return settings.status();
 }
 
 void warnNotWritten(const QString &path, const QString &why)
@@ -58,7 +43,7 @@ bool currentBytes(const QString &path, QByteArray *bytes)
     }
     // Writing around a line QSettings cannot read would keep the file as
     // unreadable as it was; the user may be editing it by hand.
-    const QSettings::Status parsed = freshStatus(file);
+    const QSettings::Status parsed = FreshSettings(file).status();
     if (parsed != QSettings::NoError) {
         warnNotWritten(path, parsed == QSettings::FormatError ? QStringLiteral("it holds lines that are not settings")
                                                               : QStringLiteral("it cannot be read"));
@@ -86,7 +71,7 @@ QString read()
         qWarning().noquote() << "Settings file " + path + " not read: " + file.reason() + ".";
         break;
     case RegularFile::Status::Ok:
-        value = QSettings(file.openedFileName(), QSettings::IniFormat).value(QLatin1String(kKey)).toString();
+        value = FreshSettings(file).value(QLatin1String(kKey)).toString();
         // The system-wide file stands behind the user's, as QSettings has it.
         if (value.isEmpty())
             value = QSettings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(kOrganisation))

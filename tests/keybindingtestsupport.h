@@ -1,20 +1,25 @@
 #pragma once
 
 // Shared by the key-binding window tests and their screenshots: the key
-// dialog answered from inside its own loop, and the key-map writes a
-// simulated board received.
+// dialog answered from inside its own loop, the key-map writes a simulated
+// board received, and the key maps a board and a worker's record hold.
 
 #include "commandframe.h"
+#include "devicekind.h"
 #include "keymapdialog.h"
 #include "simulatedboard.h"
+#include "simulatedbus.h"
+#include "usbhandlethread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // Native scan codes as X11 and Wayland deliver them (evdev code + 8).
 constexpr quint32 kNativeKeyA = 38;
@@ -78,4 +83,34 @@ inline QList<QByteArray> keyMapWrites(const SimulatedBoard &board)
             writes << payload;
     }
     return writes;
+}
+
+inline QByteArray keyMapOf(const std::shared_ptr<SimulatedBoard> &board, int mode)
+{
+    const BoardConfig config = board->config();
+    const auto &map = config.modeKeyMap[size_t(mode)];
+    return QByteArray(reinterpret_cast<const char *>(map.data()), int(map.size()));
+}
+
+inline QByteArray recordKeyMap(const UsbHandleThread *worker, int mode)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), kKeyMapSize);
+}
+
+inline quint8 recordByte(const UsbHandleThread *worker, int mode, int byte)
+{
+    QMutexLocker lock(&worker->ioMutex);
+    return worker->modeKeyMap[mode][byte];
+}
+
+// A double controller on the bus whose boards run `mode`; the 2P board
+// reports `secondRole`.
+inline QList<std::shared_ptr<SimulatedBoard>> doubleController(int mode, quint8 secondRole = 1)
+{
+    const QList<std::shared_ptr<SimulatedBoard>> boards = SimulatedBus::instance().addPreset(DEV_DOUBLE, uint8_t(mode));
+    BoardConfig config = boards[1]->config();
+    config.runRole = secondRole;
+    boards[1]->setConfig(config);
+    return boards;
 }

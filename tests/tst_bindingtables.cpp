@@ -43,14 +43,13 @@ Side away(quint8 role)
     return s;
 }
 
-Target target(Set set, int mode, int byte, bool modePage)
+Target target(Set set, int mode, int byte)
 {
     Target t;
     t.stores = true;
     t.set = set;
     t.mode = mode;
     t.byte = byte;
-    t.modePage = modePage;
     return t;
 }
 
@@ -62,7 +61,6 @@ void compareTargets(const Target &actual, const Target &expected)
     QCOMPARE(actual.set, expected.set);
     QCOMPARE(actual.mode, expected.mode);
     QCOMPARE(actual.byte, expected.byte);
-    QCOMPARE(actual.modePage, expected.modePage);
 }
 
 } // namespace
@@ -138,8 +136,8 @@ void TestBindingTables::boardSets()
     QCOMPARE(int(BoardSets::sidesOf(set, sides)), mask);
 }
 
-// Bytes of a mode page reach only the boards running that mode; bytes of
-// modes 4 and 5 go by number.
+// A page's byte reaches only the boards running the page's mode: each
+// board sends its own run mode's block.
 void TestBindingTables::sidesWritten_data()
 {
     QTest::addColumn<Target>("target");
@@ -157,7 +155,19 @@ void TestBindingTables::sidesWritten_data()
         << fn1 << Sides{board(0, 4), board(0, 1)} << 0;
     QTest::newRow("R0 first in mode") << fn1 << Sides{board(0, 1), board(0, 1)} << 1;
     QTest::newRow("R0 on mode 2 page") << lift1P << Sides{board(0, 2), board(0, 1)} << 1;
-    QTest::newRow("keyboard byte by number") << key1P << Sides{board(0, 1, false), board(0, 1)} << 3;
+    QTest::newRow("keyboard key, neither in mode 4") << key1P << Sides{board(0, 1), board(0, 3)} << 0;
+    QTest::newRow("keyboard key, side 1 in mode 4") << key1P << Sides{board(0, 1), board(0, 4)} << 2;
+    QTest::newRow("keyboard key, mode 4 unread") << key1P << Sides{board(0, 4, false), board(0, 4)} << 2;
+    QTest::newRow("2P key, role-1 board in mode 1") << KeyMapTargets::keyboardKey(1, 2, false)
+                                                    << Sides{board(0, 4), board(1, 1)} << 0;
+    QTest::newRow("single E3, board in mode 1") << KeyMapTargets::keyboardKey(1, 7, true)
+                                                << Sides{single(0), away(1)} << 0;
+    QTest::newRow("DS4 byte, side 0 in mode 5") << KeyMapTargets::buttonMap(0, 0, false)
+                                                << Sides{board(0, 5), board(0, 4)} << 1;
+    QTest::newRow("DS4 option, 2P board in mode 4") << KeyMapTargets::option(Option::Ds4Buttons2P)
+                                                    << Sides{board(0, 5), board(1, 4)} << 0;
+    QTest::newRow("mouse axis, 2P board in mode 4") << KeyMapTargets::option(Option::MouseAxis2P)
+                                                    << Sides{board(0, 1), board(1, 4)} << 2;
     QTest::newRow("nothing stored") << KeyMapTargets::keyboardKey(1, 0, true)
                                     << Sides{board(0, 4), board(1, 4)} << 0;
 }
@@ -185,27 +195,27 @@ void TestBindingTables::keyTargets_data()
     QTest::addColumn<Target>("expected");
     using namespace KeyMapTargets;
     const Target none;
-    QTest::newRow("FN1 page 1") << fnKey(1, 0) << target(Set::Role0First, 1, 0, true);
-    QTest::newRow("FN1 page 2") << fnKey(2, 0) << target(Set::Role0First, 2, 0, true);
-    QTest::newRow("FN2 page 3") << fnKey(3, 1) << target(Set::Role1First, 3, 1, true);
+    QTest::newRow("FN1 page 1") << fnKey(1, 0) << target(Set::Role0First, 1, 0);
+    QTest::newRow("FN1 page 2") << fnKey(2, 0) << target(Set::Role0First, 2, 0);
+    QTest::newRow("FN2 page 3") << fnKey(3, 1) << target(Set::Role1First, 3, 1);
     QTest::newRow("Fn page 4") << fnKey(4, 0) << none;
-    QTest::newRow("key 1P B1") << keyboardKey(0, 0, false) << target(Set::Role0, 4, 0, false);
-    QTest::newRow("key 1P CW") << keyboardKey(0, 11, true) << target(Set::Role0, 4, 11, false);
-    QTest::newRow("key 2P FN2") << keyboardKey(1, 9, false) << target(Set::Role1, 4, 9, false);
-    QTest::newRow("key 2P E3 double") << keyboardKey(1, 7, false) << target(Set::Role1, 4, 7, false);
-    QTest::newRow("key E3 single") << keyboardKey(1, 7, true) << target(Set::Role0, 4, 12, false);
-    QTest::newRow("key E4 single") << keyboardKey(1, 8, true) << target(Set::Role0, 4, 13, false);
+    QTest::newRow("key 1P B1") << keyboardKey(0, 0, false) << target(Set::Role0, 4, 0);
+    QTest::newRow("key 1P CW") << keyboardKey(0, 11, true) << target(Set::Role0, 4, 11);
+    QTest::newRow("key 2P FN2") << keyboardKey(1, 9, false) << target(Set::Role1, 4, 9);
+    QTest::newRow("key 2P E3 double") << keyboardKey(1, 7, false) << target(Set::Role1, 4, 7);
+    QTest::newRow("key E3 single") << keyboardKey(1, 7, true) << target(Set::Role0, 4, 12);
+    QTest::newRow("key E4 single") << keyboardKey(1, 8, true) << target(Set::Role0, 4, 13);
     QTest::newRow("key 2P B8 single") << keyboardKey(1, 0, true) << none;
     QTest::newRow("key 2P FN2 single") << keyboardKey(1, 9, true) << none;
     QTest::newRow("key index 12") << keyboardKey(0, 12, false) << none;
-    QTest::newRow("map 1P B1") << buttonMap(0, 0, false) << target(Set::Role0, 5, 0, false);
-    QTest::newRow("map 1P FN1") << buttonMap(0, 9, false) << target(Set::Role0, 5, 9, false);
-    QTest::newRow("map 1P axis") << buttonMap(0, 10, false) << target(Set::Role0, 5, 21, false);
-    QTest::newRow("map 1P CCW") << buttonMap(0, 11, false) << target(Set::Role0, 5, 22, false);
-    QTest::newRow("map 1P CW") << buttonMap(0, 12, true) << target(Set::Role0, 5, 23, false);
-    QTest::newRow("map 2P axis") << buttonMap(1, 10, false) << target(Set::Role1, 5, 21, false);
-    QTest::newRow("map E3 single") << buttonMap(1, 7, true) << target(Set::Role0, 5, 11, false);
-    QTest::newRow("map E4 single") << buttonMap(1, 8, true) << target(Set::Role0, 5, 12, false);
+    QTest::newRow("map 1P B1") << buttonMap(0, 0, false) << target(Set::Role0, 5, 0);
+    QTest::newRow("map 1P FN1") << buttonMap(0, 9, false) << target(Set::Role0, 5, 9);
+    QTest::newRow("map 1P axis") << buttonMap(0, 10, false) << target(Set::Role0, 5, 21);
+    QTest::newRow("map 1P CCW") << buttonMap(0, 11, false) << target(Set::Role0, 5, 22);
+    QTest::newRow("map 1P CW") << buttonMap(0, 12, true) << target(Set::Role0, 5, 23);
+    QTest::newRow("map 2P axis") << buttonMap(1, 10, false) << target(Set::Role1, 5, 21);
+    QTest::newRow("map E3 single") << buttonMap(1, 7, true) << target(Set::Role0, 5, 11);
+    QTest::newRow("map E4 single") << buttonMap(1, 8, true) << target(Set::Role0, 5, 12);
     QTest::newRow("map 2P axis single") << buttonMap(1, 10, true) << none;
     QTest::newRow("map index 13") << buttonMap(0, 13, false) << none;
 }
@@ -241,20 +251,20 @@ void TestBindingTables::options_data()
 {
     QTest::addColumn<Option>("option");
     QTest::addColumn<Target>("expected");
-    QTest::newRow("EAC axis 1P") << Option::EacAxis1P << target(Set::Role0First, 1, 2, true);
-    QTest::newRow("EAC reverse 2P") << Option::EacReverse2P << target(Set::Role1First, 1, 3, true);
-    QTest::newRow("HID resistance") << Option::HidResistance << target(Set::All, 1, 4, true);
-    QTest::newRow("HID light turntable") << Option::HidLightTurntable << target(Set::All, 1, 6, true);
-    QTest::newRow("E1 E4 swap") << Option::E1E4Swap << target(Set::All, 1, 10, true);
-    QTest::newRow("LR2 baffle") << Option::Lr2Baffle << target(Set::All, 2, 7, true);
-    QTest::newRow("LR2 lift 2P") << Option::Lr2Lift2P << target(Set::Role1, 2, 8, true);
-    QTest::newRow("controller axis 1P") << Option::ControllerAxis1P << target(Set::Role0, 3, 2, true);
-    QTest::newRow("controller analogs 2P") << Option::ControllerAnalogs2P << target(Set::Role1, 3, 9, true);
-    QTest::newRow("keyboard turntable 1P") << Option::KeyboardTurntable1P << target(Set::Role0, 4, 23, false);
-    QTest::newRow("mouse axis 2P") << Option::MouseAxis2P << target(Set::Role1, 4, 24, false);
-    QTest::newRow("mouse reverse 1P") << Option::MouseReverse1P << target(Set::Role0, 4, 25, false);
-    QTest::newRow("DS4 buttons 2P") << Option::Ds4Buttons2P << target(Set::Role1, 5, 24, false);
-    QTest::newRow("DS4 reverse 1P") << Option::Ds4Reverse1P << target(Set::Role0, 5, 25, false);
+    QTest::newRow("EAC axis 1P") << Option::EacAxis1P << target(Set::Role0First, 1, 2);
+    QTest::newRow("EAC reverse 2P") << Option::EacReverse2P << target(Set::Role1First, 1, 3);
+    QTest::newRow("HID resistance") << Option::HidResistance << target(Set::All, 1, 4);
+    QTest::newRow("HID light turntable") << Option::HidLightTurntable << target(Set::All, 1, 6);
+    QTest::newRow("E1 E4 swap") << Option::E1E4Swap << target(Set::All, 1, 10);
+    QTest::newRow("LR2 baffle") << Option::Lr2Baffle << target(Set::All, 2, 7);
+    QTest::newRow("LR2 lift 2P") << Option::Lr2Lift2P << target(Set::Role1, 2, 8);
+    QTest::newRow("controller axis 1P") << Option::ControllerAxis1P << target(Set::Role0, 3, 2);
+    QTest::newRow("controller analogs 2P") << Option::ControllerAnalogs2P << target(Set::Role1, 3, 9);
+    QTest::newRow("keyboard turntable 1P") << Option::KeyboardTurntable1P << target(Set::Role0, 4, 23);
+    QTest::newRow("mouse axis 2P") << Option::MouseAxis2P << target(Set::Role1, 4, 24);
+    QTest::newRow("mouse reverse 1P") << Option::MouseReverse1P << target(Set::Role0, 4, 25);
+    QTest::newRow("DS4 buttons 2P") << Option::Ds4Buttons2P << target(Set::Role1, 5, 24);
+    QTest::newRow("DS4 reverse 1P") << Option::Ds4Reverse1P << target(Set::Role0, 5, 25);
 }
 
 void TestBindingTables::options()

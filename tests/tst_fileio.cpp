@@ -2,12 +2,16 @@
 // else a path may hold; replacing a file only with bytes known to be on disk.
 
 #include "atomicfilewriter.h"
+#include "freshsettings.h"
 #include "hostilefilesupport.h"
 #include "regularfile.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace HostileFiles;
 
@@ -26,6 +30,8 @@ private slots:
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void followsLinkToRegularFileOnly();
+    void settingsReadAfresh_data();
+    void settingsReadAfresh();
 
 private:
     QString filePath() const { return dir->filePath(QStringLiteral("file")); }
@@ -177,6 +183,38 @@ void TestFileIo::followsLinkToRegularFileOnly()
     QVERIFY(QFile::link(dir->filePath(QStringLiteral("nowhere")), dangling));
     QVERIFY(!AtomicFileWriter::replace(dangling, "new", &reason));
     QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("nowhere"))));
+}
+
+void TestFileIo::settingsReadAfresh_data()
+{
+    QTest::addColumn<bool>("samePath");
+    QTest::newRow("the file rewritten") << true;
+    QTest::newRow("another file behind the same descriptor") << false;
+}
+
+void TestFileIo::settingsReadAfresh()
+{
+    QFETCH(bool, samePath);
+    const QString first = filePath();
+    const QString second = samePath ? first : dir->filePath(QStringLiteral("other"));
+    QVERIFY(writeBytes(first, "UseDpi=2\n"));
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(first).constData(), &before), 0);
+    {
+        RegularFile file(first);
+        QCOMPARE(file.open(RegularFile::kMaxSettingsSize), RegularFile::Status::Ok);
+        QCOMPARE(FreshSettings(file).value(QStringLiteral("UseDpi")).toString(), QStringLiteral("2"));
+    }
+    // Same size and the old time put back: a rewrite within one tick of the
+    // kernel's coarse clock, or another file that happens to look alike.
+    QVERIFY(writeBytes(second, "UseDpi=0\n"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(second).constData(), times, 0), 0);
+    RegularFile file(second);
+    QCOMPARE(file.open(RegularFile::kMaxSettingsSize), RegularFile::Status::Ok);
+    const FreshSettings settings(file);
+    QCOMPARE(settings.status(), QSettings::NoError);
+    QCOMPARE(settings.value(QStringLiteral("UseDpi")).toString(), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

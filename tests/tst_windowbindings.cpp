@@ -25,25 +25,13 @@ namespace {
 constexpr int kHidMode = 1;
 constexpr int kControllerMode = 3;
 constexpr int kKeyboardMode = 4;
+constexpr int kDs4Mode = 5;
 constexpr quint8 kUsageY = 0x1C;
 constexpr quint8 kUsageZ = 0x1D;
 
 int writeOks(ResultRecorder &a, ResultRecorder &b)
 {
     return a.count(EXEC_WRITE_OK) + b.count(EXEC_WRITE_OK);
-}
-
-QByteArray keyMapOf(const BoardPtr &board, int mode)
-{
-    const BoardConfig config = board->config();
-    const auto &map = config.modeKeyMap[size_t(mode)];
-    return QByteArray(reinterpret_cast<const char *>(map.data()), int(map.size()));
-}
-
-QByteArray recordKeyMap(const UsbHandleThread *worker, int mode)
-{
-    QMutexLocker lock(&worker->ioMutex);
-    return QByteArray(reinterpret_cast<const char *>(worker->modeKeyMap[mode]), kKeyMapSize);
 }
 
 // Every frame the board received but the idle poll's.
@@ -53,23 +41,6 @@ int framesBesidesPolls(const BoardPtr &board)
     for (uint8_t command : board->receivedCommands())
         count += command == CMD_POLL_INPUT ? 0 : 1;
     return count;
-}
-
-quint8 recordByte(const UsbHandleThread *worker, int mode, int byte)
-{
-    QMutexLocker lock(&worker->ioMutex);
-    return worker->modeKeyMap[mode][byte];
-}
-
-// A double controller on the bus whose boards run `mode`; the 2P board
-// reports `secondRole`.
-QList<BoardPtr> doubleController(int mode, quint8 secondRole = 1)
-{
-    const QList<BoardPtr> boards = SimulatedBus::instance().addPreset(DEV_DOUBLE, uint8_t(mode));
-    BoardConfig config = boards[1]->config();
-    config.runRole = secondRole;
-    boards[1]->setConfig(config);
-    return boards;
 }
 
 } // namespace
@@ -221,8 +192,8 @@ void TestWindowBindings::singleBoardE3E4()
     config.runMode = kKeyboardMode;
     config.modeKeyMap[kKeyboardMode][12] = kUsageY;
     config.modeKeyMap[kKeyboardMode][13] = kUsageZ;
-    config.modeKeyMap[5][11] = 2;
-    config.modeKeyMap[5][12] = 3;
+    config.modeKeyMap[kDs4Mode][11] = 2;
+    config.modeKeyMap[kDs4Mode][12] = 3;
     board->setConfig(config);
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
@@ -249,20 +220,30 @@ void TestWindowBindings::singleBoardE3E4()
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     QCOMPARE(int(board->config().modeKeyMap[kKeyboardMode][13]), 0);
 
-    // The DS4 E3 and E4 combos: bytes 11 and 12 of mode 5, each with a cycle.
+    // The DS4 E3 and E4 combos: bytes 11 and 12 of mode 5, each with a
+    // cycle, on the board once it runs the DS4 mode.
+    config = board->config();
+    config.runMode = kDs4Mode;
+    board->setConfig(config);
+    const int reads = recorder(0).count(EXEC_PARAMS_READ);
+    w->UsbPlugIn(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder(0).count(EXEC_PARAMS_READ), reads + 1, kWaitMs);
+    QVERIFY(waitConnected());
     byName<QComboBox>(w, "comboBoxBtnMap2P_8")->setCurrentIndex(5);
-    QCOMPARE(int(recordByte(worker, 5, 11)), 5);
+    QCOMPARE(int(recordByte(worker, kDs4Mode, 11)), 5);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
+    QCOMPARE(int(board->config().modeKeyMap[kDs4Mode][11]), 5);
     byName<QComboBox>(w, "comboBoxBtnMap2P_9")->setCurrentIndex(6);
-    QCOMPARE(int(recordByte(worker, 5, 12)), 6);
+    QCOMPARE(int(recordByte(worker, kDs4Mode, 12)), 6);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 4);
+    QCOMPARE(int(board->config().modeKeyMap[kDs4Mode][12]), 6);
 
     // Any other 2P combo has no board: nothing stored, no job.
-    const QByteArray ds4Before = recordKeyMap(worker, 5);
+    const QByteArray ds4Before = recordKeyMap(worker, kDs4Mode);
     QVERIFY(!w->writeTimeoutRunning());
     const int writes = keyMapWrites(*board).size();
     byName<QComboBox>(w, "comboBoxBtnMap2P_1")->setCurrentIndex(3);
-    QCOMPARE(recordKeyMap(worker, 5), ds4Before);
+    QCOMPARE(recordKeyMap(worker, kDs4Mode), ds4Before);
     QVERIFY(!w->writeTimeoutRunning());
     QCOMPARE(keyMapWrites(*board).size(), writes);
     QCOMPARE(keyMapWrites(*board).size(), 4);
@@ -364,10 +345,10 @@ void TestWindowBindings::enablingRules_data()
     const QStringList buttons1P{"comboBoxBtnMap_12", "comboBoxBtnMap_13"};
     const QStringList analogs2P{"comboBoxBtnMap2P_11", "checkBoxTurntableReserve2p"};
     const QStringList buttons2P{"comboBoxBtnMap2P_12", "comboBoxBtnMap2P_13"};
-    QTest::newRow("DS4 1P buttons") << kKeyboardMode << "radioBtnButtons1p" << buttons1P << analogs1P;
-    QTest::newRow("DS4 1P analogs") << kKeyboardMode << "radioBtnAnalogs1p" << analogs1P << buttons1P;
-    QTest::newRow("DS4 2P buttons") << kKeyboardMode << "radioBtnButtons2p" << buttons2P << analogs2P;
-    QTest::newRow("DS4 2P analogs") << kKeyboardMode << "radioBtnAnalogs2p" << analogs2P << buttons2P;
+    QTest::newRow("DS4 1P buttons") << kDs4Mode << "radioBtnButtons1p" << buttons1P << analogs1P;
+    QTest::newRow("DS4 1P analogs") << kDs4Mode << "radioBtnAnalogs1p" << analogs1P << buttons1P;
+    QTest::newRow("DS4 2P buttons") << kDs4Mode << "radioBtnButtons2p" << buttons2P << analogs2P;
+    QTest::newRow("DS4 2P analogs") << kDs4Mode << "radioBtnAnalogs2p" << analogs2P << buttons2P;
 }
 
 void TestWindowBindings::enablingRules()

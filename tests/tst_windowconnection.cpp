@@ -199,7 +199,7 @@ private slots:
 
 private:
     // A single board, listed and connected.
-    BoardPtr connectSingle();
+    BoardPtr connectSingle(uint8_t runMode = 0);
     // Whether the window takes its board for a single board: the DS4
     // page's 2P E3 combo then stores into worker 0's record, else into a
     // 2P board's, of which there is none. Either way a key-map write
@@ -208,9 +208,12 @@ private:
     bool takesE3ForASingleBoard();
 };
 
-BoardPtr TestWindowConnection::connectSingle()
+BoardPtr TestWindowConnection::connectSingle(uint8_t runMode)
 {
     const BoardPtr board = addBoard(DEV_SINGLE);
+    BoardConfig config = board->config();
+    config.runMode = runMode;
+    board->setConfig(config);
     openWindow();
     if (!waitConnected())
         qWarning("TestWindowConnection: the single board did not connect");
@@ -575,7 +578,8 @@ bool TestWindowConnection::takesE3ForASingleBoard()
 
 void TestWindowConnection::injectedResults()
 {
-    const BoardPtr board = connectSingle();
+    // In the DS4 mode, whose page holds the E3 combo the window probes.
+    const BoardPtr board = connectSingle(kDs4Mode);
     TestWindow *w = window();
     const UsbHandleThread *first = w->workerOf(0);
     const UsbHandleThread *second = w->workerOf(1);

@@ -16,20 +16,13 @@ constexpr int kE4Entry = 8;
 constexpr int kAxisEntry = 10;
 constexpr int kAxisFirstValue = 31;
 
-Target byNumber(Set set, int mode, int byte)
+Target onPage(Set set, int mode, int byte)
 {
     Target t;
     t.stores = true;
     t.set = set;
     t.mode = mode;
     t.byte = byte;
-    return t;
-}
-
-Target onPage(Set set, int mode, int byte)
-{
-    Target t = byNumber(set, mode, byte);
-    t.modePage = true;
     return t;
 }
 
@@ -46,8 +39,7 @@ quint8 sidesWritten(const Target &target, const BoardSets::Sides &sides)
 {
     if (!target.stores)
         return 0;
-    const quint8 mask = BoardSets::sidesOf(target.set, sides);
-    return target.modePage ? BoardSets::runningMode(mask, target.mode, sides) : mask;
+    return BoardSets::runningMode(BoardSets::sidesOf(target.set, sides), target.mode, sides);
 }
 
 Target fnKey(int pageMode, int key)
@@ -62,13 +54,13 @@ Target keyboardKey(int side, int index, bool singleBoard)
     if (index < 0 || index > 11)
         return Target();
     if (side == 0)
-        return byNumber(Set::Role0, kKeyboardMode, index);
+        return onPage(Set::Role0, kKeyboardMode, index);
     if (side != 1)
         return Target();
     if (!singleBoard)
-        return byNumber(Set::Role1, kKeyboardMode, index);
+        return onPage(Set::Role1, kKeyboardMode, index);
     if (index == kE3Entry || index == kE4Entry)
-        return byNumber(Set::Role0, kKeyboardMode, kSingleE3Key + index - kE3Entry);
+        return onPage(Set::Role0, kKeyboardMode, kSingleE3Key + index - kE3Entry);
     return Target();
 }
 
@@ -77,13 +69,13 @@ Target buttonMap(int side, int index, bool singleBoard)
     if (index < 0 || index > 12)
         return Target();
     if (side == 0)
-        return byNumber(Set::Role0, kDs4Mode, buttonMapByte(index));
+        return onPage(Set::Role0, kDs4Mode, buttonMapByte(index));
     if (side != 1)
         return Target();
     if (!singleBoard)
-        return byNumber(Set::Role1, kDs4Mode, buttonMapByte(index));
+        return onPage(Set::Role1, kDs4Mode, buttonMapByte(index));
     if (index == kE3Entry || index == kE4Entry)
-        return byNumber(Set::Role0, kDs4Mode, kSingleE3Button + index - kE3Entry);
+        return onPage(Set::Role0, kDs4Mode, kSingleE3Button + index - kE3Entry);
     return Target();
 }
 
@@ -112,16 +104,16 @@ Target option(Option option)
     case Option::ControllerReverse2P: return onPage(Set::Role1, 3, 3);
     case Option::ControllerAnalogs1P: return onPage(Set::Role0, 3, 9);
     case Option::ControllerAnalogs2P: return onPage(Set::Role1, 3, 9);
-    case Option::KeyboardTurntable1P: return byNumber(Set::Role0, kKeyboardMode, 23);
-    case Option::KeyboardTurntable2P: return byNumber(Set::Role1, kKeyboardMode, 23);
-    case Option::MouseAxis1P: return byNumber(Set::Role0, kKeyboardMode, 24);
-    case Option::MouseAxis2P: return byNumber(Set::Role1, kKeyboardMode, 24);
-    case Option::MouseReverse1P: return byNumber(Set::Role0, kKeyboardMode, 25);
-    case Option::MouseReverse2P: return byNumber(Set::Role1, kKeyboardMode, 25);
-    case Option::Ds4Buttons1P: return byNumber(Set::Role0, kDs4Mode, 24);
-    case Option::Ds4Buttons2P: return byNumber(Set::Role1, kDs4Mode, 24);
-    case Option::Ds4Reverse1P: return byNumber(Set::Role0, kDs4Mode, 25);
-    case Option::Ds4Reverse2P: return byNumber(Set::Role1, kDs4Mode, 25);
+    case Option::KeyboardTurntable1P: return onPage(Set::Role0, kKeyboardMode, 23);
+    case Option::KeyboardTurntable2P: return onPage(Set::Role1, kKeyboardMode, 23);
+    case Option::MouseAxis1P: return onPage(Set::Role0, kKeyboardMode, 24);
+    case Option::MouseAxis2P: return onPage(Set::Role1, kKeyboardMode, 24);
+    case Option::MouseReverse1P: return onPage(Set::Role0, kKeyboardMode, 25);
+    case Option::MouseReverse2P: return onPage(Set::Role1, kKeyboardMode, 25);
+    case Option::Ds4Buttons1P: return onPage(Set::Role0, kDs4Mode, 24);
+    case Option::Ds4Buttons2P: return onPage(Set::Role1, kDs4Mode, 24);
+    case Option::Ds4Reverse1P: return onPage(Set::Role0, kDs4Mode, 25);
+    case Option::Ds4Reverse2P: return onPage(Set::Role1, kDs4Mode, 25);
     }
     return Target();
 }

@@ -6,19 +6,21 @@
 
 // Where the key-binding and mode-option controls put their byte of
 // modeKeyMap (block = game mode, 50 bytes each) and which boards take it.
+// Every control sits on the page of its block's mode, and a board sends
+// only the block of its run mode: only boards running that mode take the
+// byte, or the window would say saved what never reached the board.
 namespace KeyMapTargets {
 
 struct Target
 {
     bool stores = false;          // false: the control stores nothing
     BoardSets::Set set = BoardSets::Set::All;
-    int mode = 0;                 // the key-map block
-    // A byte of a mode page (modes 1 to 3): only boards running that mode.
-    bool modePage = false;
+    int mode = 0;                 // the key-map block, the mode of its page
     int byte = 0;
 };
 
-// The sides that take the byte; none when the target stores nothing.
+// The sides that take the byte: the boards of the set that run the
+// target's mode; none when the target stores nothing.
 quint8 sidesWritten(const Target &target, const BoardSets::Sides &sides);
 
 // FN1 (key 0) or FN2 (key 1) on the page of mode 1, 2 or 3.

@@ -1,7 +1,7 @@
 // The key bindings: the bind and clear buttons of the keyboard page and of
 // the Fn keys of modes 1 to 3, and the DS4 page's button map. Each stores
-// one byte of the key map into the boards its control belongs to and sends
-// the key map of each board's run mode.
+// one byte of the key map into the boards its control belongs to that run
+// its page's mode, and sends the key map of each board's run mode.
 
 #include "veltrixoptions_refresh_p.h"
 
