@@ -15,31 +15,68 @@
 
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-QByteArray readAll(const QString &path)
+// The target's own file access goes straight to the system: a QFile per
+// read or write costs more than the syscalls themselves, and this runs
+// several times per input.
+QByteArray readAll(const QByteArray &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.readAll() : QByteArray();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    static QByteArray buffer;
+    int size = 0;
+    for (;;) {
+        if (buffer.size() - size < 4096)
+            buffer.resize(qMax(64 * 1024, buffer.size() * 2));
+        const ssize_t n = ::read(fd, buffer.data() + size, size_t(buffer.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += int(n);
+    }
+    ::close(fd);
+    return QByteArray(buffer.constData(), size);
 }
 
-bool writeAll(const QString &path, const QByteArray &bytes)
+bool writeAll(const QByteArray &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    return ::close(fd) == 0 && written == bytes.size();
 }
 
 bool isBlank(const QByteArray &bytes)
 {
     const int start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (int i = start; i < bytes.size(); ++i) {
-        if (!QByteArray(" \t\n\r\v\f", 6).contains(bytes.at(i)) && bytes.at(i) != '\0')
+        switch (bytes.at(i)) {
+        case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': case '\0':
+            break;
+        default:
             return false;
+        }
     }
     return true;
 }
@@ -100,15 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     if (!dir->isValid() || size > 1024 * 1024)
         return 0;
-    const QString path = dir->filePath(QStringLiteral("languagepack.xml"));
+    static const QString path = dir->filePath(QStringLiteral("languagepack.xml"));
+    static const QByteArray nativePath = QFile::encodeName(path);
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
-    if (!writeAll(path, input))
+    if (!writeAll(nativePath, input))
         return 0;
 
     LanguagePack pack(path);
-    const QByteArray loaded = readAll(path);
-    const Root root = isBlank(input) ? Root::Unusable : rootOf(input);
-    if (!isBlank(input) && root == Root::Unusable && loaded != input)
+    const QByteArray loaded = readAll(nativePath);
+    const bool blank = isBlank(input);
+    const Root root = blank ? Root::Unusable : rootOf(input);
+    if (!blank && root == Root::Unusable && loaded != input)
         std::abort();
     if (root == Root::WithDefault && loaded != input)
         std::abort();
@@ -129,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (pack.defaultLanguage != newName)
         std::abort();
     pack.SetDefaultLanguage(oldName);
-    if (!oldName.contains(QLatin1Char('>')) && !loaded.contains(rootTag(newName)) && readAll(path) != loaded)
+    if (!oldName.contains(QLatin1Char('>')) && !loaded.contains(rootTag(newName)) && readAll(nativePath) != loaded)
         std::abort();
     return 0;
 }

@@ -10,7 +10,9 @@
 // and the device kind; a single command takes its id, a length byte and the
 // payload; the rest scripts the reads: a control byte each (0 time-out,
 // 1 device error, 2 a frame as given, 3 a frame that echoes the request),
-// frames as 64 plain bytes that the target encrypts like a board.
+// frames as 64 plain bytes that the target encrypts like a board. A
+// read-all stops (as a stop request would stop it) at the first read past
+// the script's end.
 
 #include "aes.h"
 #include "checksum.h"
@@ -24,6 +26,7 @@
 #include <hidapi.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +47,27 @@ struct FakeHid
     const uint8_t *script = nullptr;
     size_t scriptSize = 0;
     size_t pos = 0;
-    uint8_t lastCommand = 0;
+    // The request's first block as written: only an echo needs its command
+    // byte, so it is decrypted then and not for every request.
+    std::array<uint8_t, 16> lastHead{};
     bool lastPlain = false;
+    // Set while a read-all runs: a read that finds the script spent asks the
+    // worker to stop, so an input drives only as many exchanges as it scripts.
+    std::atomic<bool> *stopWhenSpent = nullptr;
+    bool spent = false;
     std::unique_ptr<AES> cipher;   // the session's key, expanded once
     int writes = 0;
     int reads = 0;
 
     uint8_t next() { return pos < scriptSize ? script[pos++] : 0; }
+
+    uint8_t lastCommand()
+    {
+        std::array<uint8_t, 16> head = lastHead;
+        if (!lastPlain)
+            cipher->DecryptBlock(head.data());
+        return head[1];
+    }
 };
 
 FakeHid fake;
@@ -121,12 +138,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *, const unsigned char *dat
             fake.boardReplies.push_back(outcome.reply);
         return int(length);
     }
-    std::array<uint8_t, kFrameSize> frame{};
-    std::memcpy(frame.data(), data + 1, kFrameSize);
-    fake.lastPlain = plainRequest(frame.data());
-    if (!fake.lastPlain)
-        fake.cipher->Decrypt(frame.data(), kFrameSize);
-    fake.lastCommand = frame[1];
+    fake.lastPlain = plainRequest(data + 1);
+    std::memcpy(fake.lastHead.data(), data + 1, fake.lastHead.size());
     return int(length);
 }
 
@@ -144,8 +157,13 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *da
         fake.boardReplies.pop_front();
         return int(std::min(length, size_t(kFrameSize)));
     }
-    if (fake.pos >= fake.scriptSize)
+    if (fake.pos >= fake.scriptSize) {
+        if (fake.stopWhenSpent) {
+            fake.spent = true;
+            fake.stopWhenSpent->store(true, std::memory_order_release);
+        }
         return 0;
+    }
     const uint8_t control = fake.next() % 4;
     if (control == 0)
         return 0;
@@ -156,7 +174,7 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *da
         byte = fake.next();
     if (control == 3) {
         frame[0] = uint8_t(2 + frame[0] % 62);
-        frame[1] = fake.lastCommand;
+        frame[1] = fake.lastCommand();
     }
     if (!fake.lastPlain)
         fake.cipher->Encrypt(frame.data(), kFrameSize);
@@ -177,6 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fake.pos = 0;
     fake.writes = 0;
     fake.reads = 0;
+    fake.stopWhenSpent = nullptr;
+    fake.spent = false;
 
     if (!readAll) {
         const uint8_t command = fake.next();
@@ -204,7 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
 
-    if (!worker->ThreadGetAllParam())
+    // Time-outs past the script's end are what the script can ask for
+    // (control byte 0), one byte each; unscripted ones would cost an input
+    // a whole read-all of them.
+    fake.stopWhenSpent = &worker->stopRequested;
+    const bool finished = worker->ThreadGetAllParam();
+    fake.stopWhenSpent = nullptr;
+    worker->stopRequested.store(false, std::memory_order_release);
+    if (!finished && !fake.spent)
         std::abort();   // only a stop cuts it short
     if (worker->run_mod > 5)
         std::abort();

@@ -31,10 +31,11 @@ constexpr qint64 kMaxAttributePairs = attributePairs(kMaxAttributesPerTag);
 constexpr int kMaxAttributeNameLength = 256;
 // What the checks cost, counted as the bytes of the new attribute's name
 // plus a few for the check itself, for every earlier attribute of its tag.
-// The limit keeps a parse at about 0.2 s on a desktop machine; a tag of
-// 1,500 entries with names of 40 bytes costs a twentieth of it.
+// At the limit a parse takes about 0.2 s on a desktop machine, and a pack
+// without its default is parsed twice; a tag of 1,500 entries with names
+// of 40 bytes costs a tenth of it.
 constexpr int kComparisonOverhead = 4;
-constexpr qint64 kMaxComparedBytes = 1000LL * 1000 * 1000;
+constexpr qint64 kMaxComparedBytes = 500LL * 1000 * 1000;
 
 struct Result
 {

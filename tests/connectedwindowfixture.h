@@ -43,6 +43,10 @@
 //   HeldPassTail acts between a pass's list and its end.
 // The window is destroyed in cleanup, before the bus is cleared.
 
+#ifndef VELTRIX_TEST_SLOWDOWN
+#define VELTRIX_TEST_SLOWDOWN 1
+#endif
+
 #include "mainwindowtestsupport.h"
 #include "workertestsupport.h"
 
@@ -400,7 +404,8 @@ class ConnectedWindowTest : public QObject
 public:
     static constexpr int kScanDivisor = 100;
     static constexpr int kTimingDivisor = 2;
-    static constexpr int kWaitMs = 30000;
+    // Longer under ThreadSanitizer, which slows the workers and the window alike.
+    static constexpr int kWaitMs = 30000 * VELTRIX_TEST_SLOWDOWN;
 
 protected:
     // --- boards, on the bus before or while the window runs -------------------------

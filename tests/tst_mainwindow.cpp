@@ -441,11 +441,10 @@ void TestMainWindow::familyBoxesEnableTheirControl()
     QFETCH(int, count);
 
     // The window finds a family's box among its own by the sender: box i
-    // (1P entries first, then the 2P column) enables control i alone. A box
-    // of a column is taken by that column's boards only: with no board it
-    // shows again what it showed, and its control stays.
+    // (1P entries first, then the 2P column) alone changes. A box is taken
+    // by boards whose run mode was read only: with no board it shows again
+    // what it showed, and its control stays.
     const auto ownEnabled = [](QWidget *widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); };
-    const bool oneSide = count == 12;
     for (int i = 0; i < count; ++i) {
         QCheckBox *box = byName<QCheckBox>(m_window.get(), boxes.arg(i + 1));
         QWidget *control = byName<QWidget>(m_window.get(), controls.arg(i + 1));
@@ -457,14 +456,9 @@ void TestMainWindow::familyBoxesEnableTheirControl()
         }
         const bool wasChecked = box->isChecked();
         box->setChecked(!wasChecked);
-        if (oneSide) {
-            QVERIFY2(box->isChecked() == wasChecked, qPrintable(boxes.arg(i + 1)));
-            QVERIFY2(ownEnabled(control) == before[i], qPrintable(boxes.arg(i + 1)));
-        } else {
-            QVERIFY2(ownEnabled(control) == wasChecked, qPrintable(boxes.arg(i + 1)));
-            box->setChecked(wasChecked);
-            QVERIFY2(ownEnabled(control) == !wasChecked, qPrintable(boxes.arg(i + 1)));
-        }
+        QVERIFY2(box->isChecked() == wasChecked, qPrintable(boxes.arg(i + 1)));
+        QVERIFY2(ownEnabled(control) == before[i], qPrintable(boxes.arg(i + 1)));
+        QVERIFY(!m_window->writeTimeoutRunning());
         for (int k = 0; k < count; ++k)
             QVERIFY2(byName<QCheckBox>(m_window.get(), boxes.arg(k + 1))->isChecked() == boxesBefore[k],
                      qPrintable(boxes.arg(k + 1)));
@@ -490,19 +484,28 @@ void TestMainWindow::familySlidersShowTheirValue()
     QFETCH(QString, sliders);
     QFETCH(QString, labels);
 
-    // Slider m's label, and no other, shows the value it moved to.
+    // While its handle is held, slider m's label, and no other, shows the
+    // value it moved to. No board took it: released, the slider and its
+    // label show again what they showed, and nothing is sent.
     for (int m = 0; m < 6; ++m) {
         QSlider *slider = byName<QSlider>(m_window.get(), sliders.arg(m + 1));
+        QLabel *label = byName<QLabel>(m_window.get(), labels.arg(m + 1));
         QStringList before;
         for (int k = 0; k < 6; ++k)
             before << byName<QLabel>(m_window.get(), labels.arg(k + 1))->text();
+        const int valueBefore = slider->value();
         const int value = slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum();
+        slider->setSliderDown(true);
         slider->setValue(value);
-        QCOMPARE(byName<QLabel>(m_window.get(), labels.arg(m + 1))->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(label->text(), QStringLiteral("%1ms").arg(value));
         for (int k = 0; k < 6; ++k) {
             if (k != m)
                 QCOMPARE(byName<QLabel>(m_window.get(), labels.arg(k + 1))->text(), before[k]);
         }
+        slider->setSliderDown(false);
+        QCOMPARE(slider->value(), valueBefore);
+        QCOMPARE(label->text(), before[m]);
+        QVERIFY(!m_window->writeTimeoutRunning());
     }
 }
 

@@ -2,8 +2,8 @@
 // the real window, its workers and the simulated boards: the global combos'
 // copies, every one-side box in both columns and directions, the
 // resolution family, a combo without a current item, a slot whose sender
-// is not of its column, and a board whose run mode was not read (its
-// per-mode combos and sliders alike).
+// is not of its column, and boards whose run mode was not read: a change
+// that no board takes is neither sent nor said saved.
 
 #include "controlswindowsupport.h"
 
@@ -15,10 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <cstring>
+#include <functional>
 
 using namespace WindowWidgets;
 
@@ -73,6 +75,13 @@ private slots:
     void senderOutsideFamily();
     void unreadRunModeStoresNothing_data();
     void unreadRunModeStoresNothing();
+    void unreadRunModeCombosAndGlobalCopy();
+    void oneRunModeUnread_data();
+    void oneRunModeUnread();
+
+private:
+    // The run mode of both boards of a double controller in oneRunModeUnread.
+    static constexpr int kSharedMode = 2;
 };
 
 void TestWindowModeBoxes::globalComboFollowers()
@@ -290,20 +299,170 @@ void TestWindowModeBoxes::senderOutsideFamily()
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint}));
 }
 
-// What a row edits on a board whose run mode was not read.
-enum class UnreadEdit { CombosAndGlobalCopy, SliderAndBox };
-Q_DECLARE_METATYPE(UnreadEdit)
+namespace {
+
+// Changes a mode page's control as a user would: a slider to the other end
+// of its range, with its handle held over three steps when `drag` (each
+// step then reported to `onStep`); a combo to its next item; a box toggled.
+void changeModeControl(QWidget *control, bool drag, const std::function<void(int value)> &onStep = {})
+{
+    if (auto *slider = qobject_cast<QSlider *>(control)) {
+        const int start = slider->value();
+        const int end = start == slider->minimum() ? slider->maximum() : slider->minimum();
+        if (!drag) {
+            slider->setValue(end);
+            return;
+        }
+        slider->setSliderDown(true);
+        for (int step = 1; step <= 3; ++step) {
+            slider->setValue(start + (end - start) * step / 3);
+            if (onStep)
+                onStep(slider->value());
+        }
+        slider->setSliderDown(false);
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+    } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        box->toggle();
+    }
+}
+
+// What a slider (with its value label), a combo or a box shows.
+QString shownBy(const QWidget *control, const QLabel *label)
+{
+    QString shown;
+    if (const auto *slider = qobject_cast<const QSlider *>(control))
+        shown = QString::number(slider->value());
+    else if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        shown = QString::number(combo->currentIndex());
+    else if (const auto *box = qobject_cast<const QCheckBox *>(control))
+        shown = QLatin1String(box->isChecked() ? "checked" : "clear");
+    if (label)
+        shown += QLatin1String(", ") + label->text();
+    return shown;
+}
+
+// The value a control's change stores: a slider's value, a combo's index
+// plus the board's minimum, a box's mask byte.
+int storedBy(const QWidget *control, const UsbHandleThread *worker, int mode, int index)
+{
+    return underLock(worker, [&](const UsbHandleThread &record) {
+        return qobject_cast<const QCheckBox *>(control) ? int(record.modeParamMask[mode][index])
+                                                        : int(record.modeParam[mode][index]);
+    });
+}
+
+int expectedBy(const QWidget *control, const UsbHandleThread *worker, int index)
+{
+    if (const auto *slider = qobject_cast<const QSlider *>(control))
+        return slider->value();
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentIndex() +
+               underLock(worker, [&](const UsbHandleThread &record) { return int(record.globalParamMin[index]); });
+    return qobject_cast<const QCheckBox *>(control)->isChecked() ? 1 : 0;
+}
+
+// The per-mode slider and resolution controls: object-name patterns of the
+// control and of its value label (numbered by page, mode + 1), drag or
+// not, and the globalParam index the control edits.
+struct ModeControlRow
+{
+    const char *name;
+    const char *control;
+    const char *label;
+    bool drag;
+    int index;
+};
+
+const ModeControlRow kModeControlRows[] = {
+    {"reverse time slider", "horizontalSliderTurntableReverseTime_%1", "labelTurntableReverseTime_%1", false,
+     e_TurntablReverseTimeInterval},
+    {"hold time slider", "horizontalSliderTurntableHoldTime_%1", "labelSliderTurntableHoldTime_%1", false, e_TurntableHoldTime},
+    {"hold time slider dragged", "horizontalSliderTurntableHoldTime_%1", "labelSliderTurntableHoldTime_%1", true,
+     e_TurntableHoldTime},
+    {"resistance hold time slider", "horizontalSliderTurntableResisHoldTime_%1", "labelSliderTurntableResisHoldTime_%1", false,
+     e_TurntableResistanceHoldTime},
+    {"reverse time box", "checkBoxTurntableReverseTime_%1", nullptr, false, e_TurntablReverseTimeInterval},
+    {"hold time box", "checkBoxTurntableHoldTime_%1", nullptr, false, e_TurntableHoldTime},
+    {"resistance hold time box", "checkBoxTurntableResisiHoldTime_%1", nullptr, false, e_TurntableResistanceHoldTime},
+    {"resolution combo", "ComboBoxResolution_%1", nullptr, false, e_TurntableResolution},
+    {"resolution box", "checkBoxResolution_%1", nullptr, false, e_TurntableResolution},
+};
+
+// The row's control and label on the page of `mode`, as data columns.
+void addModeControlRow(QTestData &data, const ModeControlRow &row, int mode)
+{
+    data << numbered(row.control, mode + 1) << (row.label ? numbered(row.label, mode + 1) : QString()) << row.drag << row.index;
+}
+
+void addModeControlColumns()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("label"); // a slider's value label
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<int>("index");
+}
+
+} // namespace
 
 void TestWindowModeBoxes::unreadRunModeStoresNothing_data()
 {
-    QTest::addColumn<UnreadEdit>("edit");
-    QTest::newRow("combos, boxes, a global combo's copy") << UnreadEdit::CombosAndGlobalCopy;
-    QTest::newRow("slider and its box") << UnreadEdit::SliderAndBox;
+    addModeControlColumns();
+    for (const ModeControlRow &row : kModeControlRows)
+        addModeControlRow(QTest::newRow(row.name), row, 0);
 }
 
 void TestWindowModeBoxes::unreadRunModeStoresNothing()
 {
-    QFETCH(UnreadEdit, edit);
+    QFETCH(QString, control);
+    QFETCH(QString, label);
+    QFETCH(bool, drag);
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    ReplyFault noReply;
+    noReply.noReply = true;
+    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const UsbHandleThread *worker = w->workerOf(0);
+    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
+    // The read missed the run mode: the connection says so once.
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+
+    uint16_t before[6][25];
+    uint8_t masksBefore[6][25];
+    underLock(worker, [&](const UsbHandleThread &record) {
+        std::memcpy(before, record.modeParam, sizeof before);
+        std::memcpy(masksBefore, record.modeParamMask, sizeof masksBefore);
+    });
+    QWidget *changed = byName<QWidget>(w, control);
+    const QLabel *valueLabel = label.isEmpty() ? nullptr : byName<QLabel>(w, label);
+    const QString shownBefore = shownBy(changed, valueLabel);
+    const int modeWrites = writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size();
+
+    changeModeControl(changed, drag);
+
+    // Nothing stored into a mode this board did not report, so nothing is
+    // sent or said saved, and the control shows again what it showed.
+    underLock(worker, [&](const UsbHandleThread &record) {
+        QCOMPARE(std::memcmp(before, record.modeParam, sizeof before), 0);
+        QCOMPARE(std::memcmp(masksBefore, record.modeParamMask, sizeof masksBefore), 0);
+    });
+    QVERIFY(!w->writeTimeoutRunning());
+    QCOMPARE(shownBy(changed, valueLabel), shownBefore);
+
+    // A change the board does take, a global one, is sent and said saved;
+    // no mode block went out before it.
+    QSlider *global = byName<QSlider>(w, "horizontalSliderReleaseTime");
+    global->setValue(global->value() == global->minimum() ? global->maximum() : global->minimum());
+    const QStringList shown{TipKey::SetParam_hint1, TipKey::SetParam_hint};
+    QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), shown, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QCOMPARE(writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), modeWrites);
+    QCOMPARE(tips.keys(), shown);
+}
+
+void TestWindowModeBoxes::unreadRunModeCombosAndGlobalCopy()
+{
     const BoardPtr board = addBoard(DEV_SINGLE);
     ReplyFault noReply;
     noReply.noReply = true;
@@ -316,45 +475,120 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     uint8_t masksBefore[6][25];
     std::memcpy(before, worker->modeParam, sizeof before);
     std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
-
-    // The read missed the run mode: the connection says so once.
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
 
-    if (edit == UnreadEdit::CombosAndGlobalCopy) {
-        // Per-mode combos, their boxes and a global combo's copy store
-        // nothing into a mode that was not read from this board.
-        deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
-        resolutionCombo(w, 0)->setCurrentIndex((resolutionCombo(w, 0)->currentIndex() + 1) % 4);
-        rotationCheck(w, 0)->toggle();
-        resolutionCheck(w, 0)->toggle();
-        {
-            const QSignalBlocker blocker(deadZoneCheck(w, 0));
-            deadZoneCheck(w, 0)->setChecked(true);
-        }
-        QComboBox *global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
-        global->setCurrentIndex((global->currentIndex() + 1) % 10);
-    } else {
-        // Nor do a per-mode slider and its box.
-        QSlider *slider = holdTimeSlider(w, 0);
-        slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
-        holdTimeCheck(w, 0)->toggle();
+    // Per-mode combos, their boxes and a global combo's copy store nothing
+    // into a mode that was not read from this board.
+    deadZoneCombo(w, 0)->setCurrentIndex((deadZoneCombo(w, 0)->currentIndex() + 1) % 10);
+    rotationCheck(w, 0)->toggle();
+    {
+        const QSignalBlocker blocker(deadZoneCheck(w, 0));
+        deadZoneCheck(w, 0)->setChecked(true);
     }
+    QComboBox *global = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
+    global->setCurrentIndex((global->currentIndex() + 1) % 10);
     QCOMPARE(std::memcmp(before, worker->modeParam, sizeof before), 0);
     QCOMPARE(std::memcmp(masksBefore, worker->modeParamMask, sizeof masksBefore), 0);
 
-    if (edit == UnreadEdit::SliderAndBox) {
-        // The cycles still run.
-        QTRY_VERIFY(tips.count(TipKey::SetParam_hint) >= 1);
-        return;
-    }
-    // Each change began a cycle that the next one ended before any result
-    // was handled; the last, the global value's, reached the board and is
-    // the one confirmed. Nothing failed.
+    // Only the global value's change began a cycle: it reached the board
+    // and is the one confirmed. Nothing failed.
     const QStringList shown{TipKey::SetParam_hint1, TipKey::SetParam_hint};
     QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), shown, kWaitMs);
     QCOMPARE(board->config().globalParam[e_TurntableDeadZone], uint16_t(worker->globalParam[e_TurntableDeadZone]));
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
     QCOMPARE(tips.keys(), shown);
+}
+
+void TestWindowModeBoxes::oneRunModeUnread_data()
+{
+    QTest::addColumn<int>("unread"); // the board whose run mode is not read: 0 the 1P, 1 the 2P
+    addModeControlColumns();
+    for (int unread = 0; unread < 2; ++unread) {
+        for (const ModeControlRow &row : kModeControlRows)
+            addModeControlRow(QTest::addRow("%dP unread, %s", unread + 1, row.name) << unread, row, kSharedMode);
+    }
+}
+
+void TestWindowModeBoxes::oneRunModeUnread()
+{
+    QFETCH(int, unread);
+    QFETCH(QString, control);
+    QFETCH(QString, label);
+    QFETCH(bool, drag);
+    QFETCH(int, index);
+    // Both boards run one mode with the boxes of the sliders and of the
+    // resolution clear; one does not answer the read of its run mode.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = kSharedMode;
+        for (auto &mask : config.modeParamMask) {
+            for (int i : {int(e_TurntablReverseTimeInterval), int(e_TurntableHoldTime), int(e_TurntableResistanceHoldTime),
+                          int(e_TurntableResolution)})
+                mask[i] = 0;
+        }
+        board->setConfig(config);
+    }
+    ReplyFault noReply;
+    noReply.noReply = true;
+    noReply.readsOnly = true;
+    boards[unread]->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    // The records differ in their run mode; the question left without an
+    // answer syncs nothing.
+    tips.answer = kNoAnswer;
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    const BoardPtr takingBoard = boards[1 - unread];
+    const BoardPtr staleBoard = boards[unread];
+    const UsbHandleThread *taker = w->workerOf(sideOf(w, takingBoard));
+    const UsbHandleThread *stale = w->workerOf(sideOf(w, staleBoard));
+    QVERIFY(taker != stale);
+    QVERIFY(taker->readMask.load() & ReadMask::kRunMode);
+    QVERIFY(!(stale->readMask.load() & ReadMask::kRunMode));
+    QCOMPARE(int(taker->run_mod), kSharedMode);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+
+    uint16_t before[6][25];
+    uint8_t masksBefore[6][25];
+    underLock(stale, [&](const UsbHandleThread &record) {
+        std::memcpy(before, record.modeParam, sizeof before);
+        std::memcpy(masksBefore, record.modeParamMask, sizeof masksBefore);
+    });
+    const BoardConfig staleConfig = staleBoard->config();
+    const int saved = tips.count(TipKey::SetParam_hint);
+    const int failed = tips.count(TipKey::SetParam_hint1);
+    const int takerWrites = writesOf(takingBoard, CMD_SYNC_GBLOBAL_MODE_PARAM).size();
+    QWidget *changed = byName<QWidget>(w, control);
+    const QLabel *valueLabel = label.isEmpty() ? nullptr : byName<QLabel>(w, label);
+    const QString shownBefore = shownBy(changed, valueLabel);
+
+    changeModeControl(changed, drag, [&](int value) {
+        // A drag: the label and the record follow every step, unsent.
+        QCOMPARE(valueLabel->text(), QStringLiteral("%1ms").arg(value));
+        QCOMPARE(storedBy(changed, taker, kSharedMode, index), value);
+        QVERIFY(!w->writeTimeoutRunning());
+    });
+
+    // The board that reported its mode takes the change, which goes out and
+    // is confirmed; the control keeps showing it.
+    QVERIFY(shownBy(changed, valueLabel) != shownBefore);
+    const int expected = expectedBy(changed, taker, index);
+    QCOMPARE(storedBy(changed, taker, kSharedMode, index), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), saved + 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), failed);
+    QCOMPARE(writesOf(takingBoard, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), takerWrites + 1);
+    const BoardConfig taken = takingBoard->config();
+    QCOMPARE(qobject_cast<QCheckBox *>(changed) ? int(taken.modeParamMask[kSharedMode][size_t(index)])
+                                                : int(taken.modeParam[kSharedMode][size_t(index)]),
+             expected);
+    // The other board's record and blocks are as they were.
+    underLock(stale, [&](const UsbHandleThread &record) {
+        QCOMPARE(std::memcmp(before, record.modeParam, sizeof before), 0);
+        QCOMPARE(std::memcmp(masksBefore, record.modeParamMask, sizeof masksBefore), 0);
+    });
+    QVERIFY(staleBoard->config().modeParam == staleConfig.modeParam);
+    QVERIFY(staleBoard->config().modeParamMask == staleConfig.modeParamMask);
 }
 
 QTEST_MAIN(TestWindowModeBoxes)

@@ -252,7 +252,10 @@ void TestWindowRestore::refusedRestoreKeepsRecord()
 
     defaultButton(w, 1)->click();
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint1), 1);
-    QCOMPARE(recorder(0).count(EXEC_WRITE_FAIL), 1);
+    // The window's time-out can tell the failure before the worker's own
+    // report arrives; that report then adds no second tip.
+    QTRY_COMPARE(recorder(0).count(EXEC_WRITE_FAIL), 1);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
     QCOMPARE(recorder(0).count(EXEC_PARAMS_READ), reads);
     QCOMPARE(recordLevels(w->workerOf(0)), levels);
     QCOMPARE(weightLevelEdit(w, 0)->text(), QStringLiteral("55"));

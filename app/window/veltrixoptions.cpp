@@ -126,6 +126,8 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
         Refresh::noteShown(combo);
     for (QAbstractButton *button : findChildren<QAbstractButton *>())
         Refresh::noteShown(button);
+    for (QSlider *slider : findChildren<QSlider *>())
+        Refresh::noteShown(slider);
 
     ui->tabWidget->setCurrentIndex(0);
 

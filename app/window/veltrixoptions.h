@@ -632,8 +632,7 @@ private:
     void forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store);
 
     // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
-    // A per-mode slider family: the global slider, the slider, label and
-    // "Use Globe setting" box of each mode.
+    // A per-mode slider family: the global slider; each mode's slider, label and "Use Globe setting" box.
     struct SliderFamily
     {
         int index;
@@ -645,18 +644,19 @@ private:
     // The family of globalParam index 2, 3 or 4; `global` is null for any
     // other index.
     SliderFamily sliderFamily(int index) const;
-    // The one per-mode rule: a mode whose box is checked shows the global
-    // value (signals blocked), while its record keeps the mode's own value.
-    // showGlobal sets the control of one mode, followGlobal those of every
-    // mode whose box is checked.
+    // The one per-mode rule: a mode whose box is checked shows the global value (signals
+    // blocked), while its record keeps the mode's own value. showGlobal sets the control of
+    // one mode, followGlobal those of every mode whose box is checked.
     void showGlobal(const SliderFamily &family, int mode);
     void followGlobal(const SliderFamily &family);
-    // A per-mode slider of the family moved.
+    // A per-mode slider of the family moved; a step without a held handle, or a drag's
+    // release, is sent when `sides` took it, else the slider shows again what it showed.
     void perModeSliderMoved(const SliderFamily &family, int value);
+    void perModeSliderSent(const SliderFamily &family, quint8 sides);
     void sliderBoxChanged(const SliderFamily &family);
-    // A "Use Globe setting" box of a family that writes every connected
-    // board: the firing box stores its mask bit and enables its control when
-    // unchecked; then `followGlobal` and a ThreadSetModeParam cycle.
+    // A "Use Globe setting" box of a family that writes every connected board: the firing
+    // box stores its mask bit and enables its control when unchecked; then `followGlobal`
+    // and a ThreadSetModeParam cycle. A box that no board takes is set back, unsent.
     void modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
                               const std::function<void()> &followGlobal);
     template <typename T>

@@ -4,7 +4,8 @@
 // one-side control writes the run-mode block of the connected boards of
 // its column (the 1P column: role 0 or a single board; the 2P column: role
 // 1), resolution that of every connected board; a ThreadSetModeParam cycle
-// sends it. A one-side change that no board takes is not sent.
+// sends it. A change that no board takes is not sent: only a board whose
+// run mode was read takes one, since a job sends the block its record names.
 
 #include "veltrixoptions_refresh_p.h"
 
@@ -186,11 +187,17 @@ void VELTRIXoptions::checkBoxTurntableReserveDeadZone2P_check(int)
 
 void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
 {
-    // A board whose run mode was not read refuses the job: that failure is
-    // told, so the cycle runs even when nothing was stored.
+    // A board whose run mode was not read does not refuse the job: it sends
+    // the block of the mode its record names, and says written. Without a
+    // board that took the value nothing is sent, nothing said saved.
     const int k = entryOf(resolutionCombos, sender());
-    if (k >= 0 && value >= 0 && SetModeParam(e_TurntableResolution, quint16(value), 255) != 0)
-        Refresh::noteShown(resolutionCombos[k]);
+    if (k < 0)
+        return;
+    if (value < 0 || SetModeParam(e_TurntableResolution, quint16(value), 255) == 0) {
+        Refresh::showAgain(resolutionCombos[k]);
+        return;
+    }
+    Refresh::noteShown(resolutionCombos[k]);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 

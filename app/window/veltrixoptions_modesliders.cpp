@@ -1,9 +1,11 @@
 // The per-mode turntable sliders: the three slider families with their
 // "Use Globe setting" boxes, and the drag rule every slider shares. A value
-// goes into the run-mode block of each connected board, whatever page shows
-// the control, and a ThreadSetModeParam cycle sends it.
+// goes into the run-mode block of each connected board whose run mode was
+// read, whatever page shows the control, and a ThreadSetModeParam cycle
+// sends it. A change that no board takes is not sent: its control shows
+// again what it showed.
 
-#include "veltrixoptions.h"
+#include "veltrixoptions_refresh_p.h"
 
 #include "devicelayout.h"
 #include "globalparamindex.h"
@@ -88,12 +90,7 @@ VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
 
 void VELTRIXoptions::showGlobal(const SliderFamily &family, int mode)
 {
-    QSlider *slider = family.sliders[mode];
-    {
-        const QSignalBlocker blocker(slider);
-        slider->setValue(family.global->value());
-    }
-    family.labels[mode]->setText(millisecondsText(slider->value()));
+    Refresh::setSlider(family.sliders[mode], family.labels[mode], family.global->value());
 }
 
 void VELTRIXoptions::followGlobal(const SliderFamily &family)
@@ -108,14 +105,27 @@ void VELTRIXoptions::perModeSliderMoved(const SliderFamily &family, int value)
 {
     QObject *from = sender();
     const int k = entryOf(family.sliders, 0, kModeCount, from);
-    if (k >= 0) {
-        family.labels[k]->setText(millisecondsText(value));
-        forEachRunModeBlock(runModeSides(255),
-                            [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][family.index] = quint16(value); });
-    }
-    // A drag sends once, on release.
-    if (from && from->property(kHeldProperty).toBool())
+    if (k < 0)
         return;
+    family.labels[k]->setText(millisecondsText(value));
+    const quint8 sides = runModeSides(255);
+    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][family.index] = quint16(value); });
+    // A drag sends once, on release; until then the handle follows the hand.
+    if (from->property(kHeldProperty).toBool())
+        return;
+    perModeSliderSent(family, sides);
+}
+
+void VELTRIXoptions::perModeSliderSent(const SliderFamily &family, quint8 sides)
+{
+    const int k = entryOf(family.sliders, 0, kModeCount, sender());
+    if (k < 0)
+        return;
+    if (sides == 0) {
+        Refresh::showAgain(family.sliders[k], family.labels[k]);
+        return;
+    }
+    Refresh::noteShown(family.sliders[k]);
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
@@ -123,12 +133,18 @@ void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kMo
                                           const std::function<void()> &followGlobal)
 {
     const int k = entryOf(checks, 0, kModeCount, sender());
-    if (k >= 0) {
-        const bool checked = checks[k]->isChecked();
-        forEachRunModeBlock(runModeSides(255),
-                            [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
-        controls[size_t(k)]->setEnabled(!checked);
+    if (k < 0)
+        return;
+    QCheckBox *box = checks[k];
+    const quint8 sides = runModeSides(255);
+    if (sides == 0) {
+        Refresh::setChecked(box, !box->isChecked());
+        return;
     }
+    Refresh::noteShown(box);
+    const bool checked = box->isChecked();
+    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
+    controls[size_t(k)]->setEnabled(!checked);
     // The record keeps its own per-mode value: with the box checked the
     // board uses the global one, which the control shows.
     followGlobal();
@@ -193,21 +209,22 @@ void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderPressed()
     markSliderHeld(true);
 }
 
-// The records hold the drag's last value already: a release only sends.
+// The records hold the drag's last value already: a release only sends,
+// to the boards its steps went into.
 void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderReleased()
 {
     markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    perModeSliderSent(sliderFamily(e_TurntablReverseTimeInterval), runModeSides(255));
 }
 
 void VELTRIXoptions::horizontalSliderTurntableHoldTime_sliderReleased()
 {
     markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    perModeSliderSent(sliderFamily(e_TurntableHoldTime), runModeSides(255));
 }
 
 void VELTRIXoptions::horizontalSliderTurntableResisHoldTime_sliderReleased()
 {
     markSliderHeld(false);
-    SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
+    perModeSliderSent(sliderFamily(e_TurntableResistanceHoldTime), runModeSides(255));
 }

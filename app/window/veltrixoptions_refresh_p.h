@@ -58,9 +58,9 @@ extern const SideForm kSideForms[2];
 
 namespace Refresh {
 
-// What a combo or a button shows for the boards, noted by the setters here
-// and by a slot whose change a board took, so that a change no board takes
-// can be taken back (showAgain).
+// What a combo, a button or a slider shows for the boards, noted by the
+// setters here and by a slot whose change a board took, so that a change no
+// board takes can be taken back (showAgain).
 constexpr char kShownProperty[] = "shownValue";
 
 inline void noteShown(QComboBox *combo)
@@ -71,6 +71,11 @@ inline void noteShown(QComboBox *combo)
 inline void noteShown(QAbstractButton *button)
 {
     button->setProperty(kShownProperty, button->isChecked());
+}
+
+inline void noteShown(QSlider *slider)
+{
+    slider->setProperty(kShownProperty, slider->value());
 }
 
 inline void setIndex(QComboBox *combo, int index)
@@ -109,6 +114,15 @@ inline void setSlider(QSlider *slider, QLabel *label, int value, const char *for
         slider->setValue(value);
     }
     label->setText(QString::fromLatin1(format).arg(slider->value()));
+    noteShown(slider);
+}
+
+// The slider and its label show again the value last noted.
+inline void showAgain(QSlider *slider, QLabel *label, const char *format = kMillisecondsFormat)
+{
+    const QVariant shown = slider->property(kShownProperty);
+    if (shown.isValid())
+        setSlider(slider, label, shown.toInt(), format);
 }
 
 // The first radio of an exclusive pair when `first`, else the second. Both
