@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -100,6 +101,7 @@ class TestWidgetPainting : public QObject
 
 private slots:
     void opaqueOverAPlainColour();
+    void backgroundFollowsEachChange();
     void notOverAnythingElse_data();
     void notOverAnythingElse();
     void barTakesEachValueAtOnceAndRepaintsOnce();
@@ -128,6 +130,37 @@ void TestWidgetPainting::opaqueOverAPlainColour()
     settle();
     QTRY_COMPARE(onScreen(&painted.window), onScreen(&plain.window));
     QCOMPARE(onScreen(&painted.window).pixelColor(painted.label->geometry().topLeft()), kGroup);
+}
+
+// The background drawn once and copied after: every change that alters it
+// (a new sheet, a resize, the parent's colour, the enabled state) is shown,
+// and between them the text changes over it as before.
+void TestWidgetPainting::backgroundFollowsEachChange()
+{
+    Tree plain(QString{});
+    Tree painted(QString{});
+    OpaqueOverParent::install(painted.label);
+    plain.show();
+    painted.show();
+    const QList<std::function<void(Tree *)>> changes = {
+        [](Tree *t) { t->label->setText(QStringLiteral("B2")); },
+        [](Tree *t) { t->label->setStyleSheet(QStringLiteral("background-color: #272727; border-radius: 30px;")); },
+        [](Tree *t) { t->label->setText(QStringLiteral("120")); },
+        [](Tree *t) { t->label->resize(70, 70); },
+        [](Tree *t) { t->label->setStyleSheet(QStringLiteral(
+                          "background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 red, stop:0.5 #2d2d2d);"
+                          "border-radius: 35px;")); },
+        [](Tree *t) { t->label->setEnabled(false); },
+        [](Tree *t) { t->group->setStyleSheet(QStringLiteral("background: #303030;")); },
+        [](Tree *t) { t->label->setEnabled(true); },
+    };
+    for (int i = 0; i < changes.size(); ++i) {
+        for (Tree *tree : {&plain, &painted})
+            changes.at(i)(tree);
+        settle();
+        QVERIFY2(painted.label->testAttribute(Qt::WA_OpaquePaintEvent), qPrintable(QString::number(i)));
+        QTRY_VERIFY2(onScreen(&painted.window) == onScreen(&plain.window), qPrintable(QString::number(i)));
+    }
 }
 
 void TestWidgetPainting::notOverAnythingElse_data()

@@ -458,8 +458,9 @@ void TestWindowWiring::connectionTable_data()
                        const int before = bar->value();
                        const int percent = 37 + side;
                        // The worker's report, sent in its stead; its record is not touched.
+                       // The window takes it from its event loop.
                        emit const_cast<UsbHandleThread *>(worker)->SendUpgradeProcess(uint(percent));
-                       const bool shown = bar->value() == percent;
+                       const bool shown = QTest::qWaitFor([bar, percent] { return bar->value() == percent; });
                        bar->setValue(before);
                        return shown;
                    });

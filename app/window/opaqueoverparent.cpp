@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
@@ -37,7 +38,12 @@ protected:
         case QEvent::StyleChange:
             // Polishing with a style sheet clears the attribute; both events
             // come after it, and the parent's palette is its sheet's by then.
+            m_backgroundValid = false;
             markOpaque();
+            break;
+        case QEvent::PaletteChange:
+        case QEvent::LayoutDirectionChange:
+            m_backgroundValid = false;
             break;
         default:
             break;
@@ -54,16 +60,35 @@ private:
 
     // What Qt paints before the paint event of a widget that is not
     // opaque: here the parent's colour, then the widget's own style sheet
-    // background, which Qt leaves out for an opaque one.
+    // background, which Qt leaves out for an opaque one. A rounded sheet
+    // background is a costly path fill and the indicators repaint many
+    // times a second with it unchanged: it is drawn once, then copied.
     void paintBackground(const QRect &rect)
     {
-        QPainter painter(m_widget);
-        painter.fillRect(rect, parentBrush());
-        if (m_widget->testAttribute(Qt::WA_StyledBackground)) {
-            QStyleOption option;
-            option.initFrom(m_widget);
-            m_widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, m_widget);
+        QStyleOption option;
+        option.initFrom(m_widget);
+        const QBrush parent = parentBrush();
+        const qreal ratio = m_widget->devicePixelRatioF();
+        const QSize pixels = m_widget->size() * ratio;
+        if (!m_backgroundValid || m_background.size() != pixels || m_backgroundState != option.state
+            || m_backgroundParent != parent || m_background.devicePixelRatio() != ratio) {
+            m_background = QPixmap(pixels);
+            m_background.setDevicePixelRatio(ratio);
+            QPainter painter(&m_background);
+            drawBackground(&painter, option, parent);
+            m_backgroundState = option.state;
+            m_backgroundParent = parent;
+            m_backgroundValid = true;
         }
+        QPainter painter(m_widget);
+        painter.drawPixmap(rect, m_background, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    }
+
+    void drawBackground(QPainter *painter, const QStyleOption &option, const QBrush &parent) const
+    {
+        painter->fillRect(m_widget->rect(), parent);
+        if (m_widget->testAttribute(Qt::WA_StyledBackground))
+            m_widget->style()->drawPrimitive(QStyle::PE_Widget, &option, painter, m_widget);
     }
 
     void markOpaque()
@@ -79,6 +104,11 @@ private:
 
     QWidget *m_widget;
     bool m_opaque = false;
+    // The background last drawn, and what it was drawn for.
+    QPixmap m_background;
+    QStyle::State m_backgroundState;
+    QBrush m_backgroundParent;
+    bool m_backgroundValid = false;
 };
 
 } // namespace

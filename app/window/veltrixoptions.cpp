@@ -2,6 +2,7 @@
 
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
+#include "latestvaluerelay.h"
 #include "loadingform.h"
 #include "opaqueoverparent.h"
 #include "queuedbarvalue.h"
@@ -43,6 +44,8 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     ui->setupUi(this);
     keepBuiltInSideCaptions();
     upgradeBar = new PacedBarValue(ui->progressBar, kUpgradeBarPaceMs);
+    upgradeProgress = new LatestValueRelay(kUpgradeBarPaceMs, [this](int percent) { OnUpgradeProgress(uint(percent)); },
+                                           this);
     // Repainted up to once a display frame during a flash: the bar alone.
     OpaqueOverParent::install(ui->progressBar);
 
@@ -218,8 +221,9 @@ void VELTRIXoptions::createDevices()
         usbThreads[side] = new UsbHandleThread(this);
         usbThreads[side]->role = side;
         connect(usbThreads[side], &UsbHandleThread::SendExecuteResult, this, &VELTRIXoptions::FromThreadRefreshUi);
-        connect(usbThreads[side], &UsbHandleThread::SendUpgradeProcess, this,
-                [this](uint percent) { OnUpgradeProgress(percent); });
+        // A report per chunk: stored in the worker's thread, not queued.
+        connect(usbThreads[side], &UsbHandleThread::SendUpgradeProcess, upgradeProgress,
+                [relay = upgradeProgress](uint percent) { relay->post(int(percent)); }, Qt::DirectConnection);
         // Never runs: every start selects the reconnect job first.
         usbThreads[side]->SetState(&UsbHandleThread::ThreadConnectUsb);
     }

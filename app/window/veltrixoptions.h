@@ -26,6 +26,7 @@
 
 class ElaLineEdit;
 class ElaToggleSwitch;
+class LatestValueRelay;
 class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
@@ -799,6 +800,8 @@ private:
     UpgradeRun upgradeRun;
     // The firmware bar, repainted at most once a display frame during a flash.
     PacedBarValue *upgradeBar = nullptr;
+    // The workers' progress reports, taken at most once a display frame.
+    LatestValueRelay *upgradeProgress = nullptr;
     // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
     UpgradedBoard upgradeRebootBoard;
 

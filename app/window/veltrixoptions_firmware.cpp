@@ -12,6 +12,7 @@
 #include "executeresult.h"
 #include "filechooser.h"
 #include "firmwareacceptance.h"
+#include "latestvaluerelay.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
 #include "queuedbarvalue.h"
@@ -237,7 +238,8 @@ void VELTRIXoptions::firmwareWaitEnded()
 
 void VELTRIXoptions::OnUpgradeProgress(uint percent)
 {
-    // About 1000 reports a second with two boards: touch only what changes.
+    // The newest report of either board, at most once a display frame:
+    // touch only what changes.
     const UpgradeProgress::Change change
         = UpgradeProgress::forReport(percent, ui->progressBar->value(), !ui->label_53->text().isEmpty());
     if (change.setBar)
@@ -248,6 +250,8 @@ void VELTRIXoptions::OnUpgradeProgress(uint percent)
 
 void VELTRIXoptions::handleUpgradeResult(quint8 code, quint8 side)
 {
+    // The reports made before the result are shown before it.
+    upgradeProgress->flush();
     const bool succeeded = code == EXEC_UPGRADE_OK;
     if (!upgradeRun.report(side, succeeded))
         return;
