@@ -373,7 +373,10 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
     QVERIFY(waitConnected());
     // The restart's scan may stop the 1P board's write of its own values
     // before it reported; the cycle then ends in its time-out's tip.
-    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
+    const auto cycleTips = [this] { return tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1); };
+    QTRY_VERIFY_WITH_TIMEOUT(cycleTips() >= 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
+    QVERIFY2(cycleTips() == 1, qPrintable(tips.keys().join(QLatin1Char(' '))));
 
     QCOMPARE(tips.choices, 1);
     QCOMPARE(MessageLog::count(QStringLiteral(" run_mod diff")), 1);
