@@ -26,6 +26,12 @@ constexpr quint32 kNativeKeyA = 38;
 constexpr quint32 kNativePrintScreen = 107;
 constexpr int kUsageA = 4;
 
+// Run modes whose pages hold key bindings.
+constexpr int kHidMode = 1;
+constexpr int kControllerMode = 3;
+constexpr int kKeyboardMode = 4;
+constexpr int kDs4Mode = 5;
+
 // Answers the next key dialog once it is shown: `answer` runs inside the
 // dialog's loop. A dialog left open for long is rejected, so a failing
 // test ends instead of hanging.

@@ -22,10 +22,6 @@ using namespace WindowWidgets;
 
 namespace {
 
-constexpr int kHidMode = 1;
-constexpr int kControllerMode = 3;
-constexpr int kKeyboardMode = 4;
-constexpr int kDs4Mode = 5;
 constexpr quint8 kUsageY = 0x1C;
 constexpr quint8 kUsageZ = 0x1D;
 

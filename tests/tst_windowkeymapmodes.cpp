@@ -19,10 +19,6 @@ using namespace WindowWidgets;
 
 namespace {
 
-constexpr int kHidMode = 1;
-constexpr int kControllerMode = 3;
-constexpr int kKeyboardMode = 4;
-constexpr int kDs4Mode = 5;
 
 // Changes the named control as a user would: a bind button answered with
 // the A key, a clear button, the next item of a combo, a box toggled, a

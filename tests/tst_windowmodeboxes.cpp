@@ -82,7 +82,19 @@ private slots:
 private:
     // The run mode of both boards of a double controller in oneRunModeUnread.
     static constexpr int kSharedMode = 2;
+    // A single board whose read-all missed its run mode, connected.
+    bool connectWithRunModeUnread(BoardPtr *board);
 };
+
+bool TestWindowModeBoxes::connectWithRunModeUnread(BoardPtr *board)
+{
+    *board = addBoard(DEV_SINGLE);
+    ReplyFault noReply;
+    noReply.noReply = true;
+    (*board)->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
+    openWindow();
+    return waitConnected() && !(window()->workerOf(0)->readMask.load() & ReadMask::kRunMode);
+}
 
 void TestWindowModeBoxes::globalComboFollowers()
 {
@@ -417,14 +429,10 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     QFETCH(QString, control);
     QFETCH(QString, label);
     QFETCH(bool, drag);
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    ReplyFault noReply;
-    noReply.noReply = true;
-    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
-    TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
+    BoardPtr board;
+    QVERIFY(connectWithRunModeUnread(&board));
+    TestWindow *w = window();
     const UsbHandleThread *worker = w->workerOf(0);
-    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     // The read missed the run mode: the connection says so once.
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
 
@@ -463,14 +471,10 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
 
 void TestWindowModeBoxes::unreadRunModeCombosAndGlobalCopy()
 {
-    const BoardPtr board = addBoard(DEV_SINGLE);
-    ReplyFault noReply;
-    noReply.noReply = true;
-    board->setReplyFault(CMD_SYNC_RUN_MODE, noReply);
-    TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
+    BoardPtr board;
+    QVERIFY(connectWithRunModeUnread(&board));
+    TestWindow *w = window();
     const UsbHandleThread *worker = w->workerOf(0);
-    QVERIFY(!(worker->readMask.load() & ReadMask::kRunMode));
     uint16_t before[6][25];
     uint8_t masksBefore[6][25];
     std::memcpy(before, worker->modeParam, sizeof before);

@@ -630,6 +630,9 @@ private:
     // Runs `store` under the worker's ioMutex on the run-mode block of each
     // board of `sides` (runModeSides).
     void forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store);
+    // A "Use Globe setting" box of entry `index` into the mask of `sides`; false
+    // (the box set back) when no board takes it.
+    bool storeModeBox(QCheckBox *box, quint8 sides, int index);
 
     // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
     // A per-mode slider family: the global slider; each mode's slider, label and "Use Globe setting" box.

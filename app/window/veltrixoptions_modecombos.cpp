@@ -74,14 +74,9 @@ void VELTRIXoptions::oneSideBoxChanged(int index, int role)
     if (k < 0)
         return;
     QCheckBox *box = family.checks[k];
-    const quint8 sides = runModeSides(role);
-    if (sides == 0) {
-        Refresh::setChecked(box, !box->isChecked());
+    if (!storeModeBox(box, runModeSides(role), index))
         return;
-    }
-    Refresh::noteShown(box);
     const bool checked = box->isChecked();
-    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
     QComboBox *combo = family.combos[k];
     combo->setEnabled(!checked);
     // Checked, the mode uses the global value: the combo shows it and the

@@ -72,6 +72,18 @@ void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(
     }
 }
 
+bool VELTRIXoptions::storeModeBox(QCheckBox *box, quint8 sides, int index)
+{
+    if (sides == 0) {
+        Refresh::setChecked(box, !box->isChecked());
+        return false;
+    }
+    Refresh::noteShown(box);
+    const bool checked = box->isChecked();
+    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
+    return true;
+}
+
 VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
 {
     switch (index) {
@@ -136,14 +148,9 @@ void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kMo
     if (k < 0)
         return;
     QCheckBox *box = checks[k];
-    const quint8 sides = runModeSides(255);
-    if (sides == 0) {
-        Refresh::setChecked(box, !box->isChecked());
+    if (!storeModeBox(box, runModeSides(255), index))
         return;
-    }
-    Refresh::noteShown(box);
     const bool checked = box->isChecked();
-    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
     controls[size_t(k)]->setEnabled(!checked);
     // The record keeps its own per-mode value: with the box checked the
     // board uses the global one, which the control shows.
