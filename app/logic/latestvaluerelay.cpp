@@ -9,6 +9,7 @@ LatestValueRelay::LatestValueRelay(int intervalMs, Receiver receiver, QObject *p
     m_interval.setSingleShot(true);
     m_interval.setInterval(intervalMs);
     connect(&m_interval, &QTimer::timeout, this, &LatestValueRelay::intervalEnded);
+    connect(this, &LatestValueRelay::wakeRequested, this, &LatestValueRelay::wake, Qt::QueuedConnection);
 }
 
 void LatestValueRelay::post(int value)
@@ -17,7 +18,7 @@ void LatestValueRelay::post(int value)
         return;
     m_value.store(value);
     if (!m_armed.exchange(true))
-        QMetaObject::invokeMethod(this, &LatestValueRelay::wake, Qt::QueuedConnection);
+        emit wakeRequested();
 }
 
 void LatestValueRelay::flush()

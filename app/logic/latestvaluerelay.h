@@ -32,6 +32,12 @@ public:
     // what must come after the last report (a transfer's result).
     void flush();
 
+signals:
+    // Queued to the relay's thread: the first post after a quiet spell.
+    // A signal rather than a posted functor, so that Qt makes and frees the
+    // queued call itself.
+    void wakeRequested();
+
 private:
     static constexpr int kNone = -1;
 
