@@ -433,19 +433,26 @@ void TestWindowRole::conflictAtConnection()
 void TestWindowRole::boardLeavingDuringItsReadAll()
 {
     // One board leaves when its read-all asks for the first mode block, so
-    // its role is never read: the failed read is told, no role conflict.
+    // its role is never read: no role conflict. The failed read is told
+    // once, unless the board's removal is handled before the read's result
+    // (the removal comes from the device monitor, the result from a worker
+    // still failing the rest of its read-all): then the read is of a session
+    // that ended and the board is simply shown as gone.
     m_boards = addBoards(DEV_DOUBLE);
     BoardFaults faults;
     faults.disconnectOnCommand = CMD_SYNC_GBLOBAL_MODE_PARAM;
     m_boards.at(1)->setFaults(faults);
     TestWindow *w = openWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
-    QCOMPARE(tips.keys().first(), QString::fromLatin1(TipKey::SetParam_hint1));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder(1).count(EXEC_PARAMS_READ) == 1, kWaitMs);
+    // The other board stays and is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() != 0 && w->sidesConnected() != 3
+                                 && w->sidesRefreshed() == w->sidesConnected(),
+                             kWaitMs);
+    QVERIFY(tips.count(TipKey::SetParam_hint1) <= 1);
+    if (!tips.shown.isEmpty())
+        QCOMPARE(tips.keys().first(), QString::fromLatin1(TipKey::SetParam_hint1));
     QCOMPARE(tips.count(TipKey::Tips_Blank_Conflict), 0);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("NeedReset1P2P")), 0);
-    // The other board stays and is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(w->sidesConnected() != 0 && w->sidesRefreshed() == w->sidesConnected(), kWaitMs);
-    QCOMPARE(tips.count(TipKey::Tips_Blank_Conflict), 0);
 }
 
 void TestWindowRole::singleBoardButtons()
