@@ -415,11 +415,14 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
 void TestLiveInputWindow::roleStepWaitingForAKey()
 {
     // The role procedure's 1P step waits for a key; its deadline (750 ms
-    // here) ends it once the prompt is dismissed.
+    // here) ends it once the prompt is dismissed. Shortened only once the
+    // boards are in: a loaded machine can take longer than a shortened
+    // connection deadline, whose tip would then stand beside the step's.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
-    openWindow(kScanDivisor, 20);
+    openWindow();
     QVERIFY(waitConnected());
     TestWindow *w = window();
+    w->timing().setDivisor(20);
     QWidget *const form = w;
     const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, boards[0]));

@@ -272,8 +272,11 @@ void TestWindowModeSwitch::noReturnConnectsTheFirstEntry()
         setRunMode(board, kOldMode);
         board->setRestartDelayMs(200);
     }
-    TestWindow *w = openWindow(kScanDivisor, 20);
+    TestWindow *w = openWindow();
     QVERIFY(waitConnected());
+    // Shortened once connected, so that a slow first connection cannot
+    // give its own time-out tip.
+    w->timing().setDivisor(20);
     QCOMPARE(w->workerOf(0)->devicePath, pathOf(switched.at(0)));
     const int listener = SimulatedBus::instance().addListener([&switched](const QString &, bool arrived) {
         if (!arrived) {
