@@ -1,0 +1,1 @@
+// Empty: a precompiled-header holder (VeltrixPrecompiledHeaders.cmake) compiles only its headers.
