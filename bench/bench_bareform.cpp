@@ -3,6 +3,7 @@
 // up on it, shown; its first paint is reported like the program's.
 
 #include "firstpaintreport.h"
+#include "formsetup.h"
 #include "ui_veltrixoptions.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QMainWindow window;
     Ui_VELTRIXoptions form;
-    form.setupUi(&window);
+    setupForm(&form, &window);
     FirstPaintReport::installIfRequested(&window);
     window.show();
     return app.exec();

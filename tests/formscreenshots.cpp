@@ -1,6 +1,7 @@
 // Renders the main window form page by page into PNG files, for a person to
 // look at: one file per page of the mode tabs and of the global tabs.
 //   formscreenshots DIR
+#include "formsetup.h"
 #include "screenshotsupport.h"
 #include "ui_veltrixoptions.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
 
     QMainWindow window;
     Ui_VELTRIXoptions ui;
-    ui.setupUi(&window);
+    setupForm(&ui, &window);
     window.show();
 
     bool ok = true;

@@ -1,5 +1,7 @@
 #include "formtestsupport.h"
 
+#include "formsetup.h"
+
 #include <QWidget>
 
 namespace FormTest {
@@ -328,7 +330,7 @@ QStringList childNames(const QWidget *parent)
 FormWindow::FormWindow(std::unique_ptr<QMainWindow> window)
     : m_window(std::move(window))
 {
-    m_ui.setupUi(m_window.get());
+    setupForm(&m_ui, m_window.get());
 }
 
 FormWindow::~FormWindow() = default;

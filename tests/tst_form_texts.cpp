@@ -3,6 +3,7 @@
 // real items, and the error-prone texts are exact. Non-ASCII texts are
 // written as code points so the comparison does not depend on how this file
 // is encoded.
+#include "formsetup.h"
 #include "formtestsupport.h"
 
 #include <QAbstractButton>
@@ -224,7 +225,7 @@ void TestFormTexts::everyTextGoesThroughTheTranslator()
         QVERIFY2(combo, qPrintable(c.combo));
         combo->setCurrentIndex((c.index + 1) % combo->count());
     }
-    form->ui().retranslateUi(form->window());
+    retranslateForm(&form->ui(), form->window());
     for (const Choice &c : choices)
         QVERIFY2(form->find<QComboBox>(c.combo)->currentIndex() == c.index, qPrintable(c.combo));
     QCoreApplication::removeTranslator(&probe);
@@ -399,7 +400,7 @@ void TestFormTexts::choicesSelectTheirItem()
 
     // Without the closing indices the choice by text alone must land there.
     c->setCurrentIndex((index + 1) % c->count());
-    m_form->ui().retranslateUi(m_form->window());
+    retranslateForm(&m_form->ui(), m_form->window());
     QCOMPARE(c->currentIndex(), index);
 }
 

@@ -1,6 +1,7 @@
 // The twelve turntable boxes of the six mode pages: the core grid every box
 // shares, the extras of modes 1 and 3 to 5, initial states, the slots the
 // form connects by name, and what the Designer file writes for them.
+#include "formsetup.h"
 #include "formtestsupport.h"
 
 #include <QCheckBox>
@@ -945,7 +946,7 @@ void TestFormTurntable::noSlotDuringSetup()
         {QStringLiteral("No matching signal"), QStringLiteral("compatible signals")});
     ProbeWindow probe;
     Ui_VELTRIXoptions ui;
-    ui.setupUi(&probe);
+    setupForm(&ui, &probe);
     QCOMPARE(probe.calls, QStringList());
     QCOMPARE(catcher.caught(), QStringList());
 }
@@ -969,7 +970,7 @@ void TestFormTurntable::slotsConnectedByName()
     QFETCH(QString, name);
     ProbeWindow probe;
     Ui_VELTRIXoptions ui;
-    ui.setupUi(&probe);
+    setupForm(&ui, &probe);
     QWidget *w = widget<QWidget>(&probe, name);
     QVERIFY2(w, qPrintable(name));
     QString signal;

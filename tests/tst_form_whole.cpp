@@ -2,6 +2,7 @@
 // the creation and stacking order, the census of what the Designer file sets,
 // the siblings that overlap, the style sheets in use, the slots connected by
 // name and a quiet paint of every page.
+#include "formsetup.h"
 #include "formtestsupport.h"
 
 #include <QAbstractButton>
@@ -590,7 +591,7 @@ void TestFormWhole::slotsConnectedByName()
     FormTest::WarningCatcher warnings;
     ProbeWindow probe;
     Ui_VELTRIXoptions ui;
-    ui.setupUi(&probe);
+    setupForm(&ui, &probe);
     QVERIFY2(probe.hits.isEmpty(), qPrintable(probe.hits.join(QLatin1Char(' '))));
     QCOMPARE(warnings.caught(), QStringList());
 

@@ -18,6 +18,7 @@
 #include "confirmdialog.h"
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
+#include "formsetup.h"
 #include "loadingform.h"
 #include "ui_veltrixoptions.h"
 
@@ -128,7 +129,7 @@ inline const QMainWindow *bareForm()
     static QMainWindow *const bare = [] {
         auto *form = new QMainWindow;
         static Ui_VELTRIXoptions ui;
-        ui.setupUi(form);
+        setupForm(&ui, form);
         return form;
     }();
     return bare;

@@ -2,11 +2,12 @@
 
 #include "elalineedit.h"
 #include "elatoggleswitch.h"
+#include "formsetup.h"
 #include "latestvaluerelay.h"
 #include "loadingform.h"
 #include "opaqueoverparent.h"
-#include "queuedbarvalue.h"
 #include "programvariant.h"
+#include "queuedbarvalue.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbhotplugdelete.h"
@@ -41,7 +42,7 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     // The overlay exists before any form widget; the language pack has been
     // read (or created) by now, before setupUi.
     loadingForm->setObjectName(QStringLiteral("loadingForm"));
-    ui->setupUi(this);
+    setupForm(ui, this);
     keepBuiltInSideCaptions();
     upgradeBar = new PacedBarValue(ui->progressBar, kUpgradeBarPaceMs);
     upgradeProgress = new LatestValueRelay(kUpgradeBarPaceMs, [this](int percent) { OnUpgradeProgress(uint(percent)); },
