@@ -48,16 +48,17 @@ void LanguagePack::SetDefaultLanguage(QString language)
 void LanguagePack::ReplaceDefaultLanguage(const QString &filePath, const QString &oldLanguage,
                                           const QString &newLanguage)
 {
+    qDebug() << "oldLang::" << oldLanguage;
+    qDebug() << "newLang::" << newLanguage;
+    // Nothing to change: the file need not even be read.
+    if (oldLanguage == newLanguage)
+        return;
     const LanguageFile file(filePath);
     const LanguageFile::Content content = file.read();
     if (content.status != LanguageFile::Status::Ok) {
         qWarning() << "Failed to open file for reading:" << filePath;
         return;
     }
-    qDebug() << "oldLang::" << oldLanguage;
-    qDebug() << "newLang::" << newLanguage;
-    if (oldLanguage == newLanguage)
-        return;
 
     QByteArray text = content.bytes;
     const QByteArray replacement = rootTag(escapedName(newLanguage, true));
