@@ -40,6 +40,7 @@ RegularFile::Status RegularFile::open(qint64 maxSize, qint64 exactSize)
                                          : QStringLiteral("not a regular file");
         return Status::Refused;
     }
+    m_regular = true;
     m_size = qint64(info.st_size);
     m_mode = info.st_mode & 07777;
     if (exactSize >= 0 && m_size != exactSize) {
