@@ -1,7 +1,15 @@
 #include "atomicfilewriter.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AtomicFileWriter {
 
@@ -14,40 +22,146 @@ bool fail(QString *reason, const QString &why)
     return false;
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file that is replaced: the path itself, or the regular file a
+// symbolic link there leads to.
+struct Target
+{
+    QByteArray name;
+    bool exists = false;
+    mode_t permissions = 0;
+};
+
+bool findTarget(const QString &path, Target *target, QString *reason)
+{
+    if (path.isEmpty())
+        return fail(reason, QStringLiteral("no file name"));
+    target->name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(target->name.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true; // a new file
+        return fail(reason, systemError(errno));
+    }
+    if (S_ISLNK(info.st_mode)) {
+        char *resolved = ::realpath(target->name.constData(), nullptr);
+        const bool regular = resolved && ::stat(resolved, &info) == 0 && S_ISREG(info.st_mode);
+        if (resolved)
+            target->name = resolved;
+        std::free(resolved);
+        if (!regular)
+            return fail(reason, QStringLiteral("symbolic link does not lead to a regular file"));
+    } else if (!S_ISREG(info.st_mode)) {
+        return fail(reason, S_ISDIR(info.st_mode) ? QStringLiteral("a directory, not a regular file")
+                                                  : QStringLiteral("not a regular file"));
+    }
+    // The directory alone would allow the rename: a file its owner made
+    // read-only stays as it is.
+    if (::access(target->name.constData(), W_OK) != 0)
+        return fail(reason, systemError(errno));
+    target->exists = true;
+    target->permissions = info.st_mode & 0777;
+    return true;
+}
+
+// The new bytes beside the target until they take its place; removed on
+// any failure, so the directory is left as it was.
+class TemporaryFile
+{
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+    }
+
+    bool create(const Target &target, QString *reason);
+    bool write(const QByteArray &bytes, QString *reason);
+    bool replace(const Target &target, QString *reason);
+
+private:
+    int fd = -1;
+    QByteArray name;
+};
+
+// Created exclusively under a name of its own: never through a link put
+// there, never over another file.
+bool TemporaryFile::create(const Target &target, QString *reason)
+{
+    // A new file gets 0666 less the umask; a replacement is kept private
+    // until it has the old file's bits.
+    const mode_t mode = target.exists ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = target.name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            name = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            return fail(reason, systemError(errno));
+    }
+    if (fd < 0)
+        return fail(reason, systemError(EEXIST));
+    // Where the file system keeps no such bits the file stays 0600, never
+    // more open than the old one.
+    if (target.exists)
+        (void)::fchmod(fd, target.permissions);
+    return true;
+}
+
+// Unbuffered, every count checked, then the size the file system holds.
+bool TemporaryFile::write(const QByteArray &bytes, QString *reason)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(reason, n < 0 ? systemError(errno) : QStringLiteral("no byte written"));
+        written += n;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return fail(reason, systemError(errno));
+    if (qint64(info.st_size) != bytes.size())
+        return fail(reason, QStringLiteral("only %1 of %2 bytes were written").arg(qint64(info.st_size)).arg(bytes.size()));
+    return true;
+}
+
+bool TemporaryFile::replace(const Target &target, QString *reason)
+{
+    if (::fdatasync(fd) != 0)
+        return fail(reason, systemError(errno));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(reason, systemError(errno));
+    if (::rename(name.constData(), target.name.constData()) != 0)
+        return fail(reason, systemError(errno));
+    name.clear();
+    return true;
+}
+
 } // namespace
 
 bool replace(const QString &path, const QByteArray &bytes, QString *reason)
 {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        target = info.canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isFile())
-            return fail(reason, QStringLiteral("symbolic link does not lead to a regular file"));
-    }
-
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(reason, file.errorString());
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            return fail(reason, why);
-        }
-        written += n;
-    }
-    // What the file system holds, not what the writes claimed.
-    if (file.size() != bytes.size()) {
-        file.cancelWriting();
-        return fail(reason, QStringLiteral("only %1 of %2 bytes were written").arg(file.size()).arg(bytes.size()));
-    }
-    if (!file.commit())
-        return fail(reason, file.errorString());
-    return true;
+    Target target;
+    if (!findTarget(path, &target, reason))
+        return false;
+    TemporaryFile file;
+    return file.create(target, reason) && file.write(bytes, reason) && file.replace(target, reason);
 }
 
 } // namespace AtomicFileWriter

@@ -40,6 +40,7 @@ RegularFile::Status RegularFile::open(qint64 maxSize, qint64 exactSize)
                                          : QStringLiteral("not a regular file");
         return Status::Refused;
     }
+    m_regular = true;
     m_size = qint64(info.st_size);
     m_mode = info.st_mode & 07777;
     if (exactSize >= 0 && m_size != exactSize) {
@@ -51,8 +52,9 @@ RegularFile::Status RegularFile::open(qint64 maxSize, qint64 exactSize)
         return Status::Refused;
     }
     m_maxSize = maxSize;
-    // Reads of a regular file do not block; later reads need no flag.
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads of a regular file do not block; later reads need no flag. It
+    // was the only status flag opened with, so no F_GETFL is needed.
+    ::fcntl(m_fd, F_SETFL, 0);
     return Status::Ok;
 }
 
@@ -80,7 +82,7 @@ bool RegularFile::readAll(QByteArray *out)
 {
     out->clear();
     // One byte more than the file held tells a file that grew meanwhile.
-    QByteArray bytes(int(m_size) + 1, '\0');
+    QByteArray bytes(int(m_size) + 1, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
         const ssize_t n = m_fd < 0 ? -1 : ::read(m_fd, bytes.data() + done, size_t(bytes.size() - done));

@@ -31,6 +31,8 @@ public:
     const QString &path() const { return m_path; }
     // Whether the path could be opened at all (a refusal by type or size).
     bool isOpen() const { return m_fd >= 0; }
+    // Whether what was opened is a regular file: a refusal then was by size.
+    bool isRegular() const { return m_regular; }
     // Why the file was refused or could not be read, for a warning.
     const QString &reason() const { return m_reason; }
     qint64 size() const { return m_size; }
@@ -54,4 +56,5 @@ private:
     qint64 m_size = 0;
     qint64 m_maxSize = 0;
     mode_t m_mode = 0;
+    bool m_regular = false;
 };

@@ -1,63 +1,60 @@
 #include "languagefile.h"
 
 #include "atomicfilewriter.h"
+#include "regularfile.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+LanguageFile::Content unusable(LanguageFile::Status status, const QString &reason)
+{
+    LanguageFile::Content content;
+    content.status = status;
+    content.reason = reason;
+    return content;
+}
+
+// The path could not be opened: a dangling link is still an entry of the
+// directory, not a missing file. Only this rare case costs the extra stats.
+LanguageFile::Content notOpened(const RegularFile &file)
+{
+    const QByteArray name = QFile::encodeName(file.path());
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0) {
+        return unusable(LanguageFile::Status::NotReadable,
+                        S_ISREG(info.st_mode) ? file.reason() : QStringLiteral("not a regular file"));
+    }
+    if (::lstat(name.constData(), &info) == 0)
+        return unusable(LanguageFile::Status::NotReadable, QStringLiteral("symbolic link to a missing file"));
+    return unusable(LanguageFile::Status::Missing, QString());
+}
+
+} // namespace
 
 LanguageFile::LanguageFile(const QString &path)
     : filePath(path)
 {
 }
 
+// The opened descriptor is the one checked, so no FIFO can be swapped in
+// between the check and the read.
 LanguageFile::Content LanguageFile::read() const
 {
+    RegularFile file(filePath);
+    if (file.open(kMaxSize) != RegularFile::Status::Ok) {
+        if (!file.isOpen())
+            return notOpened(file);
+        if (file.isRegular())
+            return unusable(Status::TooLarge, file.reason());
+        return unusable(Status::NotReadable, QStringLiteral("not a regular file"));
+    }
     Content content;
-    const QFileInfo info(filePath);
-    // exists() follows links; a dangling link is still an entry of the directory.
-    if (!info.exists() && !info.isSymLink()) {
-        content.status = Status::Missing;
-        return content;
-    }
-    if (!info.exists()) {
-        content.status = Status::NotReadable;
-        content.reason = QStringLiteral("symbolic link to a missing file");
-        return content;
-    }
-    if (!info.isFile()) {
-        content.status = Status::NotReadable;
-        content.reason = QStringLiteral("not a regular file");
-        return content;
-    }
-    if (info.size() > kMaxSize) {
-        content.status = Status::TooLarge;
-        content.reason = QStringLiteral("larger than %1 bytes").arg(kMaxSize);
-        return content;
-    }
-
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        content.status = Status::NotReadable;
-        content.reason = file.errorString();
-        return content;
-    }
-    // Reserves the file's size, not the cap. A file that grew since the
-    // check is read on up to one byte over the cap, which tells it.
-    content.bytes = file.read(info.size() + 1);
-    if (content.bytes.size() > info.size() && file.error() == QFileDevice::NoError)
-        content.bytes += file.read(kMaxSize + 1 - content.bytes.size());
-    if (file.error() != QFileDevice::NoError) {
-        content.status = Status::ReadError;
-        content.reason = file.errorString();
-        content.bytes.clear();
-        return content;
-    }
-    if (content.bytes.size() > kMaxSize) {
-        content.status = Status::TooLarge;
-        content.reason = QStringLiteral("larger than %1 bytes").arg(kMaxSize);
-        content.bytes.clear();
-        return content;
-    }
+    // A file that grows or errs while it is read is not used as read so far.
+    if (!file.readAll(&content.bytes))
+        return unusable(Status::ReadError, file.reason());
     content.status = Status::Ok;
     return content;
 }

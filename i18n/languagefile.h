@@ -4,7 +4,9 @@
 #include <QString>
 
 // Byte-level access to the language pack file. Reads tell a missing file
-// apart from one that is there but unusable; writes are atomic and follow
+// apart from one that is there but unusable, and read only a regular file
+// within the cap, checked on the opened descriptor without blocking (a FIFO
+// at the path is refused, not waited on); writes are atomic and follow
 // a symbolic link only to an existing regular file, so a failed or refused
 // write leaves the file as it was and nothing is created through a
 // dangling link.

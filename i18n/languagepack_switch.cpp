@@ -2,14 +2,20 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 // The name as it can stand in a double-quoted attribute: "&", "<" and '"'
 // never stand raw there.
 QByteArray escapedName(const QString &name, bool escapeGreater)
 {
-    QByteArray escaped;
     const QByteArray utf8 = name.toUtf8();
+    const auto needsEntity = [escapeGreater](char c) { return c == '&' || c == '<' || c == '"' || (escapeGreater && c == '>'); };
+    // Most names have nothing to escape and need no second buffer.
+    if (std::none_of(utf8.cbegin(), utf8.cend(), needsEntity))
+        return utf8;
+    QByteArray escaped;
     escaped.reserve(utf8.size());
     for (const char c : utf8) {
         switch (c) {
@@ -28,10 +34,16 @@ QByteArray escapedName(const QString &name, bool escapeGreater)
     return escaped;
 }
 
-// Concatenated, never arg(): a name holding "%1" must stay as it is.
+// Concatenated, never arg(): a name holding "%1" must stay as it is. Built
+// in one allocation: a switch needs up to three of these.
 QByteArray rootTag(const QByteArray &escapedName)
 {
-    return QByteArray("<language default=\"") + escapedName + QByteArray("\">");
+    static constexpr char head[] = "<language default=\"";
+    static constexpr char tail[] = "\">";
+    QByteArray tag;
+    tag.reserve(int(sizeof head - 1) + escapedName.size() + int(sizeof tail - 1));
+    tag.append(head, int(sizeof head - 1)).append(escapedName).append(tail, int(sizeof tail - 1));
+    return tag;
 }
 
 } // namespace
@@ -48,16 +60,17 @@ void LanguagePack::SetDefaultLanguage(QString language)
 void LanguagePack::ReplaceDefaultLanguage(const QString &filePath, const QString &oldLanguage,
                                           const QString &newLanguage)
 {
+    qDebug() << "oldLang::" << oldLanguage;
+    qDebug() << "newLang::" << newLanguage;
+    // Nothing to change: the file need not even be read.
+    if (oldLanguage == newLanguage)
+        return;
     const LanguageFile file(filePath);
     const LanguageFile::Content content = file.read();
     if (content.status != LanguageFile::Status::Ok) {
         qWarning() << "Failed to open file for reading:" << filePath;
         return;
     }
-    qDebug() << "oldLang::" << oldLanguage;
-    qDebug() << "newLang::" << newLanguage;
-    if (oldLanguage == newLanguage)
-        return;
 
     QByteArray text = content.bytes;
     const QByteArray replacement = rootTag(escapedName(newLanguage, true));

@@ -27,6 +27,10 @@ private slots:
     void exactSize();
     void openedNameOutlivesPath();
     void replaces();
+    void replacementKeepsPermissions_data();
+    void replacementKeepsPermissions();
+    void specialFileNotReplaced_data();
+    void specialFileNotReplaced();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void followsLinkToRegularFileOnly();
@@ -141,6 +145,70 @@ void TestFileIo::replaces()
     QCOMPARE(QFile::permissions(filePath()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     QVERIFY(AtomicFileWriter::replace(filePath(), QByteArray(), &reason));
     QCOMPARE(QFileInfo(filePath()).size(), 0);
+}
+
+void TestFileIo::replacementKeepsPermissions_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no file yet
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("0640 kept under umask 022") << 0640 << 022 << 0640;
+    QTest::newRow("0604 kept under umask 077") << 0604 << 077 << 0604;
+    QTest::newRow("0666 kept under umask 022") << 0666 << 022 << 0666;
+    QTest::newRow("0700 kept") << 0700 << 022 << 0700;
+    QTest::newRow("new file under umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file under umask 027") << -1 << 027 << 0640;
+}
+
+// The temporary file is created private and gets the old bits only then: a
+// umask must neither widen nor narrow them.
+void TestFileIo::replacementKeepsPermissions()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, umask);
+    QFETCH(int, expected);
+    const QByteArray name = QFile::encodeName(filePath());
+    if (oldMode >= 0) {
+        QVERIFY(writeBytes(filePath(), "old"));
+        QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
+    }
+    const mode_t saved = ::umask(mode_t(umask));
+    QString reason;
+    const bool replaced = AtomicFileWriter::replace(filePath(), "new", &reason);
+    ::umask(saved);
+    QVERIFY2(replaced, qPrintable(reason));
+    struct stat info = {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
+    QCOMPARE(readBytes(filePath()), QByteArray("new"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+void TestFileIo::specialFileNotReplaced_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << int(Kind::Fifo) << "not a regular file";
+    QTest::newRow("directory") << int(Kind::Directory) << "a directory";
+    QTest::newRow("/dev/zero through a link") << int(Kind::DevZeroLink) << "does not lead to a regular file";
+}
+
+// Neither opened (a FIFO with no reader would block) nor renamed over.
+void TestFileIo::specialFileNotReplaced()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QVERIFY(make(Kind(kind), filePath(), 0));
+    const QFileInfo before(filePath());
+    QString why;
+    QVERIFY(!AtomicFileWriter::replace(filePath(), "new", &why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+    const QFileInfo after(filePath());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QVERIFY(!after.isFile());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("file")});
 }
 
 void TestFileIo::fullDiskKeepsOldFile_data()

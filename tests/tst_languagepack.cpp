@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
 
 using namespace LanguagePackTest;
 
@@ -154,22 +155,38 @@ void TestLanguagePack::unusableContentLeftUntouched()
 void TestLanguagePack::unusablePathLeftUntouched_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("directory at the path") << "directory";
-    QTest::newRow("path under a regular file") << "under file";
-    QTest::newRow("sparse file over the cap") << "sparse";
-    QTest::newRow("dangling link") << "dangling link";
-    QTest::newRow("no read permission") << "unreadable";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory at the path") << "directory"
+                                           << "not a regular file";
+    QTest::newRow("FIFO at the path") << "fifo"
+                                      << "not a regular file";
+    QTest::newRow("link to a device") << "device link"
+                                      << "not a regular file";
+    QTest::newRow("path under a regular file") << "under file"
+                                               << "Failed to open file for writing";
+    QTest::newRow("sparse file over the cap") << "sparse"
+                                              << "larger than 4194304 bytes";
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "symbolic link to a missing file";
+    QTest::newRow("no read permission") << "unreadable"
+                                        << "Permission denied";
 }
 
 void TestLanguagePack::unusablePathLeftUntouched()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     if (kind == QLatin1String("unreadable"))
         VELTRIX_RUN_ROW_UNPRIVILEGED();
     QString path = packPath();
     const QString plain = dir->filePath(QStringLiteral("plain"));
     if (kind == QLatin1String("directory")) {
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("languagepack.xml")));
+    } else if (kind == QLatin1String("fifo")) {
+        // Opened for reading as a plain open would, it would wait for a writer.
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("under file")) {
         QVERIFY(writeBytes(plain, "plain"));
         path = plain + QStringLiteral("/languagepack.xml");
@@ -190,10 +207,15 @@ void TestLanguagePack::unusablePathLeftUntouched()
     QVERIFY(pack.languageRecords.isEmpty());
     QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
     QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(log.warnings.first().contains(reason), qPrintable(log.warnings.first()));
     QCOMPARE(entriesOf(dir->path()), before);
 
     if (kind == QLatin1String("directory"))
         QVERIFY(QFileInfo(path).isDir());
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    else if (kind == QLatin1String("device link"))
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
     else if (kind == QLatin1String("under file"))
         QCOMPARE(readBytes(plain), QByteArray("plain"));
     else if (kind == QLatin1String("sparse"))

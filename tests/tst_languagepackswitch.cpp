@@ -21,6 +21,7 @@ private slots:
     void otherFormsLeftUntouched();
     void sameNameWritesNothing_data();
     void sameNameWritesNothing();
+    void sameNameNeedsNoFile();
     void specialNameRoundTrips();
     void deletedFileIsNotCreated();
     void linkStaysLink();
@@ -158,6 +159,22 @@ void TestLanguagePackSwitch::sameNameWritesNothing()
     QCOMPARE(pack.defaultLanguage, name);
     QCOMPARE(readBytes(packPath()), content);
     QCOMPARE(inodeOf(packPath()), inode);
+}
+
+// The names alone tell that nothing changes: a file gone meanwhile is no
+// failure then, and is not created.
+void TestLanguagePackSwitch::sameNameNeedsNoFile()
+{
+    QVERIFY(writeBytes(packPath(), "<language default=\"English\"><type name=\"English\"/></language>"));
+    MessageLog log;
+    LanguagePack pack(packPath());
+    QVERIFY(QFile::remove(packPath()));
+    pack.SetDefaultLanguage(QStringLiteral("English"));
+
+    QCOMPARE(pack.defaultLanguage, QStringLiteral("English"));
+    QVERIFY(entriesOf(dir->path()).isEmpty());
+    QVERIFY2(log.warnings.isEmpty(), qPrintable(log.warnings.join(QLatin1Char('\n'))));
+    QVERIFY(log.debugLines.contains(QStringLiteral("newLang:: \"English\"")));
 }
 
 void TestLanguagePackSwitch::specialNameRoundTrips()
