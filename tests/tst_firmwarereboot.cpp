@@ -36,17 +36,22 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion);
     QVERIFY(board);
     TestWindow *w = window();
+    bool okSeen = false;
     bool overlayAtOk = false;
     bool pendingAtOk = false;
     QObject context;
     connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
         if (code == EXEC_UPGRADE_OK) {
+            okSeen = true;
             overlayAtOk = loadingForm(w)->isVisible();
             pendingAtOk = w->awaitsUpgradeReboot();
         }
     });
     clickStart();
     QVERIFY(waitTransferEnded());
+    // The window and this test each hear the report through a queued call
+    // of their own: the window's can end the transfer before this one runs.
+    QTRY_VERIFY_WITH_TIMEOUT(okSeen, kWaitMs);
     QVERIFY(overlayAtOk);
     QVERIFY(pendingAtOk);
     QCOMPARE(tips.shown.size(), 0);   // not before the board is back
@@ -74,7 +79,9 @@ void TestFirmwareReboot::rebootingBoardSlowToOpen()
     });
     clickStart();
     QVERIFY(waitTransferEnded());
-    QVERIFY(held);
+    // Taken in this test's own queued call of the report, which may run
+    // after the window's.
+    QTRY_VERIFY_WITH_TIMEOUT(held, kWaitMs);
     const int rebootMs = w->timing().ms(WindowTiming::kUpgradeRebootMs);
     QElapsedTimer sinceOk;
     sinceOk.start();
@@ -172,7 +179,9 @@ void TestFirmwareReboot::rebootingBoardHeldOpenEndsAtTheCap()
     });
     clickStart();
     QVERIFY(waitTransferEnded());
-    QVERIFY(held);
+    // Taken in this test's own queued call of the report, which may run
+    // after the window's.
+    QTRY_VERIFY_WITH_TIMEOUT(held, kWaitMs);
     const int rebootMs = w->timing().ms(WindowTiming::kUpgradeRebootMs);
     const int capMs = DeadlineOwner::capOf(rebootMs);
     QVERIFY(w->timing().ms(WindowTiming::kReconnectGraceMs) > 3500);
