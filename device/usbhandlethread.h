@@ -113,6 +113,10 @@ public:
     // what the handle already holds.
     bool SendCommand(uint8_t command, const uint8_t *payload, uint8_t length,
                      int32_t *replyLength = nullptr, uint8_t *reply = nullptr);
+    // The last SendCommand's request reached the device, answered or not:
+    // what counts for a request a board may leave unanswered (the save while
+    // it writes its flash, a run mode that restarts it).
+    bool lastRequestWentOut() const { return m_requestWentOut; }
 
     // --- jobs ---------------------------------------------------------------------------
     void ThreadConnectUsb();
@@ -261,6 +265,7 @@ private:
     std::array<InputSnapshot, kKeptInputSnapshots> m_inputSnapshots{};
     int m_nextSnapshot = 0;
     bool m_transferHoldsGate = false;   // worker thread: the running transfer holds the gate
+    bool m_requestWentOut = false;      // worker thread: see lastRequestWentOut
     CHidIO2 hidIo;
 
 };
