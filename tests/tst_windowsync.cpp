@@ -400,6 +400,9 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
     tips.answer = 1;
     TestWindow *w = openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(boards.at(1)->restartCount() == 1, kWaitMs);
+    // A pass may list the boards while the 2P board is away, and connect the
+    // 1P board alone: the one that matters serves the 2P board where it came back.
+    QTRY_VERIFY_WITH_TIMEOUT(!pathOf(boards.at(1)).isEmpty() && w->workerOf(1)->devicePath == pathOf(boards.at(1)), kWaitMs);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
     const auto cycleTips = [this] { return tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1); };
