@@ -69,7 +69,10 @@ void UsbHandleThread::StopThread()
 
 void UsbHandleThread::report(quint8 code)
 {
-    emit SendExecuteResult(code, quint8(role), ticketFor(wordCycle(m_dispatched)));
+    const quint16 cycle = wordCycle(m_dispatched);
+    if (cycle != 0)
+        m_reportedCycle.store(cycle, std::memory_order_release);
+    emit SendExecuteResult(code, quint8(role), ticketFor(cycle));
 }
 
 bool UsbHandleThread::inputSnapshot(quint32 ticket, InputSnapshot *out) const

@@ -67,6 +67,10 @@ public:
     quint16 currentSession() const { return m_session.load(std::memory_order_acquire); }
     static quint16 ticketSession(quint32 ticket) { return quint16(ticket >> 16); }
     static quint16 ticketCycle(quint32 ticket) { return quint16(ticket & 0xFFFF); }
+    // The cycle number of the last result a numbered job sent, 0 before
+    // any. Once StopThread has returned, a result it names is queued to the
+    // window behind the stop's own report.
+    quint16 lastReportedCycle() const { return m_reportedCycle.load(std::memory_order_acquire); }
     // The live input an EXEC_INPUT_CHANGED reported; false once the ticket's
     // copy is no longer kept (the last eight are) or never existed.
     bool inputSnapshot(quint32 ticket, InputSnapshot *out) const;
@@ -113,6 +117,10 @@ public:
     // what the handle already holds.
     bool SendCommand(uint8_t command, const uint8_t *payload, uint8_t length,
                      int32_t *replyLength = nullptr, uint8_t *reply = nullptr);
+    // The last SendCommand's request reached the device, answered or not:
+    // what counts for a request a board may leave unanswered (the save while
+    // it writes its flash, a run mode that restarts it).
+    bool lastRequestWentOut() const { return m_requestWentOut; }
 
     // --- jobs ---------------------------------------------------------------------------
     void ThreadConnectUsb();
@@ -257,10 +265,12 @@ private:
     std::atomic<uint8_t> previousState{0};
     uint64_t m_dispatched = 0;   // the selection the running job started with (worker thread)
     std::atomic<quint16> m_session{0};
+    std::atomic<quint16> m_reportedCycle{0};
     quint16 m_inputSequence = 0;
     std::array<InputSnapshot, kKeptInputSnapshots> m_inputSnapshots{};
     int m_nextSnapshot = 0;
     bool m_transferHoldsGate = false;   // worker thread: the running transfer holds the gate
+    bool m_requestWentOut = false;      // worker thread: see lastRequestWentOut
     CHidIO2 hidIo;
 
 };

@@ -48,6 +48,7 @@ bool UsbHandleThread::SendCommand(uint8_t command, const uint8_t *payload, uint8
 {
     // 65 bytes: the wrapper reads the report into a buffer of the report's size.
     uint8_t frame[kReportSize] = {};
+    m_requestWentOut = false;
     if (!buildRequest(command, payload, length, randomByte(), frame))
         return false;
     const bool plain = isPlainCommand(command);
@@ -71,6 +72,7 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, bool plain,
         deviceFailed.store(true, std::memory_order_release);
         return false;
     }
+    m_requestWentOut = true;
 
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         std::memset(frame, 0, kReportSize);

@@ -18,11 +18,14 @@ constexpr int kModeParamPayload = 2 + 2 * kGlobalParamCount;   // 52
 constexpr int kModeMaskPayload = 2 + kGlobalParamCount;        // 27
 
 // A board may stall its replies while it writes its flash: a save without
-// an echo is logged and does not change the job's result.
-void saveParams(UsbHandleThread &worker)
+// an echo is logged and does not change the job's result. False when the
+// save never went out (a stop came first, or the device failed).
+bool saveParams(UsbHandleThread &worker)
 {
-    if (!worker.SendCommand(CMD_SAVE_PARAM, nullptr, 0))
-        qDebug() << "CMD_SAVE_PARAM ERROR";
+    if (worker.SendCommand(CMD_SAVE_PARAM, nullptr, 0))
+        return true;
+    qDebug() << "CMD_SAVE_PARAM ERROR";
+    return worker.lastRequestWentOut();
 }
 
 void allParamError(const char *text)
@@ -51,9 +54,8 @@ void UsbHandleThread::ThreadSetModeParam()
     logRefusal("ThreadSetModeParam", refusal, values[1]);
     const bool ok = refusal == Refusal::None && SendCommand(CMD_SYNC_GBLOBAL_MODE_PARAM, values, sizeof values)
         && SendCommand(CMD_SYNC_GBLOBAL_PARAM_MASK, mask, sizeof mask);
-    if (ok)
-        saveParams(*this);
-    report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
+    const bool saved = ok && saveParams(*this);
+    report(saved ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
     finishJob();
 }
 
@@ -123,8 +125,15 @@ void UsbHandleThread::ThreadSetAllParam()
         fail(" CMD_SYNC_SLEEP error");
         return;
     }
-    saveParams(*this);
-    SendCommand(CMD_SYNC_RUN_MODE, r.runMode, sizeof r.runMode);
+    if (!saveParams(*this)) {
+        fail(nullptr);
+        return;
+    }
+    // A board that takes a new run mode restarts and may not answer it.
+    if (!SendCommand(CMD_SYNC_RUN_MODE, r.runMode, sizeof r.runMode) && !lastRequestWentOut()) {
+        fail(" CMD_SYNC_RUN_MODE error");
+        return;
+    }
     report(EXEC_WRITE_OK);
     finishJob();
 }

@@ -30,6 +30,7 @@ const Job kRole = &UsbHandleThread::ThreadSetRunRole;
 const Job kRunMode = &UsbHandleThread::ThreadSetRunMode;
 const Job kReadAll = &UsbHandleThread::ThreadReadAllParam;
 const Job kRestore = &UsbHandleThread::ThreadSetDefault;
+const Job kAll = &UsbHandleThread::ThreadSetAllParam;
 
 DeviceEntry entry(int model, const QString &path, int role = 0, const QByteArray &uid = QByteArray())
 {
@@ -560,12 +561,12 @@ void TestWindowLogic::inputReportNeverReportsAJob()
 void TestWindowLogic::droppedSideLosesHeldJobs()
 {
     WriteCycleBook book;
-    QVERIFY(!book.dropSide(0));
+    QVERIFY(!book.dropSide(0, 0));
 
     // The running write is lost: its cycle's failure is told now, once.
     const quint16 lost = book.beginCycle(1);
     QVERIFY(book.request(0, kMode, lost));
-    QVERIFY(book.dropSide(0));
+    QVERIFY(book.dropSide(0, 0));
     QVERIFY(!book.isBusy(0));
     QVERIFY(!book.tellFailure(lost));
     QVERIFY(!book.timeoutTellsFailure());
@@ -574,14 +575,14 @@ void TestWindowLogic::droppedSideLosesHeldJobs()
     const quint16 done = book.beginCycle(1);
     QVERIFY(book.request(0, kMode, done));
     QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, done).isEmpty());
-    QVERIFY(!book.dropSide(0));
+    QVERIFY(!book.dropSide(0, 0));
 
     // A running write and a held one: one drop tells both cycles.
     const quint16 running = book.beginCycle(1);
     QVERIFY(book.request(0, kMode, running));
     const quint16 held = book.beginCycle(1);
     QVERIFY(!book.request(0, kGlobal, held));
-    QVERIFY(book.dropSide(0));
+    QVERIFY(book.dropSide(0, 0));
     QVERIFY(!book.tellFailure(running));
     QVERIFY(!book.tellFailure(held));
     // Nothing held survives: the side is free, and a result of the old job
@@ -595,23 +596,55 @@ void TestWindowLogic::droppedSideLosesHeldJobs()
     const quint16 failed = told.beginCycle(1);
     QVERIFY(told.request(0, kMode, failed));
     QVERIFY(told.tellFailure(failed));
-    QVERIFY(!told.dropSide(0));
+    QVERIFY(!told.dropSide(0, 0));
 
     // A job selected directly that was held is told as before.
     WriteCycleBook direct;
     QVERIFY(direct.request(0, kRole, 0));
     QVERIFY(!direct.request(0, kReadAll, 0));
-    QVERIFY(direct.dropSide(0));
+    QVERIFY(direct.dropSide(0, 0));
+
+    // Results sent before the stop arrive after it: a write that sent one
+    // lost nothing, its result completes or fails its cycle.
+    WriteCycleBook late;
+    const quint16 both = late.beginCycle(3);
+    QVERIFY(late.request(0, kAll, both));
+    QVERIFY(late.request(1, kAll, both));
+    QVERIFY(late.resultArrived(0, EXEC_WRITE_OK, both).isEmpty());
+    QCOMPARE(late.writeOk(0, both), WriteCycleBook::OkOutcome::Counted);
+    QVERIFY(!late.dropSide(1, both));
+    QVERIFY(!late.isBusy(1));
+    QVERIFY(late.resultArrived(1, EXEC_WRITE_OK, both).isEmpty());
+    QCOMPARE(late.writeOk(1, both), WriteCycleBook::OkOutcome::Completed);
+    const quint16 failing = late.beginCycle(1);
+    QVERIFY(late.request(0, kAll, failing));
+    QVERIFY(!late.dropSide(0, failing));
+    QVERIFY(late.resultArrived(0, EXEC_WRITE_FAIL, failing).isEmpty());
+    QVERIFY(late.writeFail(failing));
+    QVERIFY(late.tellFailure(failing));
+    // With a held job lost, the stop's one tip covers the write's late failure.
+    const quint16 cut = late.beginCycle(1);
+    QVERIFY(late.request(0, kMode, cut));
+    const quint16 dropped = late.beginCycle(1);
+    QVERIFY(!late.request(0, kGlobal, dropped));
+    QVERIFY(late.dropSide(0, cut));
+    QVERIFY(!late.tellFailure(cut));
+    QVERIFY(!late.tellFailure(dropped));
+    // A result of an earlier cycle says nothing of the last job.
+    const quint16 unsent = late.beginCycle(1);
+    QVERIFY(late.request(0, kAll, unsent));
+    QVERIFY(late.dropSide(0, failing));
+    QVERIFY(!late.tellFailure(unsent));
 
     // A restore that confirmed, dropped during its read-back.
     WriteCycleBook restore;
     const quint16 restored = restore.beginCycle(1);
     QVERIFY(restore.request(0, kRestore, restored));
     QVERIFY(restore.resultArrived(0, EXEC_WRITE_OK, restored).isEmpty());
-    QVERIFY(!restore.dropSide(0));
+    QVERIFY(!restore.dropSide(0, 0));
     QCOMPARE(restore.rereadingSides(), quint8(0));
 
-    QVERIFY(!book.dropSide(7));
+    QVERIFY(!book.dropSide(7, 0));
 }
 
 // --- the device selector ---------------------------------------------------------

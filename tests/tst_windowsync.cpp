@@ -120,6 +120,7 @@ private slots:
     void bothBoardsOneP();
     void roleChangedSinceTheConnection();
     void incompleteReadIsNotCompared();
+    void runModeCopyRestartsTheOtherBoard_data();
     void runModeCopyRestartsTheOtherBoard();
     void controlsAfterASync();
 
@@ -355,8 +356,25 @@ void TestWindowSync::incompleteReadIsNotCompared()
         QCOMPARE(writeRequests(board), 0);
 }
 
+void TestWindowSync::runModeCopyRestartsTheOtherBoard_data()
+{
+    QTest::addColumn<int>("lateSide");    // -1: every reply in time
+    QTest::addColumn<int>("lateCommand"); // its write whose reply comes late
+
+    QTest::newRow("as it comes") << -1 << 0;
+    // The 2P board takes its run mode and leaves at once; its worker
+    // confirms only after the restart's scan has stopped it.
+    QTest::newRow("2P confirms after its stop") << 1 << int(CMD_SYNC_RUN_MODE);
+    // The 1P board answers its sleep setting only after that stop: its
+    // save never goes out.
+    QTest::newRow("1P stopped before its save") << 0 << int(CMD_SYNC_SLEEP);
+}
+
 void TestWindowSync::runModeCopyRestartsTheOtherBoard()
 {
+    QFETCH(int, lateSide);
+    QFETCH(int, lateCommand);
+
     // Alike but for the run mode: keeping 1P's mode restarts the 2P board,
     // which is found again and then agrees.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
@@ -366,17 +384,52 @@ void TestWindowSync::runModeCopyRestartsTheOtherBoard()
         boards.at(side)->setConfig(config);
     }
     boards.at(1)->setRestartDelayMs(50);
+    // The frames each board had received when the question was asked; the
+    // late reply, if any, from then on.
+    int asked[2] = {-1, -1};
+    tips.holdNextUntil([&] {
+        for (int side = 0; side < 2; ++side)
+            asked[side] = boards.at(side)->frameLog().size();
+        if (lateSide >= 0) {
+            ReplyFault late;
+            late.delayMs = 400; // within the worker's read time-out
+            boards.at(lateSide)->setReplyFault(lateCommand, late);
+        }
+        return true;
+    });
     tips.answer = 1;
     TestWindow *w = openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(boards.at(1)->restartCount() == 1, kWaitMs);
+    // A pass may list the boards while the 2P board is away, and connect the
+    // 1P board alone: the one that matters serves the 2P board where it came back.
+    QTRY_VERIFY_WITH_TIMEOUT(!pathOf(boards.at(1)).isEmpty() && w->workerOf(1)->devicePath == pathOf(boards.at(1)), kWaitMs);
     QVERIFY(waitPassesListed(2));
     QVERIFY(waitConnected());
-    // The restart's scan may stop the 1P board's write of its own values
-    // before it reported; the cycle then ends in its time-out's tip.
     const auto cycleTips = [this] { return tips.count(TipKey::SetParam_hint) + tips.count(TipKey::SetParam_hint1); };
     QTRY_VERIFY_WITH_TIMEOUT(cycleTips() >= 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
     QVERIFY2(cycleTips() == 1, qPrintable(tips.keys().join(QLatin1Char(' '))));
+
+    // The restart's scan may stop the 1P board's write before it has sent
+    // everything: the tip says what the boards took, a save and then the
+    // run mode each.
+    QVERIFY(asked[0] >= 0 && asked[1] >= 0);
+    const auto tookTheCopy = [](const BoardPtr &board, int from) {
+        const QList<LoggedFrame> log = board->frameLog();
+        bool saved = false;
+        for (int i = from; i < log.size(); ++i) {
+            const LoggedFrame &frame = log.at(i);
+            if (frame.command() == CMD_SAVE_PARAM)
+                saved = true;
+            else if (saved && frame.command() == CMD_SYNC_RUN_MODE && frame.payload().startsWith(QByteArray("\x01\x02")))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(tookTheCopy(boards.at(1), asked[1]));
+    const bool onePSaved = tookTheCopy(boards.at(0), asked[0]);
+    QCOMPARE(tips.count(TipKey::SetParam_hint), onePSaved ? 1 : 0);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), onePSaved ? 0 : 1);
 
     QCOMPARE(tips.choices, 1);
     QCOMPARE(MessageLog::count(QStringLiteral(" run_mod diff")), 1);

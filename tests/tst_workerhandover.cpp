@@ -90,6 +90,7 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
     c.worker->StopThread();
     const int first = recorder.results.size();
+    QCOMPARE(c.worker->lastReportedCycle(), quint16(0)); // nothing numbered yet
 
     const int framesBefore = c.board->frameLog().size();
     c.worker->jobCycle = 42;
@@ -109,7 +110,9 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     QCOMPARE(frames.first().command(), uint8_t(CMD_HANDSHAKE));
     for (const LoggedFrame &f : frames)
         QVERIFY(f.command() != CMD_SYNC_RUN_ROLE || f.payload().at(0) == 0);   // reads only, no write
+    // The connect's results and the stop's carry no cycle: the job's is kept.
     c.worker->StopThread();
+    QCOMPARE(c.worker->lastReportedCycle(), quint16(42));
 }
 
 void TestWorkerHandover::jobAfterPollTurnReport()

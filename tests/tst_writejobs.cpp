@@ -108,6 +108,8 @@ private slots:
     void allParamStopsAtFirstFailure_data();
     void allParamStopsAtFirstFailure();
     void allParamSaveWithoutEcho();
+    void stopBeforeTheLastRequests_data();
+    void stopBeforeTheLastRequests();
     void defaultFailureReadsNothing();
     void runModeStopsWorker();
     void blockNotReadIsRefused();
@@ -486,6 +488,55 @@ void TestWriteJobs::allParamSaveWithoutEcho()
     QCOMPARE(MessageLog::count(QStringLiteral("CMD_SAVE_PARAM ERROR")), 1);
     QCOMPARE(recorder.count(EXEC_WRITE_FAIL), 0);
     c.worker->StopThread();
+}
+
+void TestWriteJobs::stopBeforeTheLastRequests_data()
+{
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<int>("lateCommand"); // answered only after the stop
+    QTest::addColumn<QString>("log");
+
+    const Job mode = &UsbHandleThread::ThreadSetModeParam;
+    const Job all = &UsbHandleThread::ThreadSetAllParam;
+    const QString saveError = QStringLiteral("CMD_SAVE_PARAM ERROR");
+    QTest::newRow("mode params, before the save") << mode << int(CMD_SYNC_GBLOBAL_PARAM_MASK) << saveError;
+    QTest::newRow("all params, before the save") << all << int(CMD_SYNC_SLEEP) << saveError;
+    QTest::newRow("all params, before the run mode")
+        << all << int(CMD_SAVE_PARAM) << QStringLiteral("UsbHandleThread::ThreadSetAllParam  CMD_SYNC_RUN_MODE error");
+}
+
+void TestWriteJobs::stopBeforeTheLastRequests()
+{
+    // A scan stops the worker while its job waits for a reply: what would
+    // follow that reply never goes out, so the write failed, even where a
+    // board's silence would not count (the save, the run mode).
+    QFETCH(Job, job);
+    QFETCH(int, lateCommand);
+    QFETCH(QString, log);
+
+    ResultRecorder recorder;
+    Connected c = connectBoard(DEV_DOUBLE, &recorder);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    c.worker->run_mod = 1;
+    const QList<Request> all =
+        job == &UsbHandleThread::ThreadSetModeParam ? modeParamRequests(c.worker.get()) : allParamRequests(c.worker.get());
+    int sent = 0;
+    while (sent < all.size() && all.at(sent).first != lateCommand)
+        ++sent;
+    QVERIFY(sent < all.size());
+    ReplyFault late;
+    late.delayMs = 400; // within the worker's read time-out
+    c.board->setReplyFault(lateCommand, late);
+
+    const int from = selectFromPoll(c, job);
+    QVERIFY(from >= 0);
+    QVERIFY(QTest::qWaitFor([&] { return c.board->receivedCommands().mid(from).contains(uint8_t(lateCommand)); }, kTimeoutMs));
+    c.worker->StopThread();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_FAIL) == 1, kTimeoutMs);
+    QCOMPARE(recorder.count(EXEC_WRITE_OK), 0);
+    QCOMPARE(jobFrames(c.board, from), all.mid(0, sent + 1));
+    QCOMPARE(MessageLog::count(log), 1);
+    QCOMPARE(MessageLog::count(QStringLiteral("CMD_SAVE_PARAM ERROR")), lateCommand == CMD_SAVE_PARAM ? 0 : 1);
 }
 
 void TestWriteJobs::defaultFailureReadsNothing()

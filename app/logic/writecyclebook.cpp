@@ -80,19 +80,23 @@ QList<WriteCycleBook::Selection> WriteCycleBook::resultArrived(quint8 side, quin
     return selections;
 }
 
-bool WriteCycleBook::dropSide(quint8 side)
+bool WriteCycleBook::dropSide(quint8 side, quint16 reportedCycle)
 {
     if (side >= kSideCount)
         return false;
     SideState &state = m_sides[side];
+    // Every lost cycle is marked told, so no later result tells it again. A
+    // last job that sent its result before the stop lost nothing: that
+    // result arrives after the stop and tells for itself, unless the stop
+    // tells a failure anyway.
     bool tell = false;
-    // Every lost cycle is marked told, so no later result tells it again.
-    if (state.busy && state.cycle != 0 && !state.writeConfirmed)
-        tell = tellFailure(state.cycle);
     for (const Selection &held : qAsConst(state.held)) {
         const bool told = held.cycle == 0 || tellFailure(held.cycle);
         tell = tell || told;
     }
+    const bool unconfirmed = state.busy && state.cycle != 0 && !state.writeConfirmed;
+    if (unconfirmed && (state.cycle != reportedCycle || tell))
+        tell = tellFailure(state.cycle) || tell;
     state = SideState();
     return tell;
 }

@@ -54,11 +54,15 @@ public:
     // and including the first that will report.
     QList<Selection> resultArrived(quint8 side, quint8 code, quint16 cycle);
 
-    // The worker of `side` stopped: its last job will not report and its
-    // held jobs are dropped. True when a failure is to be told for them: a
-    // write not confirmed was lost from a cycle told no failure yet (which
-    // counts as told now), or a job selected directly was held.
-    bool dropSide(quint8 side);
+    // The worker of `side` stopped: its held jobs are dropped, and its last
+    // job reports no more than it sent. `reportedCycle` is the cycle of the
+    // worker's last numbered result (lastReportedCycle): a last job that
+    // sent it lost nothing, that result is still to arrive. True when a
+    // failure is to be told for a held job or a last job that sent nothing,
+    // of a cycle told no failure yet or selected directly. Each such cycle
+    // counts as told now, and with them the last job's, so its late failure
+    // adds no tip.
+    bool dropSide(quint8 side, quint16 reportedCycle);
 
     enum class OkOutcome { Ignored, Counted, Completed };
     // An EXEC_WRITE_OK counts only for the current, open cycle; the one that

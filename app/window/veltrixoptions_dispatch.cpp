@@ -166,9 +166,10 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
         deviceKind = DEV_NONE;
     }
     endRoleSteps(side);
-    // Its last job will not report; what was held for it never runs.
+    // Its last job reports no more than it sent before the stop; what was
+    // held for it never runs.
     lightPowerChoice[side].pending = false;
-    if (writeBook.dropSide(side))
+    if (writeBook.dropSide(side, worker->lastReportedCycle()))
         queueHeldJobsDroppedTip();
     upgradeSideDisconnected(side);
 }
