@@ -89,6 +89,12 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     Connected c = connectSingle(&recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
     c.worker->StopThread();
+    // A poll report the ended run sent just before the stop is still queued:
+    // delivered here, stale, before the next run sends anything.
+    const int stopped = recorder.results.size();
+    QCoreApplication::processEvents();
+    for (const WorkerResult &r : resultsFrom(recorder, stopped))
+        QVERIFY(UsbHandleThread::ticketSession(r.ticket) != c.worker->currentSession());
     const int first = recorder.results.size();
     QCOMPARE(c.worker->lastReportedCycle(), quint16(0)); // nothing numbered yet
 
