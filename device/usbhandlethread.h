@@ -55,7 +55,9 @@ public:
     void SetState(StateFunction job);
     StateFunction currentJob() const;
     // Stops the thread and waits for it (a handshake or one command at most),
-    // closes the device, then reports EXEC_DISCONNECTED at once.
+    // closes the device, then reports EXEC_DISCONNECTED at once. What the
+    // ended run sent just before may still be queued behind that report,
+    // with the ended run's session.
     void StopThread();
 
     // --- tickets -------------------------------------------------------------------

@@ -89,6 +89,12 @@ void TestWorkerHandover::jobSelectedWhileStoppedRunsFirst()
     Connected c = connectSingle(&recorder);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1, kTimeoutMs);
     c.worker->StopThread();
+    // A poll report the ended run sent just before the stop is still queued:
+    // delivered here, stale, before the next run sends anything.
+    const int stopped = recorder.results.size();
+    QCoreApplication::processEvents();
+    for (const WorkerResult &r : resultsFrom(recorder, stopped))
+        QVERIFY(UsbHandleThread::ticketSession(r.ticket) != c.worker->currentSession());
     const int first = recorder.results.size();
     QCOMPARE(c.worker->lastReportedCycle(), quint16(0)); // nothing numbered yet
 
@@ -285,6 +291,7 @@ void TestWorkerHandover::restartFromDisconnectHandler()
             startReconnect(raw);
         }
     });
+    const quint16 ended = raw->currentSession();
     raw->StopThread();
     disconnect(hook);
     QVERIFY(restarted);
@@ -293,10 +300,22 @@ void TestWorkerHandover::restartFromDisconnectHandler()
     const int polls = pollCount(c.board);
     QTRY_VERIFY_WITH_TIMEOUT(pollCount(c.board) >= polls + 3, kTimeoutMs);
     QVERIFY(raw->isRunning());
-    QCOMPARE(c.board->replyLog().size(), c.board->frameLog().size());
-    for (const WorkerResult &r : resultsFrom(recorder, first))
-        QCOMPARE(UsbHandleThread::ticketSession(r.ticket), raw->currentSession());
+    QVERIFY(raw->currentSession() != ended);
+
+    // A poll report the ended run sent just before the stop may still be
+    // queued: it comes first and keeps the ended session. From the new
+    // connection's first report on, every result is the new session's.
+    const QList<WorkerResult> after = resultsFrom(recorder, first);
+    int i = 0;
+    for (; i < after.size() && UsbHandleThread::ticketSession(after[i].ticket) == ended; ++i)
+        QVERIFY(after[i].code == EXEC_INPUT_CHANGED || after[i].code == EXEC_BOARD_FLAGS);
+    QVERIFY(i < after.size());
+    QCOMPARE(after[i].code, int(EXEC_RECONNECT_BEGIN));
+    for (; i < after.size(); ++i)
+        QCOMPARE(UsbHandleThread::ticketSession(after[i].ticket), raw->currentSession());
     raw->StopThread();
+    // Compared once stopped: a poll between the two reads would differ.
+    QCOMPARE(c.board->replyLog().size(), c.board->frameLog().size());
 }
 
 void TestWorkerHandover::inputReportsKeepTheirSnapshots()
