@@ -199,9 +199,14 @@ void TestWorkerHandover::jobSelectedDuringJobSurvives()
     } else {
         QVERIFY(raw->wait(kTimeoutMs));   // the lost-device job ends the worker
         QCoreApplication::processEvents();
-        const QList<WorkerResult> after = resultsFrom(recorder, first);
+        // A report of the poll seen before the selection may still have been
+        // queued then: it comes first, and nothing else does.
+        QList<WorkerResult> after = resultsFrom(recorder, first);
+        while (after.size() > 2 && (after[0].code == EXEC_INPUT_CHANGED || after[0].code == EXEC_BOARD_FLAGS))
+            after.removeFirst();
         QCOMPARE(after.size(), 2);
         QCOMPARE(after[0].code, int(EXEC_PARAMS_READ));
+        QCOMPARE(UsbHandleThread::ticketCycle(after[0].ticket), quint16(1));
         QCOMPARE(after[1].code, int(EXEC_DISCONNECTED));
         QCOMPARE(UsbHandleThread::ticketCycle(after[1].ticket), quint16(2));
         QCOMPARE(int(raw->isConnected), 0);
