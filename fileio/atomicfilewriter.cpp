@@ -1,11 +1,12 @@
 #include "atomicfilewriter.h"
 
+#include "filereasons.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,11 +21,6 @@ bool fail(QString *reason, const QString &why)
     if (reason)
         *reason = why;
     return false;
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // The file that is replaced: the path itself, or the regular file a
@@ -45,7 +41,7 @@ bool findTarget(const QString &path, Target *target, QString *reason)
     if (::lstat(target->name.constData(), &info) != 0) {
         if (errno == ENOENT)
             return true; // a new file
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     }
     if (S_ISLNK(info.st_mode)) {
         char *resolved = ::realpath(target->name.constData(), nullptr);
@@ -56,13 +52,12 @@ bool findTarget(const QString &path, Target *target, QString *reason)
         if (!regular)
             return fail(reason, QStringLiteral("symbolic link does not lead to a regular file"));
     } else if (!S_ISREG(info.st_mode)) {
-        return fail(reason, S_ISDIR(info.st_mode) ? QStringLiteral("a directory, not a regular file")
-                                                  : QStringLiteral("not a regular file"));
+        return fail(reason, FileReasons::notRegular(info.st_mode));
     }
     // The directory alone would allow the rename: a file its owner made
     // read-only stays as it is.
     if (::access(target->name.constData(), W_OK) != 0)
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     target->exists = true;
     target->permissions = info.st_mode & 0777;
     return true;
@@ -108,10 +103,10 @@ bool TemporaryFile::create(const Target &target, QString *reason)
             break;
         }
         if (errno != EEXIST)
-            return fail(reason, systemError(errno));
+            return fail(reason, FileReasons::systemError(errno));
     }
     if (fd < 0)
-        return fail(reason, systemError(EEXIST));
+        return fail(reason, FileReasons::systemError(EEXIST));
     // Where the file system keeps no such bits the file stays 0600, never
     // more open than the old one.
     if (target.exists)
@@ -128,12 +123,12 @@ bool TemporaryFile::write(const QByteArray &bytes, QString *reason)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return fail(reason, n < 0 ? systemError(errno) : QStringLiteral("no byte written"));
+            return fail(reason, n < 0 ? FileReasons::systemError(errno) : QStringLiteral("no byte written"));
         written += n;
     }
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     if (qint64(info.st_size) != bytes.size())
         return fail(reason, QStringLiteral("only %1 of %2 bytes were written").arg(qint64(info.st_size)).arg(bytes.size()));
     return true;
@@ -142,13 +137,13 @@ bool TemporaryFile::write(const QByteArray &bytes, QString *reason)
 bool TemporaryFile::replace(const Target &target, QString *reason)
 {
     if (::fdatasync(fd) != 0)
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     if (::rename(name.constData(), target.name.constData()) != 0)
-        return fail(reason, systemError(errno));
+        return fail(reason, FileReasons::systemError(errno));
     name.clear();
     return true;
 }

@@ -1,9 +1,10 @@
 #include "regularfile.h"
 
+#include "filereasons.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,17 +28,16 @@ RegularFile::Status RegularFile::open(qint64 maxSize, qint64 exactSize)
     m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
-        m_reason = QString::fromLocal8Bit(std::strerror(error));
+        m_reason = FileReasons::systemError(error);
         return error == ENOENT ? Status::Missing : Status::Refused;
     }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
-        m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        m_reason = FileReasons::systemError(errno);
         return Status::Refused;
     }
     if (!S_ISREG(info.st_mode)) {
-        m_reason = S_ISDIR(info.st_mode) ? QStringLiteral("a directory, not a regular file")
-                                         : QStringLiteral("not a regular file");
+        m_reason = FileReasons::notRegular(info.st_mode);
         return Status::Refused;
     }
     m_regular = true;
@@ -66,7 +66,7 @@ bool RegularFile::readInto(char *buffer, qint64 length)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+            m_reason = FileReasons::systemError(errno);
             return false;
         }
         if (n == 0) {
@@ -89,7 +89,7 @@ bool RegularFile::readAll(QByteArray *out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            m_reason = m_fd < 0 ? QStringLiteral("not open") : QString::fromLocal8Bit(std::strerror(errno));
+            m_reason = m_fd < 0 ? QStringLiteral("not open") : FileReasons::systemError(errno);
             return false;
         }
         if (n == 0)
