@@ -67,6 +67,8 @@ class TestLiveInputView : public QObject
 private slots:
     void displayColumn_data();
     void displayColumn();
+    void wholeReportInTheBoardsColumn_data();
+    void wholeReportInTheBoardsColumn();
     void buttonRows_data();
     void buttonRows();
     void restyleOnlyChangedBytes_data();
@@ -101,7 +103,8 @@ void TestLiveInputView::displayColumn_data()
     QTest::newRow("entry 1P") << int(DEV_KESTRELVOX_ENTRY) << 0 << false;
     QTest::newRow("entry 2P shows as 1P") << int(DEV_KESTRELVOX_ENTRY) << 1 << false;
     QTest::newRow("single 1P") << int(DEV_SINGLE) << 0 << false;
-    QTest::newRow("single 2P") << int(DEV_SINGLE) << 1 << true;
+    QTest::newRow("single 2P shows as 1P") << int(DEV_SINGLE) << 1 << false;
+    QTest::newRow("single, role 7 shows as 1P") << int(DEV_SINGLE) << 7 << false;
     QTest::newRow("double, role 7 is not 1P") << int(DEV_DOUBLE) << 7 << true;
 }
 
@@ -111,6 +114,62 @@ void TestLiveInputView::displayColumn()
     QFETCH(int, role);
     QFETCH(bool, twoP);
     QCOMPARE(LiveInputView::displayColumn(role, kind) == Column::P2, twoP);
+}
+
+void TestLiveInputView::wholeReportInTheBoardsColumn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("twoP");
+    // A single board's layout has the 1P column only, whatever its role.
+    for (int kind : {int(DEV_KESTRELVOX_PLUS), int(DEV_KESTRELVOX_ENTRY), int(DEV_SINGLE)}) {
+        for (int role : {0, 1})
+            QTest::addRow("kind %d, role %d", kind, role) << kind << role << false;
+    }
+    QTest::newRow("double, 1P") << int(DEV_DOUBLE) << 0 << false;
+    QTest::newRow("double, 2P") << int(DEV_DOUBLE) << 1 << true;
+}
+
+void TestLiveInputView::wholeReportInTheBoardsColumn()
+{
+    QFETCH(int, kind);
+    QFETCH(int, role);
+    QFETCH(bool, twoP);
+    // The first report after the open: key 1 held, a sustained turn, and
+    // a weight changed on the board in mode 2.
+    Bytes shown;
+    shown.fill(0xFF);
+    Bytes input{};
+    input[kFirstKeyByte] = 1;
+    input[kMotionByte] = kTurnCode3;
+    input[kPositionByte] = 40;
+    input[kWeightChangedByte] = 1;
+    input[kWeightLevelByte] = 3;
+    Facts facts;
+    facts.input = input.data();
+    facts.shown = shown.data();
+    facts.holdCount = kSustainedHold;
+    facts.workerKind = kind;
+    facts.windowKind = kind;
+    facts.runRole = role;
+    facts.runMode = 2;
+    facts.runModeRead = true;
+    const Plan plan = planLiveInput(facts);
+
+    const Column column = twoP ? Column::P2 : Column::P1;
+    QVERIFY(plan.column == column);
+    const int firstKey = twoP ? kB8 : kB1;
+    const int otherFirstKey = twoP ? kB1 : kB8;
+    QVERIFY(lit(plan.restyles).contains(firstKey));
+    for (const Restyle &restyle : plan.restyles)
+        QVERIFY(restyle.indicator < otherFirstKey || restyle.indicator >= otherFirstKey + kKeyCount);
+    // Turntable labels, bars and gated texts go with the same column.
+    QVERIFY(plan.motion.runs);
+    QCOMPARE(plan.motion.mainLabel, TurnStyle::Code3);
+    QVERIFY(plan.updateBars);
+    QVERIFY(plan.showPosition);
+    QVERIFY(plan.weight.apply);
+    QCOMPARE(plan.weight.widget, twoP ? 2 + kModeCount : 2);
 }
 
 void TestLiveInputView::buttonRows_data()
@@ -143,8 +202,7 @@ void TestLiveInputView::buttonRows_data()
     QTest::newRow("double key 7, 2P") << int(DEV_DOUBLE) << int(DEV_DOUBLE) << 1 << 8 << QVector<int>{kB8 + 6};
     QTest::newRow("entry in role 1, key 1 on 1P") << int(DEV_KESTRELVOX_ENTRY) << int(DEV_KESTRELVOX_ENTRY) << 1 << 2
                                                   << QVector<int>{kB1};
-    QTest::newRow("single in role 1, key 2 on 2P") << int(DEV_SINGLE) << int(DEV_SINGLE) << 1 << 3
-                                                   << QVector<int>{kB8 + 1};
+    QTest::newRow("single in role 1, key 2 on 1P") << int(DEV_SINGLE) << int(DEV_SINGLE) << 1 << 3 << QVector<int>{kB1 + 1};
     QTest::newRow("turntable byte lights no key") << int(DEV_DOUBLE) << int(DEV_DOUBLE) << 0 << 21 << QVector<int>{};
 }
 
@@ -350,20 +408,20 @@ void TestLiveInputView::weightTakeOver_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("modeRead");
-    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("twoP");
     QTest::addColumn<int>("widget");   // -1: nothing taken over
-    QTest::newRow("0 to 4, 1P") << 4 << 0 << 3 << 2 << true << 0 << 2;
-    QTest::newRow("0 to 4, 2P") << 4 << 0 << 3 << 2 << true << 1 << 8;
-    QTest::newRow("role 5 uses 2P") << 1 << 0 << 9 << 5 << true << 5 << 11;
-    QTest::newRow("4 stays 4") << 4 << 4 << 3 << 2 << true << 0 << -1;
-    QTest::newRow("4 back to 0") << 0 << 4 << 3 << 2 << true << 0 << -1;
-    QTest::newRow("first report after open") << 4 << 0xFF << 3 << 0 << true << 0 << 0;
-    QTest::newRow("first report, 0xFF") << 0xFF << 0xFF << 3 << 0 << true << 0 << -1;
-    QTest::newRow("level 9 is the last") << 1 << 0 << 9 << 0 << true << 0 << 0;
-    QTest::newRow("level 10 skipped") << 1 << 0 << 10 << 0 << true << 0 << -1;
-    QTest::newRow("level 255 skipped") << 1 << 0 << 255 << 0 << true << 0 << -1;
-    QTest::newRow("mode not read") << 1 << 0 << 3 << 0 << false << 0 << -1;
-    QTest::newRow("mode 6") << 1 << 0 << 3 << 6 << true << 0 << -1;
+    QTest::newRow("0 to 4, 1P") << 4 << 0 << 3 << 2 << true << false << 2;
+    QTest::newRow("0 to 4, 2P") << 4 << 0 << 3 << 2 << true << true << 8;
+    QTest::newRow("mode 5, 2P") << 1 << 0 << 9 << 5 << true << true << 11;
+    QTest::newRow("4 stays 4") << 4 << 4 << 3 << 2 << true << false << -1;
+    QTest::newRow("4 back to 0") << 0 << 4 << 3 << 2 << true << false << -1;
+    QTest::newRow("first report after open") << 4 << 0xFF << 3 << 0 << true << false << 0;
+    QTest::newRow("first report, 0xFF") << 0xFF << 0xFF << 3 << 0 << true << false << -1;
+    QTest::newRow("level 9 is the last") << 1 << 0 << 9 << 0 << true << false << 0;
+    QTest::newRow("level 10 skipped") << 1 << 0 << 10 << 0 << true << false << -1;
+    QTest::newRow("level 255 skipped") << 1 << 0 << 255 << 0 << true << false << -1;
+    QTest::newRow("mode not read") << 1 << 0 << 3 << 0 << false << false << -1;
+    QTest::newRow("mode 6") << 1 << 0 << 3 << 6 << true << false << -1;
 }
 
 void TestLiveInputView::weightTakeOver()
@@ -373,10 +431,10 @@ void TestLiveInputView::weightTakeOver()
     QFETCH(int, level);
     QFETCH(int, mode);
     QFETCH(bool, modeRead);
-    QFETCH(int, role);
+    QFETCH(bool, twoP);
     QFETCH(int, widget);
-    const WeightTakeOver take = planWeightTakeOver(uint8_t(changed), uint8_t(shownChanged), uint8_t(level), mode,
-                                                   modeRead, role);
+    const WeightTakeOver take = planWeightTakeOver(uint8_t(changed), uint8_t(shownChanged), uint8_t(level), mode, modeRead,
+                                                   twoP ? Column::P2 : Column::P1);
     QCOMPARE(take.apply, widget >= 0);
     if (widget >= 0) {
         QCOMPARE(take.widget, widget);
@@ -448,8 +506,7 @@ void TestLiveInputView::barsAndGatedTextsByRole_data()
     QTest::addColumn<bool>("bars2P");
     QTest::newRow("double 1P, mouse and analog") << int(DEV_DOUBLE) << 0 << false << false << false << false;
     QTest::newRow("double 2P, keys and buttons") << int(DEV_DOUBLE) << 1 << true << true << true << true;
-    QTest::newRow("plus in role 1: keys 1P, bars 2P") << int(DEV_KESTRELVOX_PLUS) << 1 << false << true << false << true;
-    QTest::newRow("entry in role 1") << int(DEV_KESTRELVOX_ENTRY) << 1 << true << false << false << true;
+    QTest::newRow("double, role 5: 2P") << int(DEV_DOUBLE) << 5 << false << true << true << true;
 }
 
 void TestLiveInputView::barsAndGatedTextsByRole()
@@ -474,7 +531,7 @@ void TestLiveInputView::barsAndGatedTextsByRole()
     QCOMPARE(plan.column == Column::P2, twoPColumn);
     // At every report, changed or not.
     QVERIFY(plan.updateBars);
-    QCOMPARE(plan.bars2P, bars2P);
+    QCOMPARE(plan.column == Column::P2, bars2P);
     QCOMPARE(plan.keyboardBar, !keyboardAsKeys);
     QCOMPARE(plan.ds4Bar, !ds4AsButtons);
 }

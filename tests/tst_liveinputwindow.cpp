@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QThread>
 
 #include <atomic>
@@ -100,7 +101,8 @@ class TestLiveInputWindow : public ConnectedWindowTest
 private slots:
     void firstReportRestylesAndNumbers();
     void keyOnThe2PBoard();
-    void kestrelvoxInRole1();
+    void singleBoardInRole1_data();
+    void singleBoardInRole1();
     void code3LightsInTwoSteps();
     void code2TracesOncePerTurn();
     void weightChangedOnTheBoard();
@@ -182,11 +184,21 @@ void TestLiveInputWindow::keyOnThe2PBoard()
     QCOMPARE(byName<QLabel>(w, "labelFN1")->styleSheet(), released());
 }
 
-void TestLiveInputWindow::kestrelvoxInRole1()
+void TestLiveInputWindow::singleBoardInRole1_data()
 {
-    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS, 1);
+    QTest::addColumn<int>("kind");
+    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS);
+    QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY);
+    QTest::newRow("single") << int(DEV_SINGLE);
+}
+
+void TestLiveInputWindow::singleBoardInRole1()
+{
+    QFETCH(int, kind);
+    const int mode = 3;
+    const BoardPtr board = addBoard(DeviceKind(kind), 1);
     BoardConfig config = board->config();
-    config.runMode = 3;
+    config.runMode = mode;
     config.modeKeyMap[4][23] = 0;   // turntable as mouse
     config.modeKeyMap[5][24] = 0;   // turntable as analog
     board->setConfig(config);
@@ -194,28 +206,48 @@ void TestLiveInputWindow::kestrelvoxInRole1()
     QVERIFY(waitConnected());
     TestWindow *w = window();
     QWidget *const form = w;
+    QCOMPARE(int(w->workerOf(0)->runRole), 1);
     QTRY_VERIFY(shows(w->workerOf(0), board));
+    QCOMPARE(byName<QTabWidget>(form, "tabWidget")->currentIndex(), mode);
 
+    // The layout shows one board, in the 1P widgets: the input goes there.
     board->setKey(2, true);
-    board->setTurntable(0, 150);
-    QTRY_COMPARE(byName<QLabel>(form, "labelB1")->styleSheet(), pressed());
+    board->setTurntable(3, 150);
+    QLabel *key1 = byName<QLabel>(form, "labelB1");
+    QTRY_COMPARE(key1->styleSheet(), pressed());
     QTRY_VERIFY(shows(w->workerOf(0), board));
+    QVERIFY(key1->isVisible());
+    QVERIFY(byName<QLabel>(form, "labelB8")->isHidden());
     QVERIFY(byName<QLabel>(form, "labelB8")->styleSheet() != pressed());
-    // Keys and positions in the 1P column; bars and the gated texts by role.
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("150"));
-    QCOMPARE(byName<QProgressBar>(form, "progressBarPS22P")->value(), 150);
-    QCOMPARE(byName<QProgressBar>(form, "progressBarController2P")->value(), 150);
-    QCOMPARE(byName<QProgressBar>(form, "progressBarDS42P")->value(), 150);
-    QCOMPARE(byName<QProgressBar>(form, "progressBarKeyboard2P")->value(), 150);
-    QCOMPARE(byName<QLabel>(form, "label2PTurntableDS4Mode")->text(), QStringLiteral("150"));
-    QCOMPARE(byName<QLabel>(form, "label2PTurntableKeyboardMode")->text(), QStringLiteral("150"));
-    QVERIFY(byName<QProgressBar>(form, "progressBarPS21P")->value() != 150);
+    QLabel *turntable = byName<QLabel>(form, "label1PTurntable");
+    QVERIFY(turntable->isVisible());
+    QCOMPARE(turntable->styleSheet(), mainStyle(TurnStyle::Code3));
+    QVERIFY(byName<QLabel>(form, "label2PTurntable")->isHidden());
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableControllerMode")->text(), QStringLiteral("150"));
+    // The bars and the gated texts of the 1P turntable boxes move; the bar
+    // of the run mode's page is on screen.
+    QProgressBar *shownBar = byName<QProgressBar>(form, "progressBarController1P");
+    QVERIFY(shownBar->isVisible());
+    for (const char *bar :
+         {"progressBarPS21P", "progressBarEAC2x1P", "progressBarController1P", "progressBarKeyboard1P", "progressBarDS41P"})
+        QTRY_COMPARE(byName<QProgressBar>(form, bar)->value(), 150);
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->text(), QStringLiteral("150"));
+    QCOMPARE(byName<QLabel>(form, "label1PTurntableKeyboardMode")->text(), QStringLiteral("150"));
+    QVERIFY(byName<QProgressBar>(form, "progressBarController2P")->value() != 150);
+    QVERIFY(byName<QLabel>(form, "label2PTurntableDS4Mode")->text() != QStringLiteral("150"));
 
-    // A weight changed on the board lands on the 2P widget of its mode.
+    // A weight changed on the board lands on the 1P widget of its mode,
+    // the one the refresh feeds; model 4 shows it.
+    const bool otherChecked = rotationCheck(w, mode + 6)->isChecked();
+    const int otherIndex = rotationCombo(w, mode + 6)->currentIndex();
     board->setBoardWeightChange(true, 6);
-    QTRY_COMPARE(rotationCombo(w, 3 + 6)->currentIndex(), 6);
-    QVERIFY(!rotationCheck(w, 3 + 6)->isChecked());
-    QCOMPARE(weightOf(w->workerOf(0), 3), qMakePair(6, 0));
+    QTRY_COMPARE(rotationCombo(w, mode)->currentIndex(), 6);
+    QVERIFY(!rotationCheck(w, mode)->isChecked());
+    QVERIFY(rotationCombo(w, mode)->isEnabled());
+    QCOMPARE(weightOf(w->workerOf(0), mode), qMakePair(6, 0));
+    QCOMPARE(rotationCombo(w, mode)->isVisible(), kind == DEV_SINGLE);
+    QCOMPARE(rotationCheck(w, mode + 6)->isChecked(), otherChecked);
+    QCOMPARE(rotationCombo(w, mode + 6)->currentIndex(), otherIndex);
 }
 
 void TestLiveInputWindow::code3LightsInTwoSteps()

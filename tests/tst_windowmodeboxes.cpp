@@ -282,6 +282,14 @@ void TestWindowModeBoxes::globalComboWithoutItem()
     QCOMPARE(rotationCombo(w, mode)->currentIndex(), -1);
     QCOMPARE(w->workerOf(0)->modeParam[mode][e_TurnTableRotation], rotationBefore);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 3);
+    // Cleared again, the combo shows the value the board keeps and uses
+    // from now on, not the blank.
+    rotationCheck(w, mode)->setChecked(false);
+    QCOMPARE(rotationCombo(w, mode)->currentIndex(),
+             int(rotationBefore) - int(w->workerOf(0)->globalParamMin[e_TurnTableRotation]));
+    QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 4);
+    const BoardPtr served = sideOf(w, boards[0]) == 0 ? boards[0] : boards[1];
+    QCOMPARE(served->config().modeParam[mode][e_TurnTableRotation], rotationBefore);
     for (const BoardPtr &board : boards)
         QVERIFY(board->config().globalParam[e_TurntableDeadZone] != 0xFFFF);
 }

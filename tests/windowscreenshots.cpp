@@ -4,7 +4,9 @@
 // time unchecked, dragged and released with its tip, a key bound on the
 // keyboard page (the key dialog over it, the page after) and a restore
 // question, and the layouts of a KESTRELVOX+ board (every page in Chinese
-// too) and a single board. The boards are simulated; the workers and the
+// too) and a single board; a single board set as 2P with keys held, its
+// turntable turning and a weight chosen on the board; a single board's
+// hold-time box cleared. The boards are simulated; the workers and the
 // scan thread are the program's own.
 //   windowscreenshots DIR
 
@@ -15,6 +17,7 @@
 #include "alertdialog.h"
 #include "confirmdialog.h"
 #include "executeresult.h"
+#include "globalparamindex.h"
 #include "simulatedbus.h"
 #include "tippresenter.h"
 #include "ui_veltrixoptions.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextStream>
@@ -194,6 +198,38 @@ bool bindKeyAndRestore(TestWindow &window, PicturedTips &tips, Shooter &shooter)
         && waitFor([&tips, asked] { return tips.count > asked + 1; });
 }
 
+// The single board set as 2P with keys 1 and 3 held, its turntable turning
+// and a weight chosen on the board: the 1P keys, turntable label, bar and
+// rotation weight of the page show it.
+bool singleAs2PInput(TestWindow &window, SimulatedBoard &board, Shooter &shooter)
+{
+    board.setKey(2, true);
+    board.setKey(4, true);
+    board.setTurntable(3, 120);
+    bool ok = waitFor([&window] { return byName<QProgressBar>(&window, "progressBarPS21P")->value() == 120; });
+    board.setTurntable(3, 121);
+    board.setBoardWeightChange(true, 6);
+    ok = ok && waitFor([&window] {
+             return byName<QProgressBar>(&window, "progressBarPS21P")->value() == 121 &&
+                    byName<QComboBox>(&window, "ComboBoxTurnTableRotation_1")->currentIndex() == 6;
+         });
+    return ok && shooter.save(&window, QStringLiteral("single-as-2p-keys-turntable-weight"));
+}
+
+// The run mode's hold-time box cleared: the slider shows the board's own
+// value for the mode, not the global one.
+bool clearHoldTimeBox(TestWindow &window, PicturedTips &tips, Shooter &shooter)
+{
+    const int mode = window.workerOf(0)->run_mod;
+    QCheckBox *box = holdTimeCheck(&window, mode);
+    bool ok = box->isChecked() && shooter.save(&window, QStringLiteral("single-hold-time-global"));
+    const int before = tips.count;
+    box->setChecked(false);
+    ok = ok && waitFor([&tips, before] { return tips.count > before; });
+    ok = ok && shooter.save(tips.last, QStringLiteral("single-hold-time-cleared-tip"));
+    return ok && shooter.save(&window, QStringLiteral("single-hold-time-cleared"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,14 +278,26 @@ int main(int argc, char **argv)
 
     // A single board set as 2P: its supply reading (10.5 V) in its column's
     // read-out, the left one.
-    ok = ok && putOnBus(window, DEV_SINGLE, 0, [](SimulatedBoard &board) {
-        BoardConfig config = board.config();
-        config.runRole = 1;
-        board.setConfig(config);
-        board.setSupplyReading(2000);
-    });
+    SimulatedBoard *single = nullptr;
+    ok = ok && putOnBus(window, DEV_SINGLE, 0, [&single](SimulatedBoard &board) {
+             BoardConfig config = board.config();
+             config.runRole = 1;
+             board.setConfig(config);
+             board.setSupplyReading(2000);
+             single = &board;
+         });
     ok = ok && waitFor([&window] { return byName<QLabel>(&window, "lineEdit_4")->text().contains(QLatin1String("10.5V")); });
     ok = ok && shooter.save(&window, QStringLiteral("single-as-2p"));
+    ok = ok && singleAs2PInput(window, *single, shooter);
+
+    ok = ok && putOnBus(window, DEV_SINGLE, 0, [](SimulatedBoard &board) {
+             BoardConfig config = board.config();
+             config.globalParam[e_TurntableHoldTime] = 600;
+             config.modeParam[0][e_TurntableHoldTime] = 80;
+             config.modeParamMask[0][e_TurntableHoldTime] = 1;
+             board.setConfig(config);
+         });
+    ok = ok && clearHoldTimeBox(window, tips, shooter);
     if (!ok)
         QTextStream(stderr) << "windowscreenshots: a state was not reached\n";
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "liveinputview.h"
 
 #include "devicekind.h"
+#include "devicelayout.h"
 
 namespace LiveInputView {
 
@@ -19,8 +20,8 @@ TurnStyle byChoice(bool chosen, bool sustained, TurnStyle lit)
 
 Column displayColumn(int runRole, int windowKind)
 {
-    const bool kestrelvox = windowKind == DEV_KESTRELVOX_PLUS || windowKind == DEV_KESTRELVOX_ENTRY;
-    return runRole != 0 && !kestrelvox ? Column::P2 : Column::P1;
+    // A single board's layout hides the 2P column, whatever its role.
+    return runRole != 0 && !DeviceLayout::isSingleBoardKind(windowKind) ? Column::P2 : Column::P1;
 }
 
 QVector<IndicatorByte> keyRows(Column column)
@@ -113,8 +114,8 @@ bool traceStep(QString *text, QString *symbol)
     return true;
 }
 
-WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t level, int runMode,
-                                  bool runModeRead, int runRole)
+WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t level, int runMode, bool runModeRead,
+                                  Column column)
 {
     WeightTakeOver take;
     // A mode that was not read, or a level no combo holds, would be sent
@@ -124,7 +125,7 @@ WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t
         return take;
     take.apply = true;
     take.mode = runMode;
-    take.widget = runRole == 0 ? runMode : runMode + kModeCount;
+    take.widget = column == Column::P1 ? runMode : runMode + kModeCount;
     take.level = level;
     return take;
 }
@@ -148,12 +149,11 @@ Plan planLiveInput(const Facts &facts)
             || in[kCounterLowByte] != shown[kCounterLowByte];
         plan.counter = in[kCounterHighByte] * 256 + in[kCounterLowByte];
         plan.updateBars = true;
-        plan.bars2P = facts.runRole != 0;
         plan.ds4Bar = !facts.ds4TurntableAsButtons;
         plan.keyboardBar = !facts.keyboardTurntableAsKeys;
     }
-    plan.weight = planWeightTakeOver(in[kWeightChangedByte], shown[kWeightChangedByte], in[kWeightLevelByte],
-                                     facts.runMode, facts.runModeRead, facts.runRole);
+    plan.weight = planWeightTakeOver(in[kWeightChangedByte], shown[kWeightChangedByte], in[kWeightLevelByte], facts.runMode,
+                                     facts.runModeRead, plan.column);
     return plan;
 }
 

@@ -59,9 +59,10 @@ enum ModeLabel : int {
 
 enum class Column { P1, P2 };
 
-// Keys, extra buttons and the turntable of a report show in the 2P column
-// when the board is not 1P, unless the window serves a KESTRELVOX single
-// board, which always shows as 1P.
+// A report shows in the column the layout shows for its board: the 2P
+// column when the board is not 1P, unless the window serves a single board,
+// whose layout has the 1P column only. Keys, turntable labels, progress
+// bars and the rotation-weight widgets all follow it.
 Column displayColumn(int runRole, int windowKind);
 
 struct IndicatorByte
@@ -119,8 +120,9 @@ MotionPlan planMotion(uint8_t code, Column column, uint32_t holdCount, const But
 bool traceStep(QString *text, QString *symbol);
 
 // A rotation-weight change made on the board, to take over into the record
-// and the run mode's widgets: only when byte 29 turned non-zero, the run
-// mode was read and is 0 to 5, and the level is a combo index.
+// and the run mode's widgets of the column: only when byte 29 turned
+// non-zero, the run mode was read and is 0 to 5, and the level is a combo
+// index.
 struct WeightTakeOver
 {
     bool apply = false;
@@ -128,8 +130,8 @@ struct WeightTakeOver
     int widget = 0;   // entry of rotationCombos / rotationChecks
     uint8_t level = 0;
 };
-WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t level, int runMode,
-                                  bool runModeRead, int runRole);
+WeightTakeOver planWeightTakeOver(uint8_t changed, uint8_t shownChanged, uint8_t level, int runMode, bool runModeRead,
+                                  Column column);
 
 // Everything a report asks of the window, in the order it is applied.
 struct Facts
@@ -160,7 +162,6 @@ struct Plan
     bool showCounter = false;
     int position = 0;
     int counter = 0;
-    bool bars2P = false;        // the progress bars' set follows the role alone
     bool updateBars = false;
     bool ds4Bar = false;        // the DS4 bar and label show the position
     bool keyboardBar = false;   // the Keyboard bar and label show the position

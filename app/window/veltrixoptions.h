@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ElaLineEdit;
 class ElaToggleSwitch;
@@ -633,6 +634,15 @@ private:
     // A "Use Globe setting" box of entry `index` into the mask of `sides`; false
     // (the box set back) when no board takes it.
     bool storeModeBox(QCheckBox *box, quint8 sides, int index);
+    // What the first board of `sides` keeps for `index` in its run-mode block,
+    // with its minimum: the value that board uses once the mode's box is clear.
+    struct OwnModeValue
+    {
+        quint16 value;
+        quint16 minimum;
+        int comboItem() const { return int(value) - int(minimum); }
+    };
+    std::optional<OwnModeValue> ownModeValue(quint8 sides, int index) const;
 
     // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
     // A per-mode slider family: the global slider; each mode's slider, label and "Use Globe setting" box.
@@ -648,8 +658,9 @@ private:
     // other index.
     SliderFamily sliderFamily(int index) const;
     // The one per-mode rule: a mode whose box is checked shows the global value (signals
-    // blocked), while its record keeps the mode's own value. showGlobal sets the control of
-    // one mode, followGlobal those of every mode whose box is checked.
+    // blocked), while its record keeps the mode's own value, which the control shows again
+    // once the box is cleared. showGlobal sets the control of one mode, followGlobal those
+    // of every mode whose box is checked.
     void showGlobal(const SliderFamily &family, int mode);
     void followGlobal(const SliderFamily &family);
     // A per-mode slider of the family moved; a step without a held handle, or a drag's
@@ -658,10 +669,12 @@ private:
     void perModeSliderSent(const SliderFamily &family, quint8 sides);
     void sliderBoxChanged(const SliderFamily &family);
     // A "Use Globe setting" box of a family that writes every connected board: the firing
-    // box stores its mask bit and enables its control when unchecked; then `followGlobal`
-    // and a ThreadSetModeParam cycle. A box that no board takes is set back, unsent.
+    // box stores its mask bit and enables its control when unchecked; then `followGlobal`,
+    // `showOwn` of an unchecked box's mode (the value its boards keep), and a
+    // ThreadSetModeParam cycle. A box that no board takes is set back, unsent.
     void modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
-                              const std::function<void()> &followGlobal);
+                              const std::function<void()> &followGlobal,
+                              const std::function<void(int mode, const OwnModeValue &own)> &showOwn);
     template <typename T>
     static std::array<QWidget *, kModeCount> familyWidgets(T *const *members)
     {

@@ -182,17 +182,16 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
 
     if (!plan.updateBars)
         return;
-    const TurntableBars bars = turntableBars(ui, plan.bars2P);
-    const TurntableLabels barLabels = turntableLabels(ui, plan.bars2P ? Column::P2 : Column::P1);
+    const TurntableBars bars = turntableBars(ui, plan.column == Column::P2);
     for (int m : {int(kPS2Label), int(kEAC2xLabel), int(kControllerLabel)})
         setBarValueQueued(bars.modes[m], plan.position);
     if (plan.ds4Bar) {
         setBarValueQueued(bars.modes[kDS4Label], plan.position);
-        barLabels.modes[kDS4Label]->setText(position);
+        labels.modes[kDS4Label]->setText(position);
     }
     if (plan.keyboardBar) {
         setBarValueQueued(bars.modes[kKeyboardLabel], plan.position);
-        barLabels.modes[kKeyboardLabel]->setText(position);
+        labels.modes[kKeyboardLabel]->setText(position);
     }
 }
 

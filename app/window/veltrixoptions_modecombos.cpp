@@ -74,18 +74,22 @@ void VELTRIXoptions::oneSideBoxChanged(int index, int role)
     if (k < 0)
         return;
     QCheckBox *box = family.checks[k];
-    if (!storeModeBox(box, runModeSides(role), index))
+    const quint8 sides = runModeSides(role);
+    if (!storeModeBox(box, sides, index))
         return;
     const bool checked = box->isChecked();
     QComboBox *combo = family.combos[k];
     combo->setEnabled(!checked);
     // Checked, the mode uses the global value: the combo shows it and the
-    // block takes it. Unchecked, both keep what they hold.
+    // block takes it. Unchecked, the block keeps what it holds, which the
+    // board uses from now on: the combo shows that.
     if (checked) {
         showGlobal(family, k);
         const int globalIndex = family.global->currentIndex();
         if (globalIndex >= 0)
             SetModeParam(index, quint16(globalIndex), role);
+    } else if (const std::optional<OwnModeValue> own = ownModeValue(sides, index)) {
+        Refresh::setIndex(combo, own->comboItem());
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
@@ -199,5 +203,7 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
 void VELTRIXoptions::checkBoxTurntableResolution_check(int)
 {
     const ComboFamily family = comboFamily(e_TurntableResolution);
-    modeFamilyBoxChanged(family.index, family.checks, familyWidgets(family.combos), [&] { followGlobal(family, 0); });
+    modeFamilyBoxChanged(
+        family.index, family.checks, familyWidgets(family.combos), [&] { followGlobal(family, 0); },
+        [&](int mode, const OwnModeValue &own) { Refresh::setIndex(family.combos[mode], own.comboItem()); });
 }

@@ -84,6 +84,24 @@ bool VELTRIXoptions::storeModeBox(QCheckBox *box, quint8 sides, int index)
     return true;
 }
 
+std::optional<VELTRIXoptions::OwnModeValue> VELTRIXoptions::ownModeValue(quint8 sides, int index) const
+{
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (!(sides & (1u << side)))
+            continue;
+        const UsbHandleThread *worker = usbThreads[side];
+        std::optional<OwnModeValue> own;
+        worker->readRecord([&] {
+            const int mode = worker->run_mod;
+            if (mode < kModeCount)
+                own = OwnModeValue{worker->modeParam[mode][index], worker->globalParamMin[index]};
+        });
+        if (own)
+            return own;
+    }
+    return std::nullopt;
+}
+
 VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
 {
     switch (index) {
@@ -141,26 +159,36 @@ void VELTRIXoptions::perModeSliderSent(const SliderFamily &family, quint8 sides)
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
-void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount], const std::array<QWidget *, kModeCount> &controls,
-                                          const std::function<void()> &followGlobal)
+void VELTRIXoptions::modeFamilyBoxChanged(int index, QCheckBox *const checks[kModeCount],
+                                          const std::array<QWidget *, kModeCount> &controls,
+                                          const std::function<void()> &followGlobal,
+                                          const std::function<void(int mode, const OwnModeValue &own)> &showOwn)
 {
     const int k = entryOf(checks, 0, kModeCount, sender());
     if (k < 0)
         return;
     QCheckBox *box = checks[k];
-    if (!storeModeBox(box, runModeSides(255), index))
+    const quint8 sides = runModeSides(255);
+    if (!storeModeBox(box, sides, index))
         return;
     const bool checked = box->isChecked();
     controls[size_t(k)]->setEnabled(!checked);
     // The record keeps its own per-mode value: with the box checked the
-    // board uses the global one, which the control shows.
+    // board uses the global one, which the control shows; cleared, the
+    // board goes back to its own, and so does the control.
     followGlobal();
+    if (!checked) {
+        if (const std::optional<OwnModeValue> own = ownModeValue(sides, index))
+            showOwn(k, *own);
+    }
     SetJobForBoards(&UsbHandleThread::ThreadSetModeParam, true);
 }
 
 void VELTRIXoptions::sliderBoxChanged(const SliderFamily &family)
 {
-    modeFamilyBoxChanged(family.index, family.checks, familyWidgets(family.sliders), [&] { followGlobal(family); });
+    modeFamilyBoxChanged(
+        family.index, family.checks, familyWidgets(family.sliders), [&] { followGlobal(family); },
+        [&](int mode, const OwnModeValue &own) { Refresh::setSlider(family.sliders[mode], family.labels[mode], own.value); });
 }
 
 void VELTRIXoptions::horizontalSliderTurntableReverseTime_valueChanged(int value)
