@@ -40,5 +40,18 @@ bool buildRequest(uint8_t command, const uint8_t *payload, int length, uint8_t r
 // The random byte and the checksum of a reply are not checked.
 bool replyMatches(const uint8_t frame[kFrameSize], uint8_t command);
 
+// The mode a reply must name: a read of the mode-parameter or mask block
+// is answered with the mode in payload byte 1, so a late reply for another
+// mode is told apart; a write's echo is held to it only when it carries that
+// byte. Replies of other commands name no block (index -1).
+struct ReplyBlock
+{
+    int index = -1;
+    bool required = false; // a reply without the byte does not match
+};
+ReplyBlock replyBlockOf(uint8_t command, const uint8_t *payload, int length);
+// For a frame that replyMatches: it names `block`, or nothing where allowed.
+bool replyNamesBlock(const uint8_t frame[kFrameSize], ReplyBlock block);
+
 // Command 21 travels plain both ways; every other frame is encrypted.
 constexpr bool isPlainCommand(uint8_t command) { return command == CMD_POLL_INPUT; }

@@ -2,6 +2,7 @@
 
 #include "aes.h"
 #include "chidio2.h"
+#include "commandframe.h"
 #include "deviceconfigrecord.h"
 #include "firmwareimage.h"
 #include "inputsnapshot.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -30,7 +32,7 @@
 // Which file holds what:
 //   usbhandlethread.cpp              construction, run loop, StopThread, tickets, input snapshots
 //   usbhandlethread_jobs.cpp         job table, hand-over (SetState), read gate
-//   usbhandlethread_command.cpp      exchange gate and SendCommand
+//   usbhandlethread_command.cpp      exchange gate, SendCommand and its late replies
 //   usbhandlethread_connect.cpp      connect and reconnect jobs, model test
 //   usbhandlethread_readall.cpp      the read-all
 //   usbhandlethread_poll.cpp         the idle poll and the lost board
@@ -111,12 +113,14 @@ public:
     bool readGateOpen(StateFunction job) const;
 
     // --- command exchange (worker thread) ------------------------------------------
-    // One request, up to three 500 ms reads for a reply echoing `command`.
+    // One request, up to three 500 ms reads for a reply echoing `command`
+    // (and, for the mode blocks, naming the requested mode: ReplyBlock).
     // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to
     // `reply`, which must hold 61 bytes; on failure nothing is copied.
     // Holds the exchange gate for the exchange (waiting for a scan's
-    // enumeration, and failing when a stop comes meanwhile) and first drops
-    // what the handle already holds.
+    // enumeration, and failing when a stop comes meanwhile). First waits
+    // out a late reply to the command's last unanswered request (at most
+    // 1.5 s after it gave up) and drops what the handle already holds.
     bool SendCommand(uint8_t command, const uint8_t *payload, uint8_t length,
                      int32_t *replyLength = nullptr, uint8_t *reply = nullptr);
     // The last SendCommand's request reached the device, answered or not:
@@ -154,7 +158,8 @@ public:
 
     // GUI thread, under ioMutex.
     bool LoadFirmwareFile(const QString &path);
-    // 2 transferred, 1 a command failed, 0 the image is for another family.
+    // 2 transferred and finished, 1 a command failed or the finish was not
+    // taken (see finishTaken), 0 the image is for another family.
     int UpgradeFirmware();
 
     // --- members after the record ---------------------------------------------------------
@@ -213,6 +218,10 @@ private:
     void sendUnlessRefused(Refusal refusal, int value, const char *job, uint8_t command, const uint8_t *payload,
                            uint8_t length);
 
+    // The finish of an upgrade reached a board that took it: echoed, or
+    // the board left the bus after the request went out (it restarted).
+    bool finishTaken(bool echoed) const;
+
     // --- exchange gate (usbhandlethread_command.cpp) ----------------------------------
     enum class GateUse { Exchange, Transfer };
     // Waits for the gate in short steps; false once a stop is requested.
@@ -237,7 +246,20 @@ private:
         GateUse m_use;
         bool m_held;
     };
-    bool exchangeFrame(uint8_t *frame, uint8_t command, bool plain, int32_t *replyLength, uint8_t *reply);
+    bool exchangeFrame(uint8_t *frame, uint8_t command, ReplyBlock block, bool plain, int32_t *replyLength, uint8_t *reply);
+    // Late replies. An exchange that gave up on its reply opens a window
+    // for that command: until it ends, or the late reply is seen, the next
+    // request of the command first reads (and drops) what comes, so that
+    // the late reply never answers it. Worker thread only.
+    using LateClock = std::chrono::steady_clock;
+    void awaitLateReply(uint8_t command);
+    // Drops what the handle holds, noting the late replies among it.
+    void dropStaleInput();
+    // A decrypted frame that answers none of this exchange: if it is the
+    // late reply of its command, that command no longer waits for it.
+    void noteStrayReply(const uint8_t *frame);
+    // A new session: the old session's replies never reach the new handle.
+    void forgetLateReplies();
     // sessionKey expanded once per session (takeOpenedDevice); worker thread only.
     AES m_sessionCipher{sessionKey};
 
@@ -273,6 +295,8 @@ private:
     int m_nextSnapshot = 0;
     bool m_transferHoldsGate = false;   // worker thread: the running transfer holds the gate
     bool m_requestWentOut = false;      // worker thread: see lastRequestWentOut
+    // Per command id, when its late-reply window ends (worker thread).
+    std::array<LateClock::time_point, 256> m_lateReplyUntil{};
     CHidIO2 hidIo;
 
 };

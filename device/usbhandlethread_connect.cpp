@@ -42,6 +42,7 @@ void UsbHandleThread::takeOpenedDevice()
 {
     std::memcpy(sessionKey, hidIo.sessionKey.data(), sizeof sessionKey);
     m_sessionCipher.ExpandKey(sessionKey);
+    forgetLateReplies();
     deviceFailed.store(false, std::memory_order_release);
     QMutexLocker lock(&ioMutex);
     std::memset(liveInput, 0, 64);

@@ -81,6 +81,15 @@ bool UsbHandleThread::LoadFirmwareFile(const QString &path)
     return accepted;
 }
 
+bool UsbHandleThread::finishTaken(bool echoed) const
+{
+    // A board restarts on the finish and may leave the bus before its echo
+    // gets out: gone once the finish went out counts as restarted. A finish
+    // that never went out, or that a board still on the bus leaves
+    // unanswered (it refuses an image it could not check), keeps the old image.
+    return echoed || (lastRequestWentOut() && deviceFailed.load(std::memory_order_acquire));
+}
+
 int UsbHandleThread::UpgradeFirmware()
 {
     // What is sent is what was loaded when the job started.
@@ -114,8 +123,12 @@ int UsbHandleThread::UpgradeFirmware()
             uint8_t payload[kMaxRequestPayload] = {};
             const int n = FirmwareTransferPlan::payload(step, image->image.data(), length, payload);
             const bool ok = SendCommand(CMD_UPDATE, payload, uint8_t(n));
-            if (step.kind == FirmwareTransferPlan::Finish)
-                break;   // its outcome does not change the result
+            if (step.kind == FirmwareTransferPlan::Finish) {
+                if (finishTaken(ok))
+                    break;
+                qDebug() << "UPDATE_FINISH_ERROR";
+                return 1;
+            }
             if (!ok) {
                 const bool quiet = step.last || step.kind == FirmwareTransferPlan::Checksum;
                 if (!quiet)

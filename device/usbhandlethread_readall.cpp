@@ -97,7 +97,8 @@ const ReadStep kReadSteps[] = {
      [](int bound) { return bound == 0 ? ReadMask::kLowerBounds : ReadMask::kUpperBounds; }},
     {CMD_SYNC_GBLOBAL_MODE_PARAM, kModeRule, Request::Index, kModeCount, nullptr,
      [](DeviceConfigRecord &d, const Reply &r, int m) {
-         LittleEndian::readU16Array(r.bytes + 2, d.modeParam[m], kGlobalParamCount);   // byte 1 is skipped
+         // Byte 1 names the mode; the exchange took only a reply naming m.
+         LittleEndian::readU16Array(r.bytes + 2, d.modeParam[m], kGlobalParamCount);
          return true;
      },
      ReadMask::modeParam},

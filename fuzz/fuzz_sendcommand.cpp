@@ -71,6 +71,7 @@ struct FakeHid
 };
 
 FakeHid fake;
+constexpr int kExchangeReadMs = 500;
 hid_device_ theDevice;
 
 void discardMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -145,9 +146,11 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *, const unsigned char *dat
 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *, unsigned char *data, size_t length, int milliseconds)
 {
-    // A 0 ms read asks what the handle already holds: the script gives only
-    // the replies that come after the request.
-    if (!fake.board && milliseconds == 0)
+    // A 0 ms read asks what the handle already holds, a shorter one waits
+    // for a late reply to an earlier input's request: the script gives only
+    // the replies an exchange reads after its request (500 ms reads), so
+    // an input does the same whatever inputs came before it.
+    if (!fake.board && milliseconds < kExchangeReadMs)
         return 0;
     ++fake.reads;
     if (fake.board) {

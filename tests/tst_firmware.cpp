@@ -23,6 +23,9 @@ namespace {
 using Mutation = std::function<void(FirmwareFileBuilder &)>;
 
 constexpr int kTimeoutMs = 20000;
+
+// What a board does as an upgrade's finish goes out.
+enum AtFinish { FinishAnswered, UnpluggedBefore, FinishUnanswered, LeavesOnFinish };
 const QString kImageVersion = QStringLiteral("QM410_VJS_V214_20251001");
 const QString kVersionAfterUpdate = QStringLiteral("QM410_VJS_V215_20251101");
 
@@ -127,6 +130,8 @@ private slots:
     void transfer();
     void failureStopsTransfer_data();
     void failureStopsTransfer();
+    void finishReachesTheBoard_data();
+    void finishReachesTheBoard();
     void refusedWithoutSending_data();
     void refusedWithoutSending();
 
@@ -420,6 +425,76 @@ void TestFirmware::failureStopsTransfer()
     QVERIFY(c.worker->isRunning());
     QCOMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
     c.worker->StopThread();
+}
+
+void TestFirmware::finishReachesTheBoard_data()
+{
+    QTest::addColumn<QString>("boardVersion"); // empty: the preset's
+    QTest::addColumn<int>("atFinish");         // what happens as the finish goes out
+    QTest::addColumn<bool>("upgraded");        // EXEC_UPGRADE_OK
+
+    const QString boot = QStringLiteral("QM410_VJS_BOOT_V1");
+    QTest::newRow("answered") << QString() << int(FinishAnswered) << true;
+    QTest::newRow("answered by a boot loader") << boot << int(FinishAnswered) << true;
+    QTest::newRow("unplugged after the checksum echo") << QString() << int(UnpluggedBefore) << false;
+    QTest::newRow("unanswered by a board that stays") << QString() << int(FinishUnanswered) << false;
+    QTest::newRow("unanswered by a boot loader that stays") << boot << int(FinishUnanswered) << false;
+    // A board that restarts on the finish may leave before its echo gets out.
+    QTest::newRow("left the bus on the finish") << QString() << int(LeavesOnFinish) << true;
+}
+
+// The last step before the finish reports 100 %: what the board does from
+// there decides whether it took the image.
+void TestFirmware::finishReachesTheBoard()
+{
+    QFETCH(QString, boardVersion);
+    QFETCH(int, atFinish);
+    QFETCH(bool, upgraded);
+
+    ResultRecorder recorder;
+    Connected c = connectSingle(&recorder, boardVersion);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_PARAMS_READ) == 1 && pollCount(c.board) > 0, kTimeoutMs);
+    const QByteArray image = FirmwareFileBuilder::patternImage(3 * 52 + 10);
+    QVERIFY(loadImage(c.worker.get(), image));
+    BoardPtr board = c.board;
+    connect(
+        c.worker.get(), &UsbHandleThread::SendUpgradeProcess, c.worker.get(),
+        [board, atFinish](uint percent) {
+            if (percent != 100)
+                return;
+            if (atFinish == UnpluggedBefore) {
+                SimulatedBus::instance().unplug(board);
+            } else if (atFinish == FinishUnanswered) {
+                ReplyFault silent;
+                silent.noReply = true;
+                board->setReplyFault(CMD_UPDATE, silent);
+            } else if (atFinish == LeavesOnFinish) {
+                BoardFaults faults;
+                faults.disconnectOnCommand = CMD_UPDATE;
+                board->setFaults(faults);
+            }
+        },
+        Qt::DirectConnection);
+
+    c.worker->SetState(&UsbHandleThread::ThreadUpdateFirmware);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_UPGRADE_OK) + recorder.count(EXEC_UPGRADE_FAIL) == 1, kTimeoutMs);
+    QCOMPARE(recorder.count(EXEC_UPGRADE_OK), upgraded ? 1 : 0);
+    QCOMPARE(MessageLog::count(QStringLiteral("UPDATE_FINISH_ERROR")), upgraded ? 0 : 1);
+    if (upgraded) {
+        QVERIFY(c.worker->wait(kTimeoutMs)); // the board restarts: the worker ends
+    } else {
+        // Back in the idle poll, as after any failed transfer.
+        QTRY_COMPARE(c.worker->currentJob(), &UsbHandleThread::ThreadDisconnectUsb);
+        c.worker->StopThread();
+    }
+    // A board that answered took the image; one that stayed silent kept its own.
+    if (atFinish == FinishAnswered)
+        QCOMPARE(c.board->receivedImage(), image);
+    if (atFinish == FinishUnanswered) {
+        QCOMPARE(c.board->receivedImage(), QByteArray());
+        QCOMPARE(c.board->restartCount(), 0);
+        QVERIFY(!SimulatedBus::instance().pathOf(c.board).isEmpty());
+    }
 }
 
 void TestFirmware::refusedWithoutSending_data()
