@@ -95,6 +95,7 @@ private slots:
     void directJobsReportWithTheirCodes_data();
     void directJobsReportWithTheirCodes();
     void runModeNeverHolds();
+    void runModeHeldBehindAnEndedJob();
     void inputReportNeverReportsAJob();
     void droppedSideLosesHeldJobs();
 
@@ -544,6 +545,41 @@ void TestWindowLogic::runModeNeverHolds()
     QVERIFY(next.at(0).job == kRunMode);
     QVERIFY(next.at(1).job == kMode);
     QVERIFY(book.isBusy(0));
+}
+
+void TestWindowLogic::runModeHeldBehindAnEndedJob()
+{
+    // The worker ended its write while the window waits for its stop: the
+    // mode held behind it is handed over then, and the write's result,
+    // still queued, counts for its cycle.
+    WriteCycleBook book;
+    const quint16 write = book.beginCycle(1);
+    QVERIFY(book.request(0, kGlobal, write));
+    QVERIFY(!book.request(0, kRunMode, 0));
+    QVERIFY(book.holds(0, kRunMode));
+    QVERIFY(!book.holds(1, kRunMode));
+    QVERIFY(book.lastJob(0) == kGlobal);
+    const QList<WriteCycleBook::Selection> next = book.lastJobEnded(0);
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.first().job == kRunMode);
+    QVERIFY(!book.holds(0, kRunMode));
+    QVERIFY(!book.isBusy(0));
+    QVERIFY(book.lastJobEnded(0).isEmpty());
+    QVERIFY(!book.dropSide(0, write));
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, write).isEmpty());
+    QCOMPARE(book.writeOk(0, write), WriteCycleBook::OkOutcome::Completed);
+    QVERIFY(book.lastJobEnded(7).isEmpty());
+    QVERIFY(book.lastJob(7) == nullptr);
+
+    // A mode change dropped unsent saved nothing: the stop tells no saving
+    // failure for it (its own flow tells its end).
+    WriteCycleBook cut;
+    const quint16 sent = cut.beginCycle(1);
+    QVERIFY(cut.request(0, kGlobal, sent));
+    QVERIFY(!cut.request(0, kRunMode, 0));
+    QVERIFY(!cut.dropSide(0, sent));
+    QVERIFY(!cut.holds(0, kRunMode));
+    QVERIFY(cut.tellFailure(sent));
 }
 
 void TestWindowLogic::inputReportNeverReportsAJob()

@@ -31,6 +31,7 @@ class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
 class QComboBox;
+class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -442,8 +443,12 @@ private:
     void closeRolePrompt();
     void failRoleSteps();
 
-    // Before a worker is stopped: a run-mode change selected on it is sent.
+    // Before a worker is stopped: a run-mode change selected on it, or held
+    // behind its last job, is sent.
     void letRunModeGoOut(quint8 side);
+    // Selects the held run-mode change once the jobs ahead of it ended;
+    // false when the worker ended or `deadline` passed first.
+    bool sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline);
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
