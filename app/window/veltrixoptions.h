@@ -8,6 +8,7 @@
 #include "lighttargets.h"
 #include "restoretable.h"
 #include "rolesteps.h"
+#include "rolewrites.h"
 #include "tippresenter.h"
 #include "upgraderun.h"
 #include "windowtiming.h"
@@ -438,8 +439,12 @@ private:
     void runRoleProcedure();
     enum class StepEnd { Done, NotDone, Interrupted };
     StepEnd runRoleStep(int *state, const char *promptKey);
-    // `role` into the side's record (its old value kept) and the role write.
+    // The role write of `role` on the side (see RoleWrites); the record
+    // takes the role when the write is handed to the worker (storeAskedRole).
     void writeRole(quint8 side, quint8 role);
+    void storeAskedRole(quint8 side);
+    // A single board's entry and selector item show `role`, and the layout follows.
+    void showSingleBoardRole(quint8 role);
     void closeRolePrompt();
     void failRoleSteps();
 
@@ -452,9 +457,9 @@ private:
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
-    // The role each record held before the window's last role write, put
-    // back when the write fails.
-    quint8 roleBeforeWrite[kSideCount] = {0, 0};
+    // Per side, the role writes under way and the role the board holds as
+    // their results tell.
+    RoleWrites roleWrites[kSideCount];
 
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
