@@ -85,6 +85,7 @@ private slots:
     void capOfEachOperation();
     void extensionsStopAtTheCap();
     void restartTakesANewCap();
+    void progressKeepsADeadlineUpToItsCap();
 
     void cycleNumbersNeverZero();
     void cycleScript_data();
@@ -282,6 +283,56 @@ void TestWindowLogic::restartTakesANewCap()
     // A cap kept from the first start would leave at most 100 ms.
     QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 150);
     QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 300);
+}
+
+void TestWindowLogic::progressKeepsADeadlineUpToItsCap()
+{
+    // Asked at each end: while the operation goes on the deadline runs its
+    // length again, and expires at its cap at the latest.
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    const int length = 60;
+    int asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
+        ++asked;
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE_WITH_TIMEOUT(expired.count(), 1, 20 * length);
+    const qint64 expiredAt = clock.elapsed();
+    QVERIFY2(expiredAt >= DeadlineOwner::capOf(length) - 5, qPrintable(QString::number(expiredAt)));
+    QVERIFY(asked >= 2);
+    QVERIFY(!owner.isRunning(AwaitedOperation::ScanConnect));
+
+    // Without progress it expires at its own end, asked once.
+    asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
+        ++asked;
+        return false;
+    });
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 2);
+    QCOMPARE(asked, 1);
+
+    // Progress once, then none: one more length, then the end.
+    asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] { return ++asked == 1; });
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 3);
+    QCOMPARE(asked, 2);
+
+    // Only the operation asked for; the others expire at their end.
+    owner.start(AwaitedOperation::RoleStep, length);
+    QTRY_COMPARE(expired.count(), 4);
+    QCOMPARE(expired.last().first().value<AwaitedOperation>(), AwaitedOperation::RoleStep);
+    QCOMPARE(asked, 2);
+
+    // An empty function asks nothing.
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, {});
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 5);
 }
 
 // --- the write cycle ------------------------------------------------------------

@@ -71,7 +71,8 @@ enum class Option;
 // Which file holds what:
 //   veltrixoptions.cpp                 construction, the workers and the scan thread, release
 //   veltrixoptions_wiring.cpp          widget families looked up by name and connected
-//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines
+//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines,
+//                                      the overlay while a board reads
 //   veltrixoptions_dispatch.cpp        worker results: acceptance, prologue, the order of the hooks
 //   veltrixoptions_connectedstyle.cpp  the connected and disconnected look, single-board captions
 //   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
@@ -586,6 +587,17 @@ private:
     void refreshFromRecord(quint8 side);
     void reconnectBegan();
     void scanConnectExpired();
+    // The scan/connect deadline's progress: a started side not connected
+    // yet whose read brought blocks since the last look (connectReadSeen).
+    bool connectReadProgressed();
+    quint32 connectReadSeen[kSideCount] = {0, 0};
+    // While a board reads over its record the window is locked (flowBusy):
+    // the overlay says why for as long as the lock lasts, looked at again by
+    // readLockWatch since a read reports nothing until its end; the lock's
+    // end hides it unless another operation is awaited. Called after every
+    // result and wherever the lock is applied.
+    void followReadLock();
+    QTimer readLockWatch;
     void scanPassFinished();
     // Starts the scan/connect deadline and gives the others at least as long.
     void awaitScanConnect();
