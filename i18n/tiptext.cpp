@@ -46,6 +46,7 @@ constexpr BuiltInTip kBuiltInTips[] = {
     {TipKey::ProtocolKeys_hint,
      "No board can be used: the protocol keys are missing or invalid. Put handshakeKey, handshakeBlock, "
      "pollToken and firmwareFileKey into the [protocol] group of\\n%1\\nand start the program again."},
+    {TipKey::ConnectBoard_hint, "Connecting the board failed or timed out."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),

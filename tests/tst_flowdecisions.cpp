@@ -6,6 +6,7 @@
 #include "modeswitchcheck.h"
 #include "readmask.h"
 #include "rolesteps.h"
+#include "rolewrites.h"
 
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private slots:
     void modeSwitch();
     void identityOfEitherInterface_data();
     void identityOfEitherInterface();
+    void roleWritesInARow();
 };
 
 void TestFlowDecisions::shownRole()
@@ -260,6 +262,68 @@ void TestFlowDecisions::identityOfEitherInterface()
     const DeviceSelection::Choice choice = DeviceSelection::choose(entries, true, wanted, QStringLiteral("a"));
     QCOMPARE(choice.index, index);
     QCOMPARE(choice.identityMatched, index >= 0);
+}
+
+void TestFlowDecisions::roleWritesInARow()
+{
+    // One write: its result ends the series.
+    RoleWrites one;
+    QVERIFY(!one.underWay());
+    one.ask(0, 1);
+    QVERIFY(one.underWay());
+    QCOMPARE(one.selected(), 0);
+    QCOMPARE(one.selected(), -1);
+    RoleWrites::Report report = one.reported(false);
+    QVERIFY(report.last);
+    QCOMPARE(report.known, quint8(1));
+    QVERIFY(!one.underWay());
+
+    // A click while a write is on its way: the record keeps the first
+    // click's role until the second write is selected, which sends the
+    // last click's; the first result ends nothing.
+    RoleWrites two;
+    two.ask(0, 1);
+    QCOMPARE(two.selected(), 0);
+    two.ask(1, 0);
+    two.ask(1, 0);
+    report = two.reported(false);
+    QVERIFY(!report.last);
+    QCOMPARE(report.known, quint8(1));
+    QCOMPARE(two.selected(), 1);
+    report = two.reported(true);
+    QVERIFY(report.last);
+    QCOMPARE(report.known, quint8(1));
+
+    // The second write selected before the first one's result is handled
+    // (the held job goes first): the first result still names its own role.
+    RoleWrites answered;
+    answered.ask(0, 1);
+    QCOMPARE(answered.selected(), 0);
+    answered.ask(1, 0);
+    QCOMPARE(answered.selected(), 1);
+    report = answered.reported(true);
+    QVERIFY(!report.last);
+    QCOMPARE(report.known, quint8(0));
+    report = answered.reported(false);
+    QVERIFY(report.last);
+    QCOMPARE(report.known, quint8(0));
+
+    // A write that waits behind another job keeps the series open.
+    RoleWrites waiting;
+    waiting.ask(0, 1);
+    QCOMPARE(waiting.selected(), 0);
+    waiting.ask(1, 0);
+    QVERIFY(!waiting.reported(true).last);
+    QVERIFY(waiting.underWay());
+
+    // A stop loses what was under way; a result without a write tells nothing.
+    waiting.reset();
+    QVERIFY(!waiting.underWay());
+    QCOMPARE(waiting.selected(), -1);
+    QVERIFY(!waiting.reported(true).last);
+    waiting.ask(1, 1);
+    QCOMPARE(waiting.selected(), 1);
+    QCOMPARE(waiting.reported(true).known, quint8(1));
 }
 
 QTEST_GUILESS_MAIN(TestFlowDecisions)

@@ -12,8 +12,10 @@
 #include "deviceselection.h"
 #include "loadingform.h"
 #include "ui_veltrixoptions.h"
+#include "windowtiming.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -187,6 +189,7 @@ private slots:
     void boardSetConnects();
     void emptyBus();
     void failingBoardGetsOneTip();
+    void slowSecondReadIsShownAndGoesOn();
 
     void userChoice();
     void movedDeviceFollowedByPath();
@@ -356,15 +359,62 @@ void TestWindowConnection::failingBoardGetsOneTip()
         showsAtTip = overlay.shows;
         return true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1) == 1, kWaitMs);
+    // Its own tip: nothing was saved.
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::ConnectBoard_hint) == 1, kWaitMs);
     QVERIFY(loadingForm(w)->isHidden() || overlay.shows > showsAtTip);
     const int tries = recorder(0).count(EXEC_RECONNECT_BEGIN);
     QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_RECONNECT_BEGIN) >= tries + 2, kWaitMs);
     QCOMPARE(recorder(0).count(EXEC_CONNECTED), 0);
-    QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
+    QCOMPARE(tips.count(TipKey::ConnectBoard_hint), 1);
     QCOMPARE(tips.shown.size(), 1);
     // The deadline hid the overlay; the tries after it show it again.
     QVERIFY(overlay.shows > showsAtTip);
+}
+
+void TestWindowConnection::slowSecondReadIsShownAndGoesOn()
+{
+    // The 2P board answers its mode and key-map reads late, so its read
+    // outlasts the connect deadline while the 1P board's controls are on and
+    // the window is locked for that read. The overlay says why for as long
+    // as the lock lasts; the read goes on, the board connects, and nothing
+    // is told: nothing failed, nothing was saved.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    ReplyFault late;
+    late.delayMs = 400;
+    late.readsOnly = true;
+    for (int command : {CMD_SYNC_GBLOBAL_MODE_PARAM, CMD_SYNC_KEY_MAP})
+        boards.at(1)->setReplyFault(command, late);
+    // Under a sanitizer the deadline is longer than the read, which is then
+    // only checked for its overlay.
+    TestWindow *w = openWindow(kScanDivisor, std::max(1, 4 / VELTRIX_TEST_SLOWDOWN));
+    const int deadlineMs = w->timing().ms(WindowTiming::kScanConnectMs);
+    int lockedSamples = 0;
+    int unseenSamples = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (!w->flowBusy())
+            return;
+        ++lockedSamples;
+        if (loadingForm(w)->isHidden() && tips.openNow == 0)
+            ++unseenSamples;
+    });
+    sampler.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sidesRefreshed() == 1 && w->flowBusy(), kWaitMs);
+    QElapsedTimer locked;
+    locked.start();
+    QVERIFY(waitConnected());
+    const qint64 lockedMs = locked.elapsed();
+    sampler.stop();
+
+    QVERIFY(lockedSamples > 0);
+    QCOMPARE(unseenSamples, 0);
+    QCOMPARE(tips.keys(), QStringList());
+    QVERIFY(!w->flowBusy());
+    QVERIFY(loadingForm(w)->isHidden());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect));
+    QCOMPARE(recorder(1).count(EXEC_CONNECTED), 1);
+    if (VELTRIX_TEST_SLOWDOWN == 1)
+        QVERIFY2(lockedMs > deadlineMs, qPrintable(QString::number(lockedMs)));
 }
 
 // --- the selector -------------------------------------------------------------------

@@ -85,6 +85,7 @@ private slots:
     void capOfEachOperation();
     void extensionsStopAtTheCap();
     void restartTakesANewCap();
+    void progressKeepsADeadlineUpToItsCap();
 
     void cycleNumbersNeverZero();
     void cycleScript_data();
@@ -95,6 +96,7 @@ private slots:
     void directJobsReportWithTheirCodes_data();
     void directJobsReportWithTheirCodes();
     void runModeNeverHolds();
+    void runModeHeldBehindAnEndedJob();
     void inputReportNeverReportsAJob();
     void droppedSideLosesHeldJobs();
 
@@ -281,6 +283,56 @@ void TestWindowLogic::restartTakesANewCap()
     // A cap kept from the first start would leave at most 100 ms.
     QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 150);
     QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 300);
+}
+
+void TestWindowLogic::progressKeepsADeadlineUpToItsCap()
+{
+    // Asked at each end: while the operation goes on the deadline runs its
+    // length again, and expires at its cap at the latest.
+    DeadlineOwner owner;
+    QSignalSpy expired(&owner, &DeadlineOwner::expired);
+    const int length = 60;
+    int asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
+        ++asked;
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE_WITH_TIMEOUT(expired.count(), 1, 20 * length);
+    const qint64 expiredAt = clock.elapsed();
+    QVERIFY2(expiredAt >= DeadlineOwner::capOf(length) - 5, qPrintable(QString::number(expiredAt)));
+    QVERIFY(asked >= 2);
+    QVERIFY(!owner.isRunning(AwaitedOperation::ScanConnect));
+
+    // Without progress it expires at its own end, asked once.
+    asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
+        ++asked;
+        return false;
+    });
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 2);
+    QCOMPARE(asked, 1);
+
+    // Progress once, then none: one more length, then the end.
+    asked = 0;
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] { return ++asked == 1; });
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 3);
+    QCOMPARE(asked, 2);
+
+    // Only the operation asked for; the others expire at their end.
+    owner.start(AwaitedOperation::RoleStep, length);
+    QTRY_COMPARE(expired.count(), 4);
+    QCOMPARE(expired.last().first().value<AwaitedOperation>(), AwaitedOperation::RoleStep);
+    QCOMPARE(asked, 2);
+
+    // An empty function asks nothing.
+    owner.extendOnProgress(AwaitedOperation::ScanConnect, {});
+    owner.start(AwaitedOperation::ScanConnect, length);
+    QTRY_COMPARE(expired.count(), 5);
 }
 
 // --- the write cycle ------------------------------------------------------------
@@ -544,6 +596,41 @@ void TestWindowLogic::runModeNeverHolds()
     QVERIFY(next.at(0).job == kRunMode);
     QVERIFY(next.at(1).job == kMode);
     QVERIFY(book.isBusy(0));
+}
+
+void TestWindowLogic::runModeHeldBehindAnEndedJob()
+{
+    // The worker ended its write while the window waits for its stop: the
+    // mode held behind it is handed over then, and the write's result,
+    // still queued, counts for its cycle.
+    WriteCycleBook book;
+    const quint16 write = book.beginCycle(1);
+    QVERIFY(book.request(0, kGlobal, write));
+    QVERIFY(!book.request(0, kRunMode, 0));
+    QVERIFY(book.holds(0, kRunMode));
+    QVERIFY(!book.holds(1, kRunMode));
+    QVERIFY(book.lastJob(0) == kGlobal);
+    const QList<WriteCycleBook::Selection> next = book.lastJobEnded(0);
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.first().job == kRunMode);
+    QVERIFY(!book.holds(0, kRunMode));
+    QVERIFY(!book.isBusy(0));
+    QVERIFY(book.lastJobEnded(0).isEmpty());
+    QVERIFY(!book.dropSide(0, write));
+    QVERIFY(book.resultArrived(0, EXEC_WRITE_OK, write).isEmpty());
+    QCOMPARE(book.writeOk(0, write), WriteCycleBook::OkOutcome::Completed);
+    QVERIFY(book.lastJobEnded(7).isEmpty());
+    QVERIFY(book.lastJob(7) == nullptr);
+
+    // A mode change dropped unsent saved nothing: the stop tells no saving
+    // failure for it (its own flow tells its end).
+    WriteCycleBook cut;
+    const quint16 sent = cut.beginCycle(1);
+    QVERIFY(cut.request(0, kGlobal, sent));
+    QVERIFY(!cut.request(0, kRunMode, 0));
+    QVERIFY(!cut.dropSide(0, sent));
+    QVERIFY(!cut.holds(0, kRunMode));
+    QVERIFY(cut.tellFailure(sent));
 }
 
 void TestWindowLogic::inputReportNeverReportsAJob()

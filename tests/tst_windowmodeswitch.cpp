@@ -8,6 +8,7 @@
 #include "commandframe.h"
 #include "devicekind.h"
 #include "elatoggleswitch.h"
+#include "globalparamindex.h"
 #include "loadingform.h"
 #include "tiptext.h"
 #include "ui_veltrixoptions.h"
@@ -80,6 +81,8 @@ private slots:
     void oneInterfaceSwitchedConfirmsWhateverTheComparison();
     void swappedReturnIsFoundByEitherInterface();
     void firstRestartDoesNotCutOffTheOther();
+    void switchHeldBehindALateWrite_data();
+    void switchHeldBehindALateWrite();
     void noSwitchWithoutAnEntry();
 
 private:
@@ -461,6 +464,52 @@ void TestWindowModeSwitch::firstRestartDoesNotCutOffTheOther()
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
     }
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeSuccess_hint});
+}
+
+void TestWindowModeSwitch::switchHeldBehindALateWrite_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::newRow("150 ms late") << 150;
+    QTest::newRow("300 ms late") << 300;
+    QTest::newRow("450 ms late") << 450;
+}
+
+void TestWindowModeSwitch::switchHeldBehindALateWrite()
+{
+    // A dead-zone step, then the switch while the 2P board's write reply is
+    // late: the mode waits behind that write on the 2P worker, while the 1P
+    // board takes it at once, restarts, and its scan stops both workers. The
+    // mode still reaches the 2P board; the step and the switch each get
+    // their own answer, and nothing else is said or asked. A question
+    // would be answered with the 2P board, which would undo the switch.
+    QFETCH(int, lateMs);
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    TestWindow *w = window();
+    tips.answer = 0;
+    ReplyFault late;
+    late.delayMs = lateMs;
+    boards.at(1)->setReplyFault(CMD_SYNC_GLOBAL_PARAM, late);
+    QComboBox *deadZone = byName<QComboBox>(w, "ComboBoxTurntableDeadZone");
+    const int step = (deadZone->currentIndex() + 1) % deadZone->count();
+    deadZone->setCurrentIndex(step);
+    clickSwitch();
+
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) + tips.count(TipKey::SwitchModeFailure_hint) == 1,
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy() && !w->scanPassRunning() && !w->writeTimeoutRunning(), kWaitMs);
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(modeWrites(board), QList<int>{kNewMode});
+        QCOMPARE(board->config().runMode, uint8_t(kNewMode));
+        QCOMPARE(int(board->config().globalParam[e_TurntableDeadZone]),
+                 step + int(board->config().globalParamMin[e_TurntableDeadZone]));
+    }
+    QCOMPARE(tips.questions + tips.choices, 0);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
+    QCOMPARE(tips.count(TipKey::SwitchModeFailure_hint), 0);
+    QVERIFY(tips.count(TipKey::SetParam_hint) <= 1);
+    QCOMPARE(tips.shown.size(), 1 + tips.count(TipKey::SetParam_hint));
+    QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), kNewMode);
+    QCOMPARE(deadZone->currentIndex(), step);
 }
 
 void TestWindowModeSwitch::noSwitchWithoutAnEntry()

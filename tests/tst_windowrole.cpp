@@ -55,6 +55,25 @@ void press(const BoardPtr &board, int byte)
     board->setKey(byte, true);
 }
 
+// Waits for `condition` without handling any event, so no result a worker
+// sent meanwhile reaches the window.
+bool waitWithoutEvents(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString singleItemText(int role)
+{
+    return QStringLiteral("%1P :Prime Series Single - QXV").arg(role + 1);
+}
+
 } // namespace
 
 class TestWindowRole : public ConnectedWindowTest
@@ -78,6 +97,8 @@ private slots:
     void conflictAtConnection();
     void boardLeavingDuringItsReadAll();
     void singleBoardButtons();
+    void singleBoardClicksInARow_data();
+    void singleBoardClicksInARow();
 
 private:
     TestWindow *connectDouble(int timingDivisor = kTimingDivisor);
@@ -496,6 +517,52 @@ void TestWindowRole::singleBoardButtons()
     QTRY_VERIFY(board->receivedCommands().contains(CMD_SYNC_RUN_MODE));
     QCOMPARE(board->restartCount(), 0);
     QCOMPARE(board->config().runRole, uint8_t(1));
+}
+
+void TestWindowRole::singleBoardClicksInARow_data()
+{
+    QTest::addColumn<int>("unanswered"); // bit 0: the first write is not answered, bit 1: the second
+    QTest::addColumn<int>("finalRole");
+    QTest::addColumn<bool>("failureTold");
+    QTest::newRow("the first unanswered") << 1 << 1 << false;
+    QTest::newRow("the second unanswered") << 2 << 0 << true;
+    QTest::newRow("both unanswered") << 3 << 1 << true;
+    QTest::newRow("both answered") << 0 << 1 << false;
+}
+
+void TestWindowRole::singleBoardClicksInARow()
+{
+    // A 2P board: 1P is clicked, then 2P while the first write is on its
+    // way, so the second waits for the first's result. The board ends in
+    // the last click's role, or in the one the answered write left it in;
+    // the selector and the record show that role, and a failure tip comes
+    // only when the board does not hold the last click's role.
+    QFETCH(int, unanswered);
+    QFETCH(int, finalRole);
+    QFETCH(bool, failureTold);
+    const BoardPtr board = addBoard(DEV_SINGLE, 1);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QComboBox *selector = byName<QComboBox>(w, "comboBox_3");
+    QCOMPARE(selector->itemText(0), singleItemText(1));
+    ReplyFault swallowed;
+    swallowed.noReply = true;
+    if (unanswered & 1)
+        board->setReplyFault(CMD_SYNC_RUN_ROLE, swallowed);
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet1P_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
+    // The second write goes out only once the window has handled the
+    // first's result, so its fault is set in time.
+    QVERIFY(waitWithoutEvents([&] { return roleWrites(board).size() == 1; }, kWaitMs));
+    board->setReplyFault(CMD_SYNC_RUN_ROLE, (unanswered & 2) ? swallowed : ReplyFault());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_ROLE_OK) + recorder(0).count(EXEC_ROLE_FAIL) == 2, kWaitMs);
+    QTRY_COMPARE(tips.shown.size(), failureTold ? 1 : 0);
+
+    QCOMPARE(roleWrites(board), (QList<int>{0, 1}));
+    QCOMPARE(board->config().runRole, uint8_t(finalRole));
+    QCOMPARE(recordedRole(w->workerOf(0)), uint8_t(finalRole));
+    QCOMPARE(selector->itemText(0), singleItemText(finalRole));
+    QCOMPARE(tips.keys(), failureTold ? QStringList{TipKey::SetBoardRole_hint7} : QStringList());
 }
 
 QTEST_MAIN(TestWindowRole)

@@ -471,6 +471,8 @@ void TestWindowWiring::connectionTable_data()
              &VELTRIXoptions::SetUsbThreadTimout);
     countedRow("voltageTimer", child<QTimer>(w, QStringLiteral("voltageTimer")),
                QMetaMethod::fromSignal(&QTimer::timeout), 1);
+    countedRow("readLockWatch", child<QTimer>(w, QStringLiteral("readLockWatch")),
+               QMetaMethod::fromSignal(&QTimer::timeout), 1);
     typedRow("deadlines expired", child<DeadlineOwner>(w, QStringLiteral("deadlines")), &DeadlineOwner::expired, w,
              SLOT_OF(SetRoleTimeout));
 

@@ -11,7 +11,7 @@ DeadlineOwner::DeadlineOwner(QObject *parent)
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
         const auto operation = AwaitedOperation(i);
-        connect(&timer, &QTimer::timeout, this, [this, operation] { emit expired(operation); });
+        connect(&timer, &QTimer::timeout, this, [this, operation] { ranOut(operation); });
     }
 }
 
@@ -28,7 +28,24 @@ void DeadlineOwner::start(AwaitedOperation operation, int ms)
 {
     const int length = std::max(ms, 0);
     m_caps[size_t(operation)] = QDeadlineTimer(qint64(capOf(length)), Qt::PreciseTimer);
+    m_lengths[size_t(operation)] = length;
     timerOf(operation).start(length);
+}
+
+void DeadlineOwner::extendOnProgress(AwaitedOperation operation, std::function<bool()> progressed)
+{
+    m_progressed[size_t(operation)] = std::move(progressed);
+}
+
+void DeadlineOwner::ranOut(AwaitedOperation operation)
+{
+    const size_t i = size_t(operation);
+    const qint64 capLeft = std::max<qint64>(m_caps[i].remainingTime(), 0);
+    if (capLeft > 0 && m_progressed[i] && m_progressed[i]()) {
+        timerOf(operation).start(int(std::min<qint64>(m_lengths[i], capLeft)));
+        return;
+    }
+    emit expired(operation);
 }
 
 void DeadlineOwner::end(AwaitedOperation operation)

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 // What the window waits for with a deadline of its own. Each flow that
 // awaits a board adds its operation here and its branch to the window's
@@ -54,6 +55,12 @@ public:
     void extendOthers(AwaitedOperation except, int ms);
     bool anyRunningBut(AwaitedOperation except) const;
 
+    // Asked when the deadline of `operation` runs out: true (the operation
+    // went on since it was last asked) lets it run the length it was
+    // started with once more instead of expiring, never past its cap. Kept
+    // for later starts; an empty function (the default) asks nothing.
+    void extendOnProgress(AwaitedOperation operation, std::function<bool()> progressed);
+
     // The cap of a deadline started with `ms` (never below 0).
     static int capOf(int ms);
 
@@ -64,7 +71,10 @@ signals:
 private:
     QTimer &timerOf(AwaitedOperation operation);
     const QTimer &timerOf(AwaitedOperation operation) const;
+    void ranOut(AwaitedOperation operation);
 
     std::array<QTimer, kOperationCount> m_timers;
     std::array<QDeadlineTimer, kOperationCount> m_caps;
+    std::array<int, kOperationCount> m_lengths{};
+    std::array<std::function<bool()>, kOperationCount> m_progressed;
 };

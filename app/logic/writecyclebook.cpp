@@ -71,6 +71,19 @@ QList<WriteCycleBook::Selection> WriteCycleBook::resultArrived(quint8 side, quin
         state.writeConfirmed = true;
     if (!state.busy || !reportsLastJob(state, code, cycle))
         return selections;
+    return releaseHeld(state);
+}
+
+QList<WriteCycleBook::Selection> WriteCycleBook::lastJobEnded(quint8 side)
+{
+    if (side >= kSideCount || !m_sides[side].busy)
+        return {};
+    return releaseHeld(m_sides[side]);
+}
+
+QList<WriteCycleBook::Selection> WriteCycleBook::releaseHeld(SideState &state)
+{
+    QList<Selection> selections;
     state.busy = false;
     while (!state.busy && !state.held.isEmpty()) {
         const Selection next = state.held.takeFirst();
@@ -91,6 +104,8 @@ bool WriteCycleBook::dropSide(quint8 side, quint16 reportedCycle)
     // tells a failure anyway.
     bool tell = false;
     for (const Selection &held : qAsConst(state.held)) {
+        if (neverReports(held.job))
+            continue;
         const bool told = held.cycle == 0 || tellFailure(held.cycle);
         tell = tell || told;
     }
@@ -140,6 +155,19 @@ bool WriteCycleBook::timeoutTellsFailure()
 bool WriteCycleBook::isBusy(quint8 side) const
 {
     return side < kSideCount && m_sides[side].busy;
+}
+
+WriteCycleBook::Job WriteCycleBook::lastJob(quint8 side) const
+{
+    return side < kSideCount ? m_sides[side].job : nullptr;
+}
+
+bool WriteCycleBook::holds(quint8 side, Job job) const
+{
+    if (side >= kSideCount)
+        return false;
+    const QList<Selection> &held = m_sides[side].held;
+    return std::any_of(held.begin(), held.end(), [job](const Selection &selection) { return selection.job == job; });
 }
 
 quint8 WriteCycleBook::rereadingSides() const

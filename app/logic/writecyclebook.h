@@ -54,6 +54,12 @@ public:
     // and including the first that will report.
     QList<Selection> resultArrived(quint8 side, quint8 code, quint16 cycle);
 
+    // The worker of `side` has ended its last job, whose result is still on
+    // its way (the window waits for a stop and cannot take it yet): held
+    // jobs are returned as resultArrived returns them. That result, when it
+    // comes, still counts for its cycle.
+    QList<Selection> lastJobEnded(quint8 side);
+
     // The worker of `side` stopped: its held jobs are dropped, and its last
     // job reports no more than it sent. `reportedCycle` is the cycle of the
     // worker's last numbered result (lastReportedCycle): a last job that
@@ -61,7 +67,8 @@ public:
     // failure is to be told for a held job or a last job that sent nothing,
     // of a cycle told no failure yet or selected directly. Each such cycle
     // counts as told now, and with them the last job's, so its late failure
-    // adds no tip.
+    // adds no tip. A held job that never reports (the run-mode change) saved
+    // nothing: its flow tells its own end.
     bool dropSide(quint8 side, quint16 reportedCycle);
 
     enum class OkOutcome { Ignored, Counted, Completed };
@@ -82,6 +89,10 @@ public:
     quint8 expectedMask() const { return m_expected; }
     bool isOpen() const { return m_open; }
     bool isBusy(quint8 side) const;
+    // The job last handed to the worker of `side`, and whether `job` is
+    // held for it.
+    Job lastJob(quint8 side) const;
+    bool holds(quint8 side, Job job) const;
     // The sides whose last job, or a job held for them, reads the board's
     // whole configuration back over the record (rereads), until its last
     // result. A connect job is not counted: it may retry for long.
@@ -105,6 +116,9 @@ private:
     };
 
     bool reportsLastJob(const SideState &state, quint8 code, quint16 cycle) const;
+    // The last job has reported: the held jobs up to and including the
+    // first that will report become the last, in order.
+    QList<Selection> releaseHeld(SideState &state);
     void makeLast(SideState &state, const Selection &selection);
 
     // Enough for the cycles a stopped worker or a late result can still name.

@@ -213,6 +213,11 @@ void VELTRIXoptions::createDevices()
     deadlines.setParent(this);
     deadlines.setObjectName(QStringLiteral("deadlines"));
     connect(&deadlines, &DeadlineOwner::expired, this, &VELTRIXoptions::SetRoleTimeout);
+    // A connection whose read still goes on is not given up.
+    deadlines.extendOnProgress(AwaitedOperation::ScanConnect, [this] { return connectReadProgressed(); });
+    readLockWatch.setParent(this);
+    readLockWatch.setObjectName(QStringLiteral("readLockWatch"));
+    connect(&readLockWatch, &QTimer::timeout, this, [this] { followReadLock(); });
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
     loadingForm->StopLoading();

@@ -8,6 +8,7 @@
 #include "lighttargets.h"
 #include "restoretable.h"
 #include "rolesteps.h"
+#include "rolewrites.h"
 #include "tippresenter.h"
 #include "upgraderun.h"
 #include "windowtiming.h"
@@ -32,6 +33,7 @@ class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
 class QComboBox;
+class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,7 +72,8 @@ enum class Option;
 // Which file holds what:
 //   veltrixoptions.cpp                 construction, the workers and the scan thread, release
 //   veltrixoptions_wiring.cpp          widget families looked up by name and connected
-//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines
+//   veltrixoptions_connection.cpp      scan passes, the device selector, connecting, expired deadlines,
+//                                      the overlay while a board reads
 //   veltrixoptions_dispatch.cpp        worker results: acceptance, prologue, the order of the hooks
 //   veltrixoptions_connectedstyle.cpp  the connected and disconnected look, single-board captions
 //   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
@@ -438,19 +441,27 @@ private:
     void runRoleProcedure();
     enum class StepEnd { Done, NotDone, Interrupted };
     StepEnd runRoleStep(int *state, const char *promptKey);
-    // `role` into the side's record (its old value kept) and the role write.
+    // The role write of `role` on the side (see RoleWrites); the record
+    // takes the role when the write is handed to the worker (storeAskedRole).
     void writeRole(quint8 side, quint8 role);
+    void storeAskedRole(quint8 side);
+    // A single board's entry and selector item show `role`, and the layout follows.
+    void showSingleBoardRole(quint8 role);
     void closeRolePrompt();
     void failRoleSteps();
 
-    // Before a worker is stopped: a run-mode change selected on it is sent.
+    // Before a worker is stopped: a run-mode change selected on it, or held
+    // behind its last job, is sent.
     void letRunModeGoOut(quint8 side);
+    // Selects the held run-mode change once the jobs ahead of it ended;
+    // false when the worker ended or `deadline` passed first.
+    bool sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline);
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
-    // The role each record held before the window's last role write, put
-    // back when the write fails.
-    quint8 roleBeforeWrite[kSideCount] = {0, 0};
+    // Per side, the role writes under way and the role the board holds as
+    // their results tell.
+    RoleWrites roleWrites[kSideCount];
 
     // Members, in this order; the constructor fills them step by step.
     int modeSwitchPending = 0;
@@ -577,6 +588,17 @@ private:
     void refreshFromRecord(quint8 side);
     void reconnectBegan();
     void scanConnectExpired();
+    // The scan/connect deadline's progress: a started side not connected
+    // yet whose read brought blocks since the last look (connectReadSeen).
+    bool connectReadProgressed();
+    quint32 connectReadSeen[kSideCount] = {0, 0};
+    // While a board reads over its record the window is locked (flowBusy):
+    // the overlay says why for as long as the lock lasts, looked at again by
+    // readLockWatch since a read reports nothing until its end; the lock's
+    // end hides it unless another operation is awaited. Called after every
+    // result and wherever the lock is applied.
+    void followReadLock();
+    QTimer readLockWatch;
     void scanPassFinished();
     // Starts the scan/connect deadline and gives the others at least as long.
     void awaitScanConnect();

@@ -14,6 +14,16 @@
 
 #include <QSignalBlocker>
 
+namespace {
+
+// While the window is locked for a board's read: how long one showing of
+// the overlay lasts at most (the lock is looked at far more often), and how
+// often it is looked at.
+constexpr int kReadLockOverlayMs = 60000;
+constexpr int kReadLockWatchMs = 100;
+
+} // namespace
+
 // --- Scan passes -------------------------------------------------------------
 
 void VELTRIXoptions::UsbPlugOut(QString)
@@ -185,6 +195,8 @@ bool VELTRIXoptions::connectToEntry(int index)
     connectStartedSides = started;
     connectedSides = 0;
     refreshedSides = 0;
+    for (quint8 side = 0; side < kSideCount; ++side)
+        connectReadSeen[side] = usbThreads[side]->readMask.load(std::memory_order_acquire);
     return true;
 }
 
@@ -222,14 +234,52 @@ void VELTRIXoptions::SetRoleTimeout(AwaitedOperation expired)
     }
 }
 
+bool VELTRIXoptions::connectReadProgressed()
+{
+    // A started side not connected yet whose read brought blocks since the
+    // last look: the read goes on, however slowly its board answers.
+    bool progressed = false;
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        const quint8 bit = quint8(1u << side);
+        const quint32 blocks = usbThreads[side]->readMask.load(std::memory_order_acquire);
+        if ((connectStartedSides & bit) && !(connectedSides & bit) && blocks != connectReadSeen[side])
+            progressed = true;
+        connectReadSeen[side] = blocks;
+    }
+    return progressed;
+}
+
 void VELTRIXoptions::scanConnectExpired()
 {
-    // The overlay may still show another operation that is awaited.
-    if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect))
+    // The overlay may still show another operation that is awaited, or the
+    // lock of a read that goes on.
+    if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect) && readLockedSides() == 0)
         loadingForm->StopLoading();
     // Only a board that was started and never connected is worth a tip; an
-    // empty scan is not a success either.
+    // empty scan is not a success either. Nothing was saved: the tip says
+    // the connection failed.
     if (connectStartedSides & ~connectedSides)
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        presentTip(TipKey::ConnectBoard_hint, TipKey::SetParam_hint_btn, true);
     firmwareWaitEnded();
+}
+
+// --- The lock while a board reads -------------------------------------------------
+
+void VELTRIXoptions::followReadLock()
+{
+    // Nothing reports while a board reads, and the ends of other flows hide
+    // the overlay: while the lock lasts it is looked at again and again.
+    if (readLockedSides() != 0) {
+        if (loadingForm->isHidden())
+            loadingForm->StartLoading(kReadLockOverlayMs);
+        if (!readLockWatch.isActive())
+            readLockWatch.start(kReadLockWatchMs);
+        return;
+    }
+    if (!readLockWatch.isActive())
+        return;
+    readLockWatch.stop();
+    // Shown for the read: it ends with it, unless something else is awaited.
+    if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect) && !deadlines.isRunning(AwaitedOperation::ScanConnect))
+        loadingForm->StopLoading();
 }

@@ -36,6 +36,7 @@ void VELTRIXoptions::FromThreadRefreshUi(quint8 t, quint8 role, quint32 ticket)
     dispatchResult(t, role, ticket);
     if ((readLockedSides() != 0) != readLocked)
         applyFlowLock();
+    followReadLock();
 }
 
 void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)

@@ -30,6 +30,7 @@ void VELTRIXoptions::applyFlowLock()
     const bool unlocked = !flowBusy();
     ui->centralwidget->setEnabled(unlocked);
     dpiSwitch->setEnabled(unlocked);
+    followReadLock();
 }
 
 void VELTRIXoptions::closeEvent(QCloseEvent *event)

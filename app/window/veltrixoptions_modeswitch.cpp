@@ -11,6 +11,7 @@
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSignalBlocker>
 
@@ -18,8 +19,12 @@
 
 namespace {
 
-// A poll turn and one command, each with its three reads of 500 ms.
-constexpr unsigned long kRunModeSendMs = 3500;
+// A poll turn and one command, each with its three reads of 500 ms: what
+// a stop waits at most for a mode still to go out, a job held before it
+// included.
+constexpr qint64 kRunModeSendMs = 3500;
+// How often that wait looks whether the job ahead of the mode has ended.
+constexpr unsigned long kJobEndPollMs = 2;
 
 } // namespace
 
@@ -70,11 +75,39 @@ void VELTRIXoptions::letRunModeGoOut(quint8 side)
 {
     // The first board to restart starts a scan, whose stop would cut off a
     // mode still waiting on the other worker: that board would stay in its
-    // old mode. The job ends its thread once it has sent the mode.
+    // old mode, and the boards would differ. The job ends its thread once
+    // it has sent the mode.
     UsbHandleThread *worker = usbThreads[side];
-    if (modeSwitchExpected[side] == 1 && worker->isRunning()
-        && worker->currentJob() == &UsbHandleThread::ThreadSetRunMode)
-        worker->wait(kRunModeSendMs);
+    if (modeSwitchExpected[side] != 1 || !worker->isRunning())
+        return;
+    const QDeadlineTimer deadline(kRunModeSendMs);
+    // Only while the mode is being sent: once the switched board was found
+    // again, or at the switch's deadline, a mode still held goes nowhere.
+    if (modeSwitchPending && !sendHeldRunMode(side, deadline))
+        return;
+    if (worker->isRunning() && worker->currentJob() == &UsbHandleThread::ThreadSetRunMode)
+        worker->wait(deadline);
+}
+
+bool VELTRIXoptions::sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline)
+{
+    // A mode held behind a job that has not reported (a write whose reply
+    // is late) is selected here once that job has ended: its result is
+    // still queued behind this stop and tells for itself. What was held
+    // before the mode runs first, in order.
+    UsbHandleThread *worker = usbThreads[side];
+    while (worker->isRunning() && writeBook.holds(side, &UsbHandleThread::ThreadSetRunMode)) {
+        const WorkerJob last = writeBook.lastJob(side);
+        while (worker->currentJob() == last && !worker->wait(kJobEndPollMs)) {
+            if (deadline.hasExpired())
+                return false;
+        }
+        if (!worker->isRunning())
+            return false;
+        for (const WriteCycleBook::Selection &next : writeBook.lastJobEnded(side))
+            selectOnWorker(next.side, next.job, next.cycle);
+    }
+    return true;
 }
 
 ModeSwitchCheck::Outcome VELTRIXoptions::modeChangeConfirmedBy(quint8 side)

@@ -155,24 +155,36 @@ void VELTRIXoptions::writeRole(quint8 side, quint8 role)
     roleSide = side;
     if (rolePrompt && rolePrompt->isVisible())
         rolePrompt->hide();
+    // The record takes the role when the write is handed to the worker
+    // (storeAskedRole): a write still on its way sends its own.
     UsbHandleThread *worker = usbThreads[side];
-    worker->editRecord([&] {
-        roleBeforeWrite[side] = worker->runRole;
-        worker->runRole = role;
-    });
+    roleWrites[side].ask(role, worker->readRecord([&] { return worker->runRole; }));
     selectWorkerJob(side, &UsbHandleThread::ThreadSetRunRole);
+}
+
+void VELTRIXoptions::storeAskedRole(quint8 side)
+{
+    const int role = roleWrites[side].selected();
+    UsbHandleThread *worker = usbThreads[side];
+    if (role >= 0)
+        worker->editRecord([&] { worker->runRole = quint8(role); });
 }
 
 void VELTRIXoptions::handleRoleResult(quint8 code, quint8 side)
 {
+    const RoleWrites::Report report = roleWrites[side].reported(code == EXEC_ROLE_OK);
     if (code == EXEC_ROLE_FAIL) {
-        // The board keeps its old role, so the record does too: one-side
+        // A later click's write follows: it answers for both.
+        if (!report.last)
+            return;
+        // The board keeps the role it had, so the record does too: one-side
         // edits must still reach the board that has that side.
-        usbThreads[side]->editRecord([&] { usbThreads[side]->runRole = roleBeforeWrite[side]; });
+        usbThreads[side]->editRecord([&] { usbThreads[side]->runRole = report.known; });
         if (role1PState != RoleIdle || role2PState != RoleIdle) {
             loadingForm->StopLoading();
             failRoleSteps();
         } else {
+            showSingleBoardRole(report.known);
             presentTip(TipKey::SetBoardRole_hint7, TipKey::Upgrade_hint5_btn, true);
         }
         return;
@@ -186,13 +198,18 @@ void VELTRIXoptions::handleRoleResult(quint8 code, quint8 side)
             selectWorkerJob(side, &UsbHandleThread::ThreadReadAllParam);
         return;
     }
+    showSingleBoardRole(report.known);
+}
+
+void VELTRIXoptions::showSingleBoardRole(quint8 role)
+{
     if (deviceKind != DEV_KESTRELVOX_PLUS && deviceKind != DEV_KESTRELVOX_ENTRY && deviceKind != DEV_SINGLE)
         return;
     const int index = ui->comboBox_3->currentIndex();
     if (index < 0 || index >= deviceEntries.size())
         return;
     DeviceEntry &entry = deviceEntries[index];
-    usbThreads[0]->readRecord([&] { entry.runRole = usbThreads[0]->runRole; });
+    entry.runRole = role;
     ui->comboBox_3->setItemText(index, DeviceSelection::itemText(entry));
     ApplyDeviceLayout();
 }
@@ -259,8 +276,9 @@ void VELTRIXoptions::checkRoleConflict(quint8 side)
     }
 }
 
-void VELTRIXoptions::endRoleSteps(quint8)
+void VELTRIXoptions::endRoleSteps(quint8 side)
 {
+    roleWrites[side & 1].reset();
     const bool noneConnected = usbThreads[0]->isConnected != 1 && usbThreads[1]->isConnected != 1;
     const bool switchAwaited = modeSwitchExpected[0] == 1 || modeSwitchExpected[1] == 1;
     if (noneConnected && !switchAwaited && (role1PState != RoleIdle || role2PState != RoleIdle)) {

@@ -57,6 +57,8 @@ void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
     UsbHandleThread *worker = usbThreads[side];
     if (job == &UsbHandleThread::ThreadSetSleep)
         restoreLightPowerChoice(side);
+    if (job == &UsbHandleThread::ThreadSetRunRole)
+        storeAskedRole(side);
     worker->jobCycle = cycle;
     worker->SetState(job);
 }
