@@ -39,8 +39,11 @@ inline constexpr char SetBoardRole_hint2[] = "SetBoardRole_hint2";
 inline constexpr char ProtocolKeys_hint[] = "ProtocolKeys_hint";
 // Our own: a board that was listed could not be connected in time.
 inline constexpr char ConnectBoard_hint[] = "ConnectBoard_hint";
+// Our own: an upgraded board has not connected again when the wait for it
+// ends; its result is told once it does (after "1P" or "2P").
+inline constexpr char UpgradeNotBack_hint[] = "UpgradeNotBack_hint";
 
-inline constexpr std::array<const char *, 30> kAll = {
+inline constexpr std::array<const char *, 31> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
     SetParam_hint, SetParam_hint1, SetParam_hint_btn,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
@@ -52,6 +55,7 @@ inline constexpr std::array<const char *, 30> kAll = {
     SetBoardRole_hint1, SetBoardRole_hint6, SetBoardRole_hint3,
     SetBoardRole_hint7, SetBoardRole_hint2, ProtocolKeys_hint,
     ConnectBoard_hint,
+    UpgradeNotBack_hint,
 };
 
 } // namespace TipKey

@@ -47,6 +47,8 @@ constexpr BuiltInTip kBuiltInTips[] = {
      "No board can be used: the protocol keys are missing or invalid. Put handshakeKey, handshakeBlock, "
      "pollToken and firmwareFileKey into the [protocol] group of\\n%1\\nand start the program again."},
     {TipKey::ConnectBoard_hint, "Connecting the board failed or timed out."},
+    // Shown right after "1P" or "2P".
+    {TipKey::UpgradeNotBack_hint, " board has not connected again after its firmware upgrade; the result is shown once it does."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),

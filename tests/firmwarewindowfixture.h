@@ -196,6 +196,18 @@ protected:
     {
         return QString::fromLatin1(role) + englishTipText(TipKey::Upgrade_hint3);
     }
+    // An upgraded board not back when the wait for it ended.
+    static QString notBackText(const char *role)
+    {
+        return QString::fromLatin1(role) + englishTipText(TipKey::UpgradeNotBack_hint);
+    }
+    QStringList tipMessages() const
+    {
+        QStringList messages;
+        for (const Tip &tip : tips.shown)
+            messages << tip.message;
+        return messages;
+    }
     // A single board of `kind` connected, a file for `version` accepted.
     BoardPtr connectAndAccept(DeviceKind kind, const QString &version, int length = kImageLength)
     {

@@ -1,8 +1,9 @@
 // The firmware upgrade of the boards that restart before they are told of
 // it (kinds 1 and 2), through the real window on the simulated bus: the
-// overlay and the tip once the board is back, a board slow to open again,
-// another board connected first, a board that never returns; and pictures
-// of the flow for a person to look at.
+// overlay and the tip once the board is back, told by the version it
+// reports, in time or after the wait for it ended; a board slow to open
+// again, another board connected first, a board that never returns; and
+// pictures of the flow for a person to look at.
 
 #include "firmwarewindowfixture.h"
 #include "screenshotsupport.h"
@@ -16,12 +17,27 @@ using namespace WindowWidgets;
 
 using namespace FirmwareTest;
 
+namespace {
+
+// An image the KESTRELVOX+ board accepts, newer than what it runs.
+const QString kNextPlusVersion = QStringLiteral("QM410_KESTRELVOX_KESTRELVOX+_V107_20250601");
+
+// When the upgraded board connects again: within the wait for it, or only
+// after that wait has ended.
+enum class Return { InTime, AfterTheWait };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Return)
+
 class TestFirmwareReboot : public FirmwareWindowTest
 {
     Q_OBJECT
 
 private slots:
     void rebootingBoardTipsWhenBack();
+    void answerByTheReturnedVersion_data();
+    void answerByTheReturnedVersion();
     void rebootingBoardSlowToOpen();
     void rebootingBoardOtherBoardFirst();
     void rebootingBoardNeverBack();
@@ -63,6 +79,63 @@ void TestFirmwareReboot::rebootingBoardTipsWhenBack()
     QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
     QVERIFY(!loadingForm(w)->isVisible());
     QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
+}
+
+void TestFirmwareReboot::answerByTheReturnedVersion_data()
+{
+    QTest::addColumn<Return>("comesBack");
+    QTest::addColumn<bool>("runsImage");
+    QTest::addColumn<QStringList>("told");
+    const QString upgraded = englishTipText(TipKey::Upgrade_hint2);
+    const QString failed = failureText("1P");
+    const QString notBack = notBackText("1P");
+    QTest::newRow("in time, the image's version") << Return::InTime << true << QStringList{upgraded};
+    QTest::newRow("in time, the old version") << Return::InTime << false << QStringList{failed};
+    QTest::newRow("after the wait, the image's version") << Return::AfterTheWait << true << QStringList{notBack, upgraded};
+    QTest::newRow("after the wait, the old version") << Return::AfterTheWait << false << QStringList{notBack, failed};
+}
+
+void TestFirmwareReboot::answerByTheReturnedVersion()
+{
+    // The board reports the image's version once it runs it; one that kept
+    // its old firmware reports the old one. Whenever it comes back, the
+    // upgrade is answered by what it reports, once.
+    QFETCH(Return, comesBack);
+    QFETCH(bool, runsImage);
+    QFETCH(QStringList, told);
+    const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kNextPlusVersion);
+    QVERIFY(board);
+    if (!runsImage)
+        board->setVersionAfterUpdate(kPlusVersion);
+    TestWindow *w = window();
+    QObject context;
+    connect(w->workerOf(0), &UsbHandleThread::SendExecuteResult, &context, [&](quint8 code, quint8, quint32) {
+        if (code == EXEC_UPGRADE_OK && comesBack == Return::AfterTheWait)
+            SimulatedBus::instance().unplug(board); // away until plugged again
+    });
+    clickStart();
+    QVERIFY(waitTransferEnded());
+    if (comesBack == Return::AfterTheWait) {
+        // The wait ends and unlocks the window, saying only that the board
+        // is not back yet.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
+        QCOMPARE(tipMessages(), QStringList{notBackText("1P")});
+        QVERIFY(!loadingForm(w)->isVisible());
+        QVERIFY(dpiSwitch(w)->isEnabled());
+        SimulatedBus::instance().plug(board);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(tipMessages().size(), told.size(), kWaitMs);
+    QVERIFY(waitConnected());
+    QCOMPARE(tipMessages(), told);
+    QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), runsImage ? kNextPlusVersion : kPlusVersion);
+    QVERIFY(!w->awaitsUpgradeReboot());
+    QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
+    QVERIFY(!loadingForm(w)->isVisible());
+
+    // Answered once: a later connection of the same board says nothing.
+    QVERIFY(passAfter([w] { w->UsbPlugIn(QString()); }));
+    QVERIFY(waitConnected());
+    QCOMPARE(tipMessages(), told);
 }
 
 void TestFirmwareReboot::rebootingBoardSlowToOpen()
@@ -151,9 +224,11 @@ void TestFirmwareReboot::rebootingBoardNeverBack()
     QVERIFY(waitPassesListed(2));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
+    // Not a failure: the board may still come back with the new firmware.
     QCOMPARE(tips.shown.size(), 1);
-    QCOMPARE(tips.shown.first().message, failureText("1P"));
+    QCOMPARE(tips.shown.first().message, notBackText("1P"));
     QCOMPARE(tips.shown.first().button, englishTipText(TipKey::SwitchModeSuccess_hint_btn));
+    QVERIFY(tips.shown.first().popup);
     QVERIFY(!loadingForm(w)->isVisible());
     // Nothing else follows, not even the scan's own deadline.
     QTRY_VERIFY_WITH_TIMEOUT(!w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect), kWaitMs);
@@ -164,7 +239,7 @@ void TestFirmwareReboot::rebootingBoardHeldOpenEndsAtTheCap()
 {
     // The upgraded board is listed again but never opens: each reconnect
     // try brings the reboot wait back to its length, so only its cap ends
-    // it, with the failure tip.
+    // it, saying the board is not back. Once it opens it is told upgraded.
     const BoardPtr board = connectAndAccept(DEV_KESTRELVOX_PLUS, kPlusVersion);
     QVERIFY(board);
     TestWindow *w = window();
@@ -192,14 +267,15 @@ void TestFirmwareReboot::rebootingBoardHeldOpenEndsAtTheCap()
     QVERIFY2(endedAt <= capMs + 1000, qPrintable(QString::number(endedAt)));
     QVERIFY(recorder(0).count(EXEC_RECONNECT_BEGIN) >= 3);
     QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::UpgradeReboot));
-    int failures = 0;
-    for (const Tip &tip : qAsConst(tips.shown))
-        failures += tip.message == failureText("1P") ? 1 : 0;
-    QCOMPARE(failures, 1);
+    // The scan's own deadline may have told that the board did not connect.
+    QVERIFY(!tipMessages().contains(failureText("1P")));
+    QCOMPARE(tipMessages().count(notBackText("1P")), 1);
     QCOMPARE(tips.count(TipKey::Upgrade_hint2), 0);
     held->release();
     QVERIFY(waitConnected());
     QCOMPARE(byName<QLabel>(w, "labelMapA_3")->text(), kPlusVersion);
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::Upgrade_hint2), 1, kWaitMs);
+    QVERIFY(!tipMessages().contains(failureText("1P")));
 }
 
 // --- pictures for a person to look at --------------------------------------------------

@@ -502,6 +502,10 @@ void TestFirmwareWindow::switchesLockedDuringTransfer()
     }
     QVERIFY(w->transferRunning());
     QVERIFY(waitTransferEnded());
+    // Still locked while the upgraded board restarts; usable once it is back.
+    QVERIFY(w->awaitsUpgradeReboot());
+    QVERIFY(!dpiSwitch(w)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->awaitsUpgradeReboot(), kWaitMs);
     QVERIFY(dpiSwitch(w)->isEnabled());
     // The switch toggled during the transfer asked for nothing: no restart
     // follows the transfer's end either, past the restart's delay.

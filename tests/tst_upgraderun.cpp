@@ -41,6 +41,8 @@ private slots:
     void sameBoard();
     void roleText_data();
     void roleText();
+    void runsImage_data();
+    void runsImage();
 };
 
 void TestUpgradeRun::reports_data()
@@ -233,6 +235,31 @@ void TestUpgradeRun::roleText()
     UpgradedBoard b = boardOn(quint8(side), QStringLiteral("p"), 1);
     b.runRole = runRole;
     QCOMPARE(b.roleText(), text);
+}
+
+void TestUpgradeRun::runsImage_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<bool>("runs");
+
+    const QString image = QStringLiteral("QM410_VJD-QXV_V214");
+    QTest::newRow("the image's version") << image << image << true;
+    QTest::newRow("the old version") << image << QStringLiteral("QM410_VJD-QXV_V213") << false;
+    QTest::newRow("another case") << image << image.toLower() << false;
+    QTest::newRow("a loader") << image << QStringLiteral("QM410_VJD-QXV_BOOT") << false;
+    QTest::newRow("nothing read") << image << QString() << false;
+    QTest::newRow("an image without a version") << QString() << QString() << false;
+}
+
+void TestUpgradeRun::runsImage()
+{
+    QFETCH(QString, image);
+    QFETCH(QString, reported);
+    QFETCH(bool, runs);
+    UpgradedBoard b = boardOn(0, QStringLiteral("p"), 1);
+    b.imageVersion = image;
+    QCOMPARE(b.runsImage(reported), runs);
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeRun)

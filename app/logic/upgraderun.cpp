@@ -18,6 +18,11 @@ QString UpgradedBoard::roleText() const
     return shown == 0 ? QStringLiteral("1P") : QStringLiteral("2P");
 }
 
+bool UpgradedBoard::runsImage(const QString &reportedVersion) const
+{
+    return !imageVersion.isEmpty() && reportedVersion == imageVersion;
+}
+
 void UpgradeRun::begin(const QList<UpgradedBoard> &boards)
 {
     m_started = 0;

@@ -34,6 +34,10 @@ struct UpgradedBoard
     }
     // "1P" for role 0, "2P" for role 1; for any other role the side names it.
     QString roleText() const;
+    // A board that reports `reportedVersion` runs the image sent: the same
+    // text, case and all. A board still on its old firmware, or in a loader,
+    // reports another.
+    bool runsImage(const QString &reportedVersion) const;
 };
 
 // The bookkeeping of one upgrade run, from Start until every started side

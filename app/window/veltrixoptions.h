@@ -391,7 +391,8 @@ private:
     // is the one veltrixoptions_dispatch.cpp makes (handleConnected,
     // handleParamsRead).
     void RefreshE1E4Caption();
-    // At every EXEC_CONNECTED; it tests upgradeRebootPending itself.
+    // At every EXEC_CONNECTED; it tests upgradeRebootPending itself. The
+    // awaited board is told upgraded or failed by the version it reports.
     void handleUpgradeReboot(quint8 side);
     void checkRoleConflict(quint8 side);
     // EXEC_DISCONNECTED, last: after the connection state (and, with neither
@@ -419,8 +420,9 @@ private:
     void completeModeChange(ModeSwitchCheck::Outcome outcome);
 
     // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
-    // The central widget and the DPI switch follow flowBusy(); called at
-    // each start and end of a flow.
+    // The central widget follows flowBusy(), the DPI switch
+    // dpiSwitchLocked(); called at each start and end of a flow, whose end
+    // lets a restart asked for before it go.
     void applyFlowLock();
     // A flow waiting inside a slot gives up before the window goes; during a
     // transfer the close waits for its end.
@@ -712,9 +714,15 @@ private:
     // --- The DPI restart (veltrixoptions_restart.cpp) ------------------------
     // A cycle whose end (confirmation, failure or time-out) is still to come.
     bool writeCycleRunning() const;
-    // Called at each cycle's end: the restart asked for goes once no cycle runs.
+    // Called where a write cycle, a flow (applyFlowLock), a transfer, an
+    // upgraded board's wait or a tip ends: the restart asked for goes once
+    // nothing of restartMustWait runs, its delay after that end.
     void restartWhenWritesEnd();
-    // A write cycle or a firmware transfer runs: the restart waits.
+    // The DPI switch is locked and its slot refuses: a flow runs (flowBusy),
+    // the sync question is open, or an upgraded board's restart is awaited.
+    bool dpiSwitchLocked() const;
+    // A write cycle, whatever locks the DPI switch, or an open tip or
+    // question: the restart waits.
     bool restartMustWait() const;
     bool restartWanted = false;
     bool restartScheduled = false;
@@ -790,6 +798,8 @@ private:
     // A tip whose texts are those of a tip still open is not stacked on it.
     void presentTip(const TipText &text, const TipText &button, bool popup);
     QStringList openTips;
+    // Tips and questions open in their nested loops.
+    int modalsOpen = 0;
     Tip questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const;
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
     // Escape and closing do nothing; kNoAnswer when it ended without a button.
@@ -831,7 +841,7 @@ private:
     void endUpgradeIfDone();
     // The first connection of an upgraded board: a version other than the
     // image's is logged.
-    void logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid);
+    void logReturnedVersion(const QString &version, const QString &path, const UpgradedBoard::Uid &uid);
 
     // The session of each worker in which its image was accepted; -1: none.
     int upgradeAcceptedSession[kSideCount] = {-1, -1};
@@ -842,6 +852,9 @@ private:
     LatestValueRelay *upgradeProgress = nullptr;
     // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
     UpgradedBoard upgradeRebootBoard;
+    // The wait for that board ended before it connected: its connection
+    // still answers the upgrade.
+    bool upgradeRebootUnanswered = false;
 
     // Construction steps that are long enough to stand on their own.
     void createDpiSwitch();

@@ -258,9 +258,11 @@ void VELTRIXoptions::handleUpgradeResult(quint8 code, quint8 side)
     const UpgradedBoard board = *upgradeRun.board(side);
     if (succeeded) {
         if (rebootingKind(deviceKind)) {
-            // Told once the board is connected again, or when it is not in time.
+            // Told once the board is connected again, by the version it
+            // reports then; the DPI switch waits (dpiSwitchLocked).
             upgradeRebootBoard = board;
             upgradeRebootPending = true;
+            upgradeRebootUnanswered = false;
             loadingForm->StartLoading(windowTiming.ms(WindowTiming::kUpgradeRebootMs));
             deadlines.start(AwaitedOperation::UpgradeReboot, windowTiming.ms(WindowTiming::kUpgradeRebootMs));
         } else if (upgradeRun.everySucceeded()) {
@@ -327,24 +329,29 @@ void VELTRIXoptions::handleUpgradeReboot(quint8 side)
     ui->BtnStartUpdate->setEnabled(false);
     const QString path = usbThreads[side]->devicePath;
     const UpgradedBoard::Uid uid = servedUid(side);
-    logReturnedVersion(side, path, uid);
-    if (!upgradeRebootPending || !upgradeRebootBoard.sameBoard(path, uid))
+    const QString version = heldVersions(usbThreads[side]).board;
+    logReturnedVersion(version, path, uid);
+    const bool waited = upgradeRebootPending;
+    if ((!waited && !upgradeRebootUnanswered) || !upgradeRebootBoard.sameBoard(path, uid))
         return;
+    // Answered once, whether the board is back in time or only after the
+    // wait for it ended: the upgrade took when it runs the image sent.
     upgradeRebootPending = false;
-    deadlines.end(AwaitedOperation::UpgradeReboot);
-    loadingForm->StopLoading();
-    if (rebootingKind(deviceKind) || deviceKind == DEV_SINGLE)
-        presentTip(TipKey::Upgrade_hint2, TipKey::SwitchModeSuccess_hint_btn, true);
+    upgradeRebootUnanswered = false;
+    if (waited) {
+        deadlines.end(AwaitedOperation::UpgradeReboot);
+        loadingForm->StopLoading();
+        applyFlowLock();
+    }
+    const bool upgraded = upgradeRebootBoard.runsImage(version);
+    presentTip(upgraded ? TipText(TipKey::Upgrade_hint2) : upgradeFailureText(upgradeRebootBoard),
+               TipKey::SwitchModeSuccess_hint_btn, true);
 }
 
-void VELTRIXoptions::logReturnedVersion(quint8 side, const QString &path, const UpgradedBoard::Uid &uid)
+void VELTRIXoptions::logReturnedVersion(const QString &version, const QString &path, const UpgradedBoard::Uid &uid)
 {
     const UpgradedBoard *board = upgradeRun.firstReturn(path, uid);
-    if (!board)
-        return;
-    // The two texts need not share a format, so this is only noted.
-    const QString version = heldVersions(usbThreads[side]).board;
-    if (version != board->imageVersion)
+    if (board && !board->runsImage(version))
         qDebug().noquote() << QStringLiteral("Upgraded board reports version \"%1\", the image was \"%2\"")
                                   .arg(version, board->imageVersion);
 }
@@ -353,8 +360,14 @@ void VELTRIXoptions::upgradeRebootExpired()
 {
     if (!upgradeRebootPending)
         return;
+    // The board may still come back with the new firmware: nothing final is
+    // said now, and the window is no longer held for it. Its connection
+    // answers the upgrade (handleUpgradeReboot).
     upgradeRebootPending = false;
+    upgradeRebootUnanswered = true;
     if (!deadlines.anyRunningBut(AwaitedOperation::UpgradeReboot))
         loadingForm->StopLoading();
-    presentTip(upgradeFailureText(upgradeRebootBoard), TipKey::SwitchModeSuccess_hint_btn, true);
+    applyFlowLock();
+    presentTip(TipText::literal(upgradeRebootBoard.roleText() + tipTextOf(TipKey::UpgradeNotBack_hint)),
+               TipKey::SwitchModeSuccess_hint_btn, true);
 }

@@ -26,11 +26,13 @@ void VELTRIXoptions::applyFlowLock()
 {
     // No enabling rule touches the central widget, so its state is the
     // lock's alone; every editing control and the light-power switches are
-    // inside it. The DPI switch sits on the window itself.
+    // inside it. The DPI switch sits on the window itself; a flow's end
+    // lets a restart asked for before it go.
     const bool unlocked = !flowBusy();
     ui->centralwidget->setEnabled(unlocked);
-    dpiSwitch->setEnabled(unlocked);
+    dpiSwitch->setEnabled(!dpiSwitchLocked());
     followReadLock();
+    restartWhenWritesEnd();
 }
 
 void VELTRIXoptions::closeEvent(QCloseEvent *event)

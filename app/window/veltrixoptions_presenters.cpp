@@ -9,6 +9,37 @@
 
 #include <QDir>
 
+#include <functional>
+#include <utility>
+
+namespace {
+
+// A tip or question open in its nested loop; once the last one is closed,
+// a restart asked for meanwhile may go.
+class OpenModal
+{
+public:
+    OpenModal(int &open, std::function<void()> lastClosed)
+        : m_open(open)
+        , m_lastClosed(std::move(lastClosed))
+    {
+        ++m_open;
+    }
+    ~OpenModal()
+    {
+        if (--m_open == 0)
+            m_lastClosed();
+    }
+    OpenModal(const OpenModal &) = delete;
+    OpenModal &operator=(const OpenModal &) = delete;
+
+private:
+    int &m_open;
+    std::function<void()> m_lastClosed;
+};
+
+} // namespace
+
 QString VELTRIXoptions::tipTextOf(const TipText &text) const
 {
     return text.isLiteral() ? text.literalText() : tipText(languagePack.currentRecord, text.key());
@@ -28,7 +59,10 @@ void VELTRIXoptions::presentTip(const TipText &text, const TipText &button, bool
     if (openTips.contains(texts))
         return;
     openTips.append(texts);
-    TipPresenter::current()->showTip(this, tip);
+    {
+        const OpenModal open(modalsOpen, [this] { restartWhenWritesEnd(); });
+        TipPresenter::current()->showTip(this, tip);
+    }
     openTips.removeOne(texts);
 }
 
@@ -45,11 +79,13 @@ Tip VELTRIXoptions::questionOf(const TipText &text, const TipText &ok, const Tip
 
 int VELTRIXoptions::presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel)
 {
+    const OpenModal open(modalsOpen, [this] { restartWhenWritesEnd(); });
     return TipPresenter::current()->askQuestion(this, questionOf(text, ok, cancel));
 }
 
 int VELTRIXoptions::presentChoice(const TipText &text, const TipText &ok, const TipText &cancel)
 {
+    const OpenModal open(modalsOpen, [this] { restartWhenWritesEnd(); });
     return TipPresenter::current()->askChoice(this, questionOf(text, ok, cancel));
 }
 

@@ -18,7 +18,8 @@ constexpr int kRestartDelayMs = 500;
 void VELTRIXoptions::onResatrt()
 {
     QObject *const from = sender();
-    if (flowBusy()) {
+    const bool lightPower = from == turntableLightPowerSwitch || from == buttonLightPowerSwitch;
+    if (lightPower ? flowBusy() : dpiSwitchLocked()) {
         // Locked while a flow runs: the switch goes back and nothing is
         // written or restarted.
         if (auto *toggle = qobject_cast<ElaToggleSwitch *>(from)) {
@@ -27,7 +28,7 @@ void VELTRIXoptions::onResatrt()
         }
         return;
     }
-    if (from == turntableLightPowerSwitch || from == buttonLightPowerSwitch) {
+    if (lightPower) {
         storeLightPower(from == turntableLightPowerSwitch, static_cast<ElaToggleSwitch *>(from)->isToggled());
         return;
     }
@@ -49,26 +50,35 @@ bool VELTRIXoptions::writeCycleRunning() const
     return writeBook.isOpen() && writeBook.expectedMask() != 0 && paramTimer.isActive();
 }
 
+bool VELTRIXoptions::dpiSwitchLocked() const
+{
+    // Besides the lock-out: the sync question, whose answer is to be
+    // written, and an upgraded board's restart, whose result is to be told.
+    return flowBusy() || syncChecked || upgradeRebootPending;
+}
+
 bool VELTRIXoptions::restartMustWait() const
 {
     // A board half flashed must keep its host: like a close, the restart
     // waits for the transfer's last report and its tips (endUpgradeIfDone
-    // asks again then).
-    return writeCycleRunning() || transferRunning();
+    // asks again then). A flow begun within the delay is waited for too,
+    // and so is a tip or question still open: the restart would close it
+    // unread.
+    return writeCycleRunning() || dpiSwitchLocked() || modalsOpen > 0;
 }
 
 void VELTRIXoptions::restartWhenWritesEnd()
 {
     // The restart destroys the workers, which drops a job selected and not
-    // yet run: it waits for the running write cycle to end and its tip to be
-    // shown, and for a running transfer's end. However often the switch is
-    // toggled, it asks once.
+    // yet run, and ends every nested loop: it waits for the running write
+    // cycle, flow or transfer to end and for its tip to be closed. However
+    // often the switch is toggled, it asks once.
     if (!restartWanted || restartScheduled || restartMustWait())
         return;
     restartScheduled = true;
     QTimer::singleShot(kRestartDelayMs, Qt::PreciseTimer, this, [this] {
         restartScheduled = false;
-        // A write or a transfer started meanwhile is waited for in turn.
+        // What began meanwhile is waited for in turn: its end asks again.
         if (restartMustWait())
             return;
         restartWanted = false;

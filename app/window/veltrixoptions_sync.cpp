@@ -66,8 +66,11 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
         syncChecked = false;
         return false;
     }
+    // No DPI restart while the question is open (dpiSwitchLocked).
+    applyFlowLock();
     const SyncOutcome outcome = syncBoards(side);
     syncChecked = false;
+    applyFlowLock();
     if (outcome == SyncOutcome::Written)
         refreshAfterSync(side);
     // Nothing written: the read is handled as one without a difference.
