@@ -13,6 +13,8 @@ inline constexpr char SetKeyMap_hint_btn1[] = "SetKeyMap_hint_btn1";
 inline constexpr char SetParam_hint[] = "SetParam_hint";
 inline constexpr char SetParam_hint1[] = "SetParam_hint1";
 inline constexpr char SetParam_hint_btn[] = "SetParam_hint_btn";
+// Our own: a read of a board's settings missed blocks (the restore's read-back).
+inline constexpr char ReadParam_hint1[] = "ReadParam_hint1";
 inline constexpr char SwitchModeSuccess_hint[] = "SwitchModeSuccess_hint";
 inline constexpr char SwitchModeFailure_hint[] = "SwitchModeFailure_hint";
 inline constexpr char SwitchModeSuccess_hint_btn[] = "SwitchModeSuccess_hint_btn";
@@ -38,9 +40,9 @@ inline constexpr char SetBoardRole_hint2[] = "SetBoardRole_hint2";
 // Our own: the protocol keys are missing or invalid (%1: the keys file).
 inline constexpr char ProtocolKeys_hint[] = "ProtocolKeys_hint";
 
-inline constexpr std::array<const char *, 29> kAll = {
+inline constexpr std::array<const char *, 30> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
-    SetParam_hint, SetParam_hint1, SetParam_hint_btn,
+    SetParam_hint, SetParam_hint1, SetParam_hint_btn, ReadParam_hint1,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
     Upgrade_hint2, Upgrade_hint3, Upgrade_hint4, Upgrade_hint5_btn,
     Tips_1P_Conflict, Tips_2P_Conflict, Tips_1P_2P_Conflict_Btn,
