@@ -236,6 +236,7 @@ void TestWindowInterleaved::dialogAcrossARescan()
     QCOMPARE(keyEdit(w, 0, 0)->text(), KeyNameFromUsage(onePBoard.modeKeyMap[kKeyboardMode][0]));
     QCOMPARE(weightLevelEdit(w, 0)->text(), QString::number(onePBoard.weightLevels[0]));
     const int style = onePBoard.globalParam[e_TurntableLightStyle];
+    QVERIFY(style >= 0 && style < int(onePBoard.turntableColor.size()));
     QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor")->styleSheet(), sheetOfColour(onePBoard.turntableColor[size_t(style)], 0));
 }
 
