@@ -13,6 +13,8 @@ inline constexpr char SetKeyMap_hint_btn1[] = "SetKeyMap_hint_btn1";
 inline constexpr char SetParam_hint[] = "SetParam_hint";
 inline constexpr char SetParam_hint1[] = "SetParam_hint1";
 inline constexpr char SetParam_hint_btn[] = "SetParam_hint_btn";
+// Our own: a read of a board's settings missed blocks (the restore's read-back).
+inline constexpr char ReadParam_hint1[] = "ReadParam_hint1";
 inline constexpr char SwitchModeSuccess_hint[] = "SwitchModeSuccess_hint";
 inline constexpr char SwitchModeFailure_hint[] = "SwitchModeFailure_hint";
 inline constexpr char SwitchModeSuccess_hint_btn[] = "SwitchModeSuccess_hint_btn";
@@ -43,9 +45,9 @@ inline constexpr char ConnectBoard_hint[] = "ConnectBoard_hint";
 // ends; its result is told once it does (after "1P" or "2P").
 inline constexpr char UpgradeNotBack_hint[] = "UpgradeNotBack_hint";
 
-inline constexpr std::array<const char *, 31> kAll = {
+inline constexpr std::array<const char *, 32> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
-    SetParam_hint, SetParam_hint1, SetParam_hint_btn,
+    SetParam_hint, SetParam_hint1, SetParam_hint_btn, ReadParam_hint1,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
     Upgrade_hint2, Upgrade_hint3, Upgrade_hint4, Upgrade_hint5_btn,
     Tips_1P_Conflict, Tips_2P_Conflict, Tips_1P_2P_Conflict_Btn,

@@ -19,6 +19,7 @@ constexpr BuiltInTip kBuiltInTips[] = {
     {TipKey::SetParam_hint, "The settings were saved."},
     {TipKey::SetParam_hint1, "Saving the settings failed or timed out."},
     {TipKey::SetParam_hint_btn, "OK"},
+    {TipKey::ReadParam_hint1, "Reading the settings from the board failed; some values shown may not be the board's."},
     {TipKey::SwitchModeSuccess_hint, "The mode was switched."},
     {TipKey::SwitchModeFailure_hint, "Switching the mode timed out."},
     {TipKey::SwitchModeSuccess_hint_btn, "OK"},

@@ -55,11 +55,14 @@ DeviceSelection::DeviceUid uidOf(const QByteArray &bytes)
 // What one step of a write-cycle script does and what the book says.
 struct Step
 {
-    enum Kind { Begin, Ok, Fail, Timeout, Tell } kind;
+    // BeginReadBack: a cycle that reads back (the restore); Read, ReadMissing:
+    // a read-back of the side, complete or not.
+    enum Kind { Begin, Ok, Fail, Timeout, Tell, BeginReadBack, Read, ReadMissing } kind;
     quint8 side = 0;
-    int cycleOf = 0;      // Ok/Fail/Tell: the cycle begun in step n (1-based); 0 a stale number
+    int cycleOf = 0; // Ok/Fail/Tell/Read: the cycle begun in step n (1-based); 0 a stale number
     // Ok: OkOutcome; Fail: ends the cycle (1/0); Timeout: tells a failure
-    // (1/0); Tell: the failure of the cycle is still to be told (1/0).
+    // (1/0); Tell: the failure of the cycle is still to be told (1/0);
+    // Read: ReadBackOutcome.
     int expect = 0;
     quint8 sides = 0;     // Begin: the sides taking part
 };
@@ -403,6 +406,41 @@ void TestWindowLogic::cycleScript_data()
     QTest::newRow("a result without a cycle number counts for none")
         << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Ok, 0, 0, int(O::Ignored)}, {Step::Fail, 0, 0, 0}}
         << true;
+
+    using R = WriteCycleBook::ReadBackOutcome;
+    QTest::newRow("a restore completes with its last read-back, not its OKs")
+        << QList<Step>{{Step::BeginReadBack, 0, 0, 0, 3},      {Step::Ok, 0, 1, int(O::Counted)},
+                       {Step::Ok, 1, 1, int(O::Counted)},      {Step::Read, 0, 1, int(R::Counted)},
+                       {Step::Read, 0, 1, int(R::NotAwaited)}, {Step::Read, 1, 1, int(R::Completed)},
+                       {Step::Read, 1, 1, int(R::NotAwaited)}}
+        << false;
+    QTest::newRow("a read-back before its side's OK, or of another cycle, counts for none")
+        << QList<Step>{{Step::BeginReadBack, 0, 0, 0, 1},
+                       {Step::Read, 0, 1, int(R::NotAwaited)},
+                       {Step::Ok, 0, 1, int(O::Counted)},
+                       {Step::Read, 0, 0, int(R::NotAwaited)},
+                       {Step::Read, 0, 1, int(R::Completed)}}
+        << false;
+    QTest::newRow("a write cycle awaits no read-back")
+        << QList<Step>{{Step::Begin, 0, 0, 0, 1}, {Step::Read, 0, 1, int(R::NotAwaited)}, {Step::Ok, 0, 1, int(O::Completed)}}
+        << false;
+    QTest::newRow("a read-back that missed blocks is the restore's one failure")
+        << QList<Step>{{Step::BeginReadBack, 0, 0, 0, 3},      {Step::Ok, 0, 1, int(O::Counted)},
+                       {Step::Ok, 1, 1, int(O::Counted)},      {Step::ReadMissing, 1, 1, int(R::Counted)},
+                       {Step::Read, 0, 1, int(R::Incomplete)}, {Step::Tell, 0, 1, 0}}
+        << false;
+    QTest::newRow("written everywhere, the time-out waits for the read-backs")
+        << QList<Step>{{Step::BeginReadBack, 0, 0, 0, 1},
+                       {Step::Ok, 0, 1, int(O::Counted)},
+                       {Step::Timeout, 0, 0, 0},
+                       {Step::Read, 0, 1, int(R::Completed)}}
+        << false;
+    QTest::newRow("a restore not yet written times out; its incomplete read-back adds nothing")
+        << QList<Step>{{Step::BeginReadBack, 0, 0, 0, 1},
+                       {Step::Timeout, 0, 0, 1},
+                       {Step::Ok, 0, 1, int(O::Counted)},
+                       {Step::ReadMissing, 0, 1, int(R::Counted)}}
+        << false;
 }
 
 void TestWindowLogic::cycleScript()
@@ -417,8 +455,13 @@ void TestWindowLogic::cycleScript()
         const quint16 cycle = step.cycleOf > 0 ? cycles.value(step.cycleOf - 1) : 0;
         switch (step.kind) {
         case Step::Begin:
-            cycles.append(book.beginCycle(step.sides));
+        case Step::BeginReadBack:
+            cycles.append(book.beginCycle(step.sides, step.kind == Step::BeginReadBack));
             continue;
+        case Step::Read:
+        case Step::ReadMissing:
+            QCOMPARE(int(book.readBack(step.side, cycle, step.kind == Step::Read)), step.expect);
+            break;
         case Step::Ok:
             QCOMPARE(int(book.writeOk(step.side, cycle)), step.expect);
             break;

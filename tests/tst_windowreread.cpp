@@ -94,8 +94,9 @@ void TestWindowReread::editDuringRestoreReadBack()
             QTest::keyClick(slider, Qt::Key_PageUp);
             keyIgnored = slider->value() == before;
             // Reached by code anyway, the edit starts no cycle.
+            const quint16 restoreCycle = w->writeCycles().lastCycle();
             slider->setValue(otherValue(slider, slider->value()));
-            cycleStarted = w->writeTimeoutRunning();
+            cycleStarted = w->writeCycles().lastCycle() != restoreCycle;
         });
     tips.answer = 1;
     defaultButton(w, 0)->click();
@@ -105,13 +106,14 @@ void TestWindowReread::editDuringRestoreReadBack()
     QVERIFY(!cycleStarted);
 
     // Once read back: unlocked, the slider shows what the board restored,
-    // and the edit made meanwhile was neither sent nor said saved.
+    // and the edit made meanwhile was neither sent nor said saved: it was
+    // told as not saved, and the restore as saved once read back.
     QTRY_COMPARE_WITH_TIMEOUT(recorder(0).count(EXEC_PARAMS_READ), reads + 1, kWaitMs);
     QVERIFY(central->isEnabled());
     QCOMPARE(slider->value(), restored);
     QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), restored);
     QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
-    QCOMPARE(tips.keys(), QStringList({TipKey::SetDefault_hint1, TipKey::SetParam_hint}));
+    QCOMPARE(tips.keys(), QStringList({TipKey::SetDefault_hint1, TipKey::SetParam_hint1, TipKey::SetParam_hint}));
 
     // An edit now reaches the board.
     board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, ReplyFault());

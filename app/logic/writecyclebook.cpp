@@ -26,13 +26,16 @@ bool isConnectJob(Job job)
 
 } // namespace
 
-quint16 WriteCycleBook::beginCycle(quint8 sides)
+quint16 WriteCycleBook::beginCycle(quint8 sides, bool readsBack)
 {
     if (++m_cycle == 0)
         m_cycle = 1;
     m_expected = sides & 0x3;
     m_done = 0;
     m_open = true;
+    m_readsBack = readsBack;
+    m_written = 0;
+    m_incomplete = false;
     return m_cycle;
 }
 
@@ -121,11 +124,30 @@ WriteCycleBook::OkOutcome WriteCycleBook::writeOk(quint8 side, quint16 cycle)
     const quint8 bit = side < kSideCount ? quint8(1u << side) : 0;
     if (!m_open || cycle == 0 || cycle != m_cycle || !(m_expected & bit))
         return OkOutcome::Ignored;
+    if (m_readsBack) {
+        m_written |= bit;
+        return OkOutcome::Counted;
+    }
     m_done |= bit;
     if (m_done != m_expected)
         return OkOutcome::Counted;
     m_open = false;
     return OkOutcome::Completed;
+}
+
+WriteCycleBook::ReadBackOutcome WriteCycleBook::readBack(quint8 side, quint16 cycle, bool complete)
+{
+    const quint8 bit = side < kSideCount ? quint8(1u << side) : 0;
+    if (!m_open || !m_readsBack || cycle == 0 || cycle != m_cycle || !(m_written & bit) || (m_done & bit))
+        return ReadBackOutcome::NotAwaited;
+    m_done |= bit;
+    m_incomplete = m_incomplete || !complete;
+    if (m_done != m_expected)
+        return ReadBackOutcome::Counted;
+    m_open = false;
+    if (!m_incomplete)
+        return ReadBackOutcome::Completed;
+    return tellFailure(m_cycle) ? ReadBackOutcome::Incomplete : ReadBackOutcome::Counted;
 }
 
 bool WriteCycleBook::writeFail(quint16 cycle)
@@ -149,7 +171,8 @@ bool WriteCycleBook::tellFailure(quint16 cycle)
 
 bool WriteCycleBook::timeoutTellsFailure()
 {
-    return m_open && m_done != m_expected && tellFailure(m_cycle);
+    const bool readsBackOnly = m_readsBack && (m_written & m_expected) == m_expected;
+    return m_open && m_done != m_expected && !readsBackOnly && tellFailure(m_cycle);
 }
 
 bool WriteCycleBook::isBusy(quint8 side) const

@@ -35,8 +35,11 @@ public:
     };
 
     // A new cycle waiting for the sides whose bit (1 << side) is set in
-    // `sides`; the last one ends. Returns its number, never 0.
-    quint16 beginCycle(quint8 sides);
+    // `sides`; the last one ends. Returns its number, never 0. A cycle that
+    // `readsBack` (the restore) completes only with every side's read of
+    // its board after the write (readBack): until then the controls show
+    // the old values.
+    quint16 beginCycle(quint8 sides, bool readsBack = false);
 
     // Asks to hand `job` with `cycle` to the worker of `side`. True: select
     // it now (it becomes the side's last job). False: it is held until the
@@ -75,6 +78,16 @@ public:
     // An EXEC_WRITE_OK counts only for the current, open cycle; the one that
     // completes it closes it, so no later result completes it again.
     OkOutcome writeOk(quint8 side, quint16 cycle);
+    enum class ReadBackOutcome {
+        NotAwaited, // no read the open cycle waits for
+        Counted,    // the cycle waits for more, or ended with its failure told already
+        Completed,  // the last one: every board holds the change and was read back
+        Incomplete, // the last one, and a board's read missed blocks: its failure is told now
+    };
+    // An EXEC_PARAMS_READ numbered `cycle`: counts for the open cycle that
+    // reads back, from a side whose write was confirmed. The last one closes
+    // the cycle.
+    ReadBackOutcome readBack(quint8 side, quint16 cycle, bool complete);
     // An EXEC_WRITE_FAIL: true when it ended the current cycle.
     bool writeFail(quint16 cycle);
     // True the first time it is asked for `cycle`: one failure tip per
@@ -83,10 +96,13 @@ public:
     bool tellFailure(quint16 cycle);
     // The time-out: true when the open cycle still waits for a side and no
     // failure of it was told (it is told now). The cycle stays open, so a
-    // late confirmation still completes it.
+    // late confirmation still completes it. A cycle whose every write was
+    // confirmed waits for its reads back, which end on their own.
     bool timeoutTellsFailure();
 
     quint8 expectedMask() const { return m_expected; }
+    // The number of the last cycle begun (0 before the first).
+    quint16 lastCycle() const { return m_cycle; }
     bool isOpen() const { return m_open; }
     bool isBusy(quint8 side) const;
     // The job last handed to the worker of `side`, and whether `job` is
@@ -128,6 +144,9 @@ private:
     quint8 m_expected = 0;
     quint8 m_done = 0;
     bool m_open = false;
+    bool m_readsBack = false;
+    quint8 m_written = 0; // reads back: the sides whose write was confirmed
+    bool m_incomplete = false;
     std::array<SideState, kSideCount> m_sides{};
     std::array<quint16, kToldKept> m_told{};
     int m_toldNext = 0;

@@ -3,6 +3,7 @@
 #include "boardsets.h"
 #include "deadlineowner.h"
 #include "deviceentry.h"
+#include "editadmission.h"
 #include "editedtables.h"
 #include "languagepack.h"
 #include "lighttargets.h"
@@ -79,7 +80,8 @@ enum class Option;
 //   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
 //   veltrixoptions_refresh.cpp         the controls from a record: gate, global block, slider ranges
 //   veltrixoptions_refreshside.cpp     the refresh's per-side block, enabling rules, SetModeParam
-//   veltrixoptions_writecycle.cpp      write cycles, held jobs, confirmations, failures, time-out
+//   veltrixoptions_writecycle.cpp      write cycles, held jobs, confirmations, failures, time-out,
+//                                      refused edits, the restore's answer at its read-back
 //   veltrixoptions_globalcontrols.cpp  global sliders and turntable combos, the sleep combo
 //   veltrixoptions_modesliders.cpp     per-mode sliders and their boxes, the sliders' drag rule
 //   veltrixoptions_modecombos.cpp      per-mode turntable combos (1P and 2P columns), resolution
@@ -585,7 +587,11 @@ private:
     void dispatchResult(quint8 t, quint8 side, quint32 ticket);
     void handleConnected(quint8 side, quint16 session);
     void handleDisconnected(quint8 side);
-    void handleParamsRead(quint8 side, quint16 session);
+    // `cycle`: the restore's read-back is numbered with the restore's cycle.
+    void handleParamsRead(quint8 side, quint16 session, quint16 cycle);
+    // The pipeline of a configuration read; the read that missed blocks is
+    // told here when `tellIncomplete`.
+    void runReadPipeline(quint8 side, quint16 session, bool tellIncomplete);
     // RefreshControls, counted for the connected line of the first paint.
     void refreshFromRecord(quint8 side);
     void reconnectBegan();
@@ -623,9 +629,22 @@ private:
     // --- Write cycle (veltrixoptions_writecycle.cpp, _modesliders.cpp) -------
     using WorkerJob = WriteCycleBook::Job;
     // Starts a write cycle: every connected worker gets `job` with a new
-    // cycle number, held while its last job has not reported. Nothing
-    // starts while a board reads its configuration (readLockedSides).
-    void SetJobForBoards(WorkerJob job, bool startTimer);
+    // cycle number, held while its last job has not reported. Refused while
+    // no board is connected or a board reads its configuration over its
+    // record (readLockedSides): nothing is sent, the edit is told as not
+    // saved, and the boards whose records it reached are read again, so the
+    // controls show what the boards hold. Says which it was.
+    EditAdmission::WriteStart SetJobForBoards(WorkerJob job, bool startTimer);
+    // An edit confirmed in a dialog (its loop ran other slots): the boards
+    // served when it opened, and whether it may be stored now, else it is
+    // refused and told before any record changes.
+    EditAdmission::Served servedBoards() const;
+    bool dialogEditAdmitted(const EditAdmission::Served &atOpen);
+    // A refused edit: `reread`'s boards are read again, and one
+    // "SetParam_hint1" says so (see EditAdmission::refusalTold).
+    void refuseEdit(EditAdmission::Verdict verdict, quint8 reread);
+    // A restore's read-back that answers its cycle (WriteCycleBook::readBack).
+    void answerReadBack(WriteCycleBook::ReadBackOutcome outcome, quint16 cycle, bool complete);
     // A job selected outside a write cycle (role write, read-back, run-mode
     // change, firmware): held like a write job while the worker is busy.
     void selectWorkerJob(quint8 side, WorkerJob job);
@@ -643,8 +662,8 @@ private:
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
     void writeFailed(quint16 cycle);
-    // One "SetParam_hint1" for the writes a stopped worker lost, shown
-    // once the stop is over.
+    // One "SetParam_hint1" for the writes a stopped worker lost or an edit
+    // refused, shown once the stop or the slot is over.
     void queueHeldJobsDroppedTip();
     // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);

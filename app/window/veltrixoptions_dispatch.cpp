@@ -81,7 +81,7 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
         handleUpgradeResult(t, side);
         break;
     case EXEC_PARAMS_READ:
-        handleParamsRead(side, session);
+        handleParamsRead(side, session, cycle);
         break;
     case EXEC_INPUT_CHANGED:
         ShowLiveInput(side, ticket);
@@ -175,9 +175,20 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     upgradeSideDisconnected(side);
 }
 
-void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)
+void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session, quint16 cycle)
 {
     UsbHandleThread *worker = usbThreads[side];
+    // A factory board has no read-all.
+    const bool complete = worker->readAllComplete.load() || worker->deviceKind == DEV_FACTORY;
+    // A restore's read-back answers the restore, once the last board's
+    // controls show what it read: saved, or the read missed blocks.
+    const WriteCycleBook::ReadBackOutcome readBack = writeBook.readBack(side, cycle, complete);
+    runReadPipeline(side, session, !complete && cycle == 0);
+    answerReadBack(readBack, cycle, complete);
+}
+
+void VELTRIXoptions::runReadPipeline(quint8 side, quint16 session, bool tellIncomplete)
+{
     ApplyDeviceLayout();
     if (roleGateEnds(side) || !sessionIsCurrent(side, session))
         return;
@@ -191,8 +202,8 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session)
         return;
     }
     // Blocks the board did not send keep an earlier board's values in the
-    // controls: say so once for this read. A factory board has no read-all.
-    if (!worker->readAllComplete.load() && worker->deviceKind != DEV_FACTORY) {
+    // controls: say so once for this read.
+    if (tellIncomplete) {
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
         if (!sessionIsCurrent(side, session)) {
             completeModeChange(switched);

@@ -81,6 +81,7 @@ void VELTRIXoptions::BtnBind()
 {
     // The dialog's loop runs other slots; sender() holds only until then.
     QObject *const source = sender();
+    const EditAdmission::Served asked = servedBoards();
     KeyMapDialog dialog(this, &languagePack.currentRecord);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -89,7 +90,11 @@ void VELTRIXoptions::BtnBind()
         showInvalidParameterTip();
         return;
     }
-    // The boards are chosen now: a scan inside the dialog may have changed them.
+    // A scan inside the dialog may have put other boards in place, or one
+    // reads its configuration: the key is refused and told, the edit keeps
+    // what its board holds.
+    if (!dialogEditAdmitted(asked))
+        return;
     if (storeKey(source, false, dialog.keyText, quint8(dialog.hidUsage)) != 0)
         sendKeyMaps();
 }

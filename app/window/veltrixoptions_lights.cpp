@@ -82,13 +82,19 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
     worker->readRecord([&] { current = colourOf(*worker, pair, edit.storedIndex); });
     quint8 rgb[3];
     HsvToRgb(&current, 1, rgb);
+    const EditAdmission::Served asked = servedBoards();
     const std::optional<QColor> picked = ColourPicker::current()->pickColour(QColor(rgb[0], rgb[1], rgb[2], 255));
     if (!picked)
         return;
     // The dialog's loop kept handling results; a rescan may have put another
-    // board in this place meanwhile.
-    if (!LightTargets::colourEditStillApplies(edit, lightBoards(index)))
+    // board in this place meanwhile, or one reads: refused and told, the
+    // button keeps its board's colour.
+    if (!dialogEditAdmitted(asked))
         return;
+    if (!LightTargets::colourEditStillApplies(edit, lightBoards(index))) {
+        refuseEdit(EditAdmission::Verdict::BoardsChanged, 0);
+        return;
+    }
 
     const quint8 chosen[3] = {quint8(picked->red()), quint8(picked->green()), quint8(picked->blue())};
     colourButton(role, part)->setStyleSheet(colourButtonStyleSheet(chosen[0], chosen[1], chosen[2]));

@@ -45,8 +45,11 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
     UsbHandleThread *const other = usbThreads[1 - side];
     // The other board counts once the window has handled its connection:
     // its worker says connected before, and its own read compares later.
-    if (deviceKind != DEV_DOUBLE || reporting->isConnected != 1 || other->isConnected != 1 || roleConflict
-        || syncChecked || !(connectedSides & (1u << (1 - side))))
+    // While either board is still to read its configuration (a restore's
+    // read-back, a connect), its record is not yet what it holds: the last
+    // read compares.
+    if (deviceKind != DEV_DOUBLE || reporting->isConnected != 1 || other->isConnected != 1 || roleConflict || syncChecked ||
+        !(connectedSides & (1u << (1 - side))) || readLockedSides() != 0)
         return false;
 
     QStringList lines;
@@ -105,9 +108,10 @@ VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)
     if (answer == kNoAnswer)
         return SyncOutcome::Abandoned;
     // The question ran a nested event loop: a scan may have stopped either
-    // board meanwhile, and then its record is no longer that board's.
-    if (!sessionIsCurrent(side, sessions[side]) || !sessionIsCurrent(otherSide, sessions[otherSide])
-        || usbThreads[otherSide]->isConnected != 1)
+    // board meanwhile, and then its record is no longer that board's; or a
+    // board reads again, and its read compares anew.
+    if (!sessionIsCurrent(side, sessions[side]) || !sessionIsCurrent(otherSide, sessions[otherSide]) ||
+        usbThreads[otherSide]->isConnected != 1 || readLockedSides() != 0)
         return SyncOutcome::Skipped;
 
     {
@@ -120,6 +124,8 @@ VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)
             return SyncOutcome::Skipped;
         BoardSync::copyShared(*usbThreads[source], usbThreads[1 - source]);
     }
-    SetJobForBoards(&UsbHandleThread::ThreadSetAllParam, true);
+    // Written only when sent: a refused cycle has both boards read again.
+    if (!SetJobForBoards(&UsbHandleThread::ThreadSetAllParam, true).admitted())
+        return SyncOutcome::Skipped;
     return SyncOutcome::Written;
 }

@@ -1,7 +1,8 @@
 // The write cycle: a job for every connected board with a cycle number,
 // the confirmations and failures of that cycle, its time-out, the jobs
 // held while a worker's last job has not reported (see WriteCycleBook), and
-// no cycle while a board reads its configuration over its record.
+// no cycle while no board is connected or one reads its configuration over
+// its record: such an edit is refused and told (see EditAdmission).
 
 #include "veltrixoptions.h"
 
@@ -26,24 +27,63 @@ quint8 VELTRIXoptions::readLockedSides() const
     return connectReadSides | writeBook.rereadingSides();
 }
 
-void VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
+EditAdmission::WriteStart VELTRIXoptions::SetJobForBoards(WorkerJob job, bool startTimer)
 {
     // A board's read would overwrite the change in its record, and the job
-    // would send the board's old value: the controls are locked meanwhile,
-    // and what reaches this anyway starts nothing.
-    if (readLockedSides() != 0)
-        return;
-    const quint8 sides = connectedSideMask();
-    const quint16 cycle = writeBook.beginCycle(sides);
+    // would send the board's old value: the controls are locked meanwhile.
+    // What reaches this anyway (a drag the lock let go, a dialog's answer)
+    // starts nothing and is told.
+    const EditAdmission::WriteStart start = EditAdmission::writeStart(connectedSideMask(), readLockedSides());
+    if (!start.admitted()) {
+        refuseEdit(start.verdict, start.reread);
+        return start;
+    }
+    const quint16 cycle = writeBook.beginCycle(start.sides, WriteCycleBook::rereads(job));
     for (quint8 side = 0; side < kSideCount; ++side) {
-        if ((sides & (1u << side)) && writeBook.request(side, job, cycle))
+        if ((start.sides & (1u << side)) && writeBook.request(side, job, cycle))
             selectOnWorker(side, job, cycle);
     }
     if (startTimer)
         paramTimer.start(windowTiming.ms(WindowTiming::kWriteTimeoutMs));
     // The restore reads every board back: locked until it has.
-    if (WriteCycleBook::rereads(job) && sides != 0)
+    if (WriteCycleBook::rereads(job))
         applyFlowLock();
+    return start;
+}
+
+EditAdmission::Served VELTRIXoptions::servedBoards() const
+{
+    EditAdmission::Served served;
+    served.sides = connectedSideMask();
+    for (quint8 side = 0; side < kSideCount; ++side)
+        served.sessions[side] = usbThreads[side]->currentSession();
+    return served;
+}
+
+bool VELTRIXoptions::dialogEditAdmitted(const EditAdmission::Served &atOpen)
+{
+    const EditAdmission::Verdict verdict = EditAdmission::afterDialog(atOpen, servedBoards(), readLockedSides());
+    if (verdict == EditAdmission::Verdict::Admitted)
+        return true;
+    refuseEdit(verdict, 0);
+    return false;
+}
+
+void VELTRIXoptions::refuseEdit(EditAdmission::Verdict verdict, quint8 reread)
+{
+    // Their records may hold the edit, which no board does: read them again
+    // after what they run, and the refresh of that read shows the boards.
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (reread & (1u << side))
+            selectWorkerJob(side, &UsbHandleThread::ThreadReadAllParam);
+    }
+    if (reread != 0)
+        applyFlowLock();
+    // A scan pass's stop lets go of a held slider while the stopped board
+    // still counts as served; a rescan inside a dialog awaits its boards.
+    const bool served = connectedSides != 0 || (connectStartedSides & ~connectedSides) != 0;
+    if (EditAdmission::refusalTold(verdict, served))
+        queueHeldJobsDroppedTip();
 }
 
 void VELTRIXoptions::selectWorkerJob(quint8 side, WorkerJob job)
@@ -70,6 +110,27 @@ void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
     paramTimer.stop();
     loadingForm->StopLoading();
     presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
+    restartWhenWritesEnd();
+}
+
+void VELTRIXoptions::answerReadBack(WriteCycleBook::ReadBackOutcome outcome, quint16 cycle, bool complete)
+{
+    using Outcome = WriteCycleBook::ReadBackOutcome;
+    // A read-back no cycle awaits any more still says it missed blocks,
+    // unless its cycle's failure was told.
+    const bool lateIncomplete = outcome == Outcome::NotAwaited && cycle != 0 && !complete && writeBook.tellFailure(cycle);
+    if (outcome != Outcome::Completed && outcome != Outcome::Incomplete && !lateIncomplete)
+        return;
+    // The comparison of this read may have begun the sync's cycle meanwhile.
+    if (outcome != Outcome::NotAwaited) {
+        if (!writeBook.isOpen())
+            paramTimer.stop();
+        loadingForm->StopLoading();
+    }
+    if (outcome == Outcome::Completed)
+        presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
+    else
+        presentTip(TipKey::ReadParam_hint1, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
 }
 
