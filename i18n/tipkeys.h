@@ -37,8 +37,10 @@ inline constexpr char SetBoardRole_hint7[] = "SetBoardRole_hint7";
 inline constexpr char SetBoardRole_hint2[] = "SetBoardRole_hint2";
 // Our own: the protocol keys are missing or invalid (%1: the keys file).
 inline constexpr char ProtocolKeys_hint[] = "ProtocolKeys_hint";
+// Our own: a board was found that this user may not open (%1: the access rule).
+inline constexpr char BoardAccess_hint[] = "BoardAccess_hint";
 
-inline constexpr std::array<const char *, 29> kAll = {
+inline constexpr std::array<const char *, 30> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
     SetParam_hint, SetParam_hint1, SetParam_hint_btn,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
@@ -49,6 +51,7 @@ inline constexpr std::array<const char *, 29> kAll = {
     SetDefault_hint_btn1, SetDefault_hint_btn2,
     SetBoardRole_hint1, SetBoardRole_hint6, SetBoardRole_hint3,
     SetBoardRole_hint7, SetBoardRole_hint2, ProtocolKeys_hint,
+    BoardAccess_hint,
 };
 
 } // namespace TipKey

@@ -46,6 +46,11 @@ constexpr BuiltInTip kBuiltInTips[] = {
     {TipKey::ProtocolKeys_hint,
      "No board can be used: the protocol keys are missing or invalid. Put handshakeKey, handshakeBlock, "
      "pollToken and firmwareFileKey into the [protocol] group of\\n%1\\nand start the program again."},
+    // %1: the access rule.
+    {TipKey::BoardAccess_hint,
+     "A controller was found but could not be opened: this user has no access to it. Install the access rule\\n%1\\n"
+     "with the veltrixoptions package (or by hand, as the README says), then unplug the controller and plug it in "
+     "again."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),
