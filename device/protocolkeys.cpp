@@ -51,9 +51,6 @@ bool parseToken(const QString &text, std::array<char, 7> *out)
     return true;
 }
 
-const char *const kKeyNames[] = {ProtocolKeys::kHandshakeKeyName, ProtocolKeys::kHandshakeBlockName,
-                                 ProtocolKeys::kPollTokenName, ProtocolKeys::kFirmwareFileKeyName};
-
 // The four texts of the "protocol" group; null strings where a key is absent.
 struct KeyTexts
 {
@@ -75,7 +72,7 @@ KeyTexts readGroup(const FreshSettings &settings)
     KeyTexts texts;
     const QString group = QLatin1String(ProtocolKeys::kSettingsGroup) + QLatin1Char('/');
     for (int i = 0; i < 4; ++i) {
-        const QVariant value = settings.value(group + QLatin1String(kKeyNames[i]));
+        const QVariant value = settings.value(group + QLatin1String(ProtocolKeys::kKeyTable[size_t(i)].name));
         if (value.isValid())
             texts.values[i] = value.toString();
     }
