@@ -22,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5svg5")
 # A CJK font for the Chinese texts, and udev, which applies the rule.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, udev")
+# The Wayland platform plugin: without it Qt runs the window through XWayland.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qtwayland5")
 # The long description; CPack puts the summary above it and indents it.
 set(CPACK_PACKAGE_DESCRIPTION
   "veltrixoptions sets up a VELTRIX rhythm-game controller with one board or

@@ -13,6 +13,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,21 @@ bool exchange(CHidIO2 &io, uint8_t command, const uint8_t *payload, int length, 
 int payloadLength(const uint8_t reply[kFrameSize])
 {
     return reply[0] - 2;
+}
+
+// Taken at once: errno is all a later call may change.
+OpenFailure openFailureOf(const char *path, int error)
+{
+    OpenFailure failure;
+    failure.path = QString::fromUtf8(path);
+    failure.error = error;
+    if (error != 0) {
+        failure.reason = QString::fromLocal8Bit(std::strerror(error));
+    } else {
+        const wchar_t *text = hid_error(nullptr);
+        failure.reason = text ? QString::fromWCharArray(text) : QStringLiteral("unknown error");
+    }
+    return failure;
 }
 
 } // namespace
@@ -150,6 +166,7 @@ QList<DeviceEntry> CHidIO2::EnumDevices()
 {
     Close();
     hidPath.clear();
+    openFailures.clear();
     QList<DeviceEntry> found;
     if (!ProtocolKeys::configured())
         return found;
@@ -163,7 +180,10 @@ QList<DeviceEntry> CHidIO2::EnumDevices()
         // previous board's role or identity.
         runRole = 0;
         deviceInfo.fill(0);
+        errno = 0;
         hidDevice = hid_open_path(record->path);
+        if (!hidDevice)
+            openFailures.append(openFailureOf(record->path, errno));
         if (hidDevice && HandShake()) {
             DeviceEntry entry;
             entry.path = QString::fromUtf8(record->path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceentry.h"
+#include "refusedboards.h"
 
 #include <QList>
 #include <QString>
@@ -66,6 +67,9 @@ public:
     QString hidPath;
     // The path the other side's worker serves (its connect job stores it).
     QString secondPath;
+    // The supported boards the last EnumDevices could not open at all, in
+    // enumeration order.
+    QList<OpenFailure> openFailures;
     // Renewed at the start of every handshake.
     std::array<uint8_t, 16> sessionKey{};
 

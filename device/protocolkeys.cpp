@@ -51,9 +51,6 @@ bool parseToken(const QString &text, std::array<char, 7> *out)
     return true;
 }
 
-const char *const kKeyNames[] = {ProtocolKeys::kHandshakeKeyName, ProtocolKeys::kHandshakeBlockName,
-                                 ProtocolKeys::kPollTokenName, ProtocolKeys::kFirmwareFileKeyName};
-
 // The four texts of the "protocol" group; null strings where a key is absent.
 struct KeyTexts
 {
@@ -75,17 +72,26 @@ KeyTexts readGroup(const FreshSettings &settings)
     KeyTexts texts;
     const QString group = QLatin1String(ProtocolKeys::kSettingsGroup) + QLatin1Char('/');
     for (int i = 0; i < 4; ++i) {
-        const QVariant value = settings.value(group + QLatin1String(kKeyNames[i]));
+        const QVariant value = settings.value(group + QLatin1String(ProtocolKeys::kKeyTable[size_t(i)].name));
         if (value.isValid())
             texts.values[i] = value.toString();
     }
     return texts;
 }
 
-// The "protocol" group of the INI file at `path`; no texts when the file is
-// missing, or is no regular file of at most 1 MiB (refused with a warning:
-// a FIFO would hold up the start for ever).
-KeyTexts readKeysFile(const QString &path, bool private_)
+// Group and others may have no permission on a file that holds keys, as
+// ssh has it for its own.
+constexpr mode_t kOpenToOthers = S_IRWXG | S_IRWXO;
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(uint(mode), 4, 8, QLatin1Char('0'));
+}
+
+// The "protocol" group of the INI file at `path` and the file's permission
+// bits; no texts when the file is missing, or is no regular file of at most
+// 1 MiB (refused with a warning: a FIFO would hold up the start for ever).
+KeyTexts readKeysFile(const QString &path, mode_t *mode)
 {
     RegularFile file(path);
     switch (file.open(RegularFile::kMaxSettingsSize)) {
@@ -97,29 +103,32 @@ KeyTexts readKeysFile(const QString &path, bool private_)
     case RegularFile::Status::Ok:
         break;
     }
-    const KeyTexts texts = readGroup(FreshSettings(file));
-    // As ssh does for its keys: the mode only, never a value.
-    if (private_ && texts.any() && (file.permissions() & (S_IRGRP | S_IROTH))) {
-        qWarning().noquote() << QStringLiteral("Protocol keys file %1 can be read by other users (mode %2); "
-                                               "make it private with: chmod 600 %1")
-                                    .arg(path)
-                                    .arg(uint(file.permissions()), 4, 8, QLatin1Char('0'));
-    }
-    return texts;
+    *mode = file.permissions();
+    return readGroup(FreshSettings(file));
 }
 
 void loadFromSettings()
 {
     const QString keysFile = ProtocolKeys::keysFilePath();
-    KeyTexts texts = readKeysFile(keysFile, true);
+    mode_t mode = 0;
+    KeyTexts texts = readKeysFile(keysFile, &mode);
+    // The mode only, never a value.
+    if (texts.any() && (mode & kOpenToOthers)) {
+        qWarning().noquote() << QStringLiteral("Protocol keys file %1 is open to other users (mode %2); "
+                                               "make it private with: chmod 600 %1")
+                                    .arg(keysFile, modeText(mode));
+    }
     if (!texts.any()) {
         const QString legacy = ProtocolKeys::legacySettingsPath();
-        const KeyTexts old = readKeysFile(legacy, false);
+        const KeyTexts old = readKeysFile(legacy, &mode);
         if (old.any()) {
             // The program rewrites that file (UseDpi): keys kept there are
             // at the mercy of every DPI toggle.
-            qWarning().noquote() << "Protocol keys read from the [protocol] group of " + legacy
-                                        + "; move that group to " + keysFile + ", a file this program only reads.";
+            QString warning = "Protocol keys read from the [protocol] group of " + legacy;
+            if (mode & kOpenToOthers)
+                warning += QStringLiteral(", which is open to other users (mode %1)").arg(modeText(mode));
+            qWarning().noquote() << warning + "; move that group to " + keysFile +
+                                        ", a file this program only reads, and make that private with: chmod 600 " + keysFile;
             texts = old;
         }
     }

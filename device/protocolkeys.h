@@ -18,6 +18,14 @@ struct ProtocolKeySet
     std::array<uint8_t, 16> kFirmwareFileKey{};
 };
 
+// One setting of the keys file: its name and the form of its value.
+struct ProtocolKeyField
+{
+    const char *name;
+    int length; // bytes of a hex key, or letters of the poll token
+    bool hex;   // two hex digits a byte; otherwise capital letters A to Z
+};
+
 class ProtocolKeys
 {
 public:
@@ -52,4 +60,19 @@ public:
     static constexpr const char *kHandshakeBlockName = "handshakeBlock";
     static constexpr const char *kPollTokenName = "pollToken";
     static constexpr const char *kFirmwareFileKeyName = "firmwareFileKey";
+
+    // The four settings in the order they are checked; the man page names
+    // each with its form (a test holds them together).
+    static constexpr std::array<ProtocolKeyField, 4> kKeyTable = {{
+        {kHandshakeKeyName, 16, true},
+        {kHandshakeBlockName, 40, true},
+        {kPollTokenName, 7, false},
+        {kFirmwareFileKeyName, 16, true},
+    }};
 };
+
+static_assert(ProtocolKeys::kKeyTable[0].length == sizeof(ProtocolKeySet::kHandshakeKey) &&
+                  ProtocolKeys::kKeyTable[1].length == sizeof(ProtocolKeySet::kHandshakeBlock) &&
+                  ProtocolKeys::kKeyTable[2].length == sizeof(ProtocolKeySet::kPollToken) &&
+                  ProtocolKeys::kKeyTable[3].length == sizeof(ProtocolKeySet::kFirmwareFileKey),
+              "the key table gives the lengths the key set holds");

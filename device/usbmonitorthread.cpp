@@ -3,6 +3,7 @@
 #include "devicemodels.h"
 #include "devicepairing.h"
 #include "exchangegate.h"
+#include "protocolkeys.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -57,6 +58,8 @@ void UsbmonitorThread::runPass()
     m_timing.settle(afterUpgrade.exchange(false));
 
     QList<DeviceEntry> found = enumerate();
+    const bool accessRefused = m_refusedBoards.notePass(scanIo.openFailures);
+    sayOnceIfNothingFound(found);
     for (DeviceEntry &entry : found)
         assignModel(entry);
     found = pairDoubleControllers(found);
@@ -66,6 +69,8 @@ void UsbmonitorThread::runPass()
         m_deviceList = found;
     }
     emit SendDeviceList();
+    if (accessRefused)
+        emit BoardAccessRefused();
 
     m_timing.tail();
     m_enumerationBegan.store(false, std::memory_order_release);
@@ -85,4 +90,13 @@ QList<DeviceEntry> UsbmonitorThread::enumerate()
     QList<DeviceEntry> found = scanIo.EnumDevices();
     gate.unlockEnumeration();
     return found;
+}
+
+void UsbmonitorThread::sayOnceIfNothingFound(const QList<DeviceEntry> &found)
+{
+    // Without keys nothing can be listed, and that is said already.
+    if (m_nothingFoundSaid || !found.isEmpty() || !ProtocolKeys::configured())
+        return;
+    m_nothingFoundSaid = true;
+    qWarning() << "No controller board listed: no supported board is plugged in, or none could be opened";
 }

@@ -2,6 +2,7 @@
 
 #include "chidio2.h"
 #include "deviceentry.h"
+#include "refusedboards.h"
 #include "scantiming.h"
 
 #include <QList>
@@ -52,6 +53,9 @@ public:
 signals:
     void ScanDeviceStart();
     void SendDeviceList();
+    // After the list of the first pass that found a supported board it may
+    // not open (no access rule applied to it); at most once per thread.
+    void BoardAccessRefused();
 
 protected:
     void run() override;
@@ -59,6 +63,7 @@ protected:
 private:
     void runPass();
     QList<DeviceEntry> enumerate();
+    void sayOnceIfNothingFound(const QList<DeviceEntry> &found);
 
     CHidIO2 scanIo;
     ScanTiming m_timing;
@@ -66,4 +71,7 @@ private:
     QList<DeviceEntry> m_deviceList;
     std::atomic<bool> m_enumerationBegan{false};
     std::atomic<quint32> m_enumerationsBegun{0};
+    // The scan thread's own.
+    RefusedBoards m_refusedBoards;
+    bool m_nothingFoundSaid = false;
 };

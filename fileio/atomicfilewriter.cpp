@@ -3,6 +3,7 @@
 #include "filereasons.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -32,6 +33,19 @@ struct Target
     mode_t permissions = 0;
 };
 
+// The kernel's protected_symlinks rule, for systems that have it off: in a
+// sticky folder that others may write to (/tmp), a link is followed only
+// when it is the user's own or the folder owner's, never one that another
+// user planted there.
+bool mayFollowLink(const QString &path, const struct stat &link)
+{
+    struct stat folder = {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 bool findTarget(const QString &path, Target *target, QString *reason)
 {
     if (path.isEmpty())
@@ -44,6 +58,8 @@ bool findTarget(const QString &path, Target *target, QString *reason)
         return fail(reason, FileReasons::systemError(errno));
     }
     if (S_ISLNK(info.st_mode)) {
+        if (!mayFollowLink(path, info))
+            return fail(reason, QStringLiteral("symbolic link of another user in a shared folder"));
         char *resolved = ::realpath(target->name.constData(), nullptr);
         const bool regular = resolved && ::stat(resolved, &info) == 0 && S_ISREG(info.st_mode);
         if (resolved)

@@ -18,6 +18,8 @@
 //
 // A symbolic link is followed only to an existing regular file, which is
 // replaced while the link stays; nothing is created through a dangling link.
+// In a sticky folder others may write to, a link another user made there is
+// not followed at all.
 namespace AtomicFileWriter {
 
 bool replace(const QString &path, const QByteArray &bytes, QString *reason);

@@ -12,5 +12,7 @@ namespace FileReasons {
 QString systemError(int error);
 // What stands at a path instead of a regular file (`mode` from stat).
 QString notRegular(mode_t mode);
+// A symbolic link where the file itself is meant to stand.
+QString symbolicLink();
 
 } // namespace FileReasons

@@ -127,6 +127,7 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info *) 
 HID_API_EXPORT hid_device *HID_API_CALL hid_open_path(const char *) { return &theDevice; }
 int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *, int) { return 0; }
 void HID_API_EXPORT HID_API_CALL hid_close(hid_device *) {}
+HID_API_EXPORT const wchar_t *HID_API_CALL hid_error(hid_device *) { return L"Success"; }
 
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device *, const unsigned char *data, size_t length)
 {

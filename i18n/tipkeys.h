@@ -44,8 +44,10 @@ inline constexpr char ConnectBoard_hint[] = "ConnectBoard_hint";
 // Our own: an upgraded board has not connected again when the wait for it
 // ends; its result is told once it does (after "1P" or "2P").
 inline constexpr char UpgradeNotBack_hint[] = "UpgradeNotBack_hint";
+// Our own: a board was found that this user may not open (%1: the access rule).
+inline constexpr char BoardAccess_hint[] = "BoardAccess_hint";
 
-inline constexpr std::array<const char *, 32> kAll = {
+inline constexpr std::array<const char *, 33> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
     SetParam_hint, SetParam_hint1, SetParam_hint_btn, ReadParam_hint1,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
@@ -56,8 +58,7 @@ inline constexpr std::array<const char *, 32> kAll = {
     SetDefault_hint_btn1, SetDefault_hint_btn2,
     SetBoardRole_hint1, SetBoardRole_hint6, SetBoardRole_hint3,
     SetBoardRole_hint7, SetBoardRole_hint2, ProtocolKeys_hint,
-    ConnectBoard_hint,
-    UpgradeNotBack_hint,
+    ConnectBoard_hint, UpgradeNotBack_hint, BoardAccess_hint,
 };
 
 } // namespace TipKey

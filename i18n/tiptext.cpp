@@ -50,6 +50,11 @@ constexpr BuiltInTip kBuiltInTips[] = {
     {TipKey::ConnectBoard_hint, "Connecting the board failed or timed out."},
     // Shown right after "1P" or "2P".
     {TipKey::UpgradeNotBack_hint, " board has not connected again after its firmware upgrade; the result is shown once it does."},
+    // %1: the access rule.
+    {TipKey::BoardAccess_hint,
+     "A controller was found but could not be opened: this user has no access to it. Install the access rule\\n%1\\n"
+     "with the veltrixoptions package (or by hand, as the README says), then unplug the controller and plug it in "
+     "again."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),

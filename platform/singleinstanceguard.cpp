@@ -1,5 +1,6 @@
 #include "singleinstanceguard.h"
 
+#include "filereasons.h"
 #include "regularfile.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,9 +20,16 @@ constexpr qint64 kMaxLockSize = 64 * 1024;
 
 // Anything but a small regular file at the lock path is none of ours:
 // QLockFile would wait for ever on a FIFO, read a device without end, or
-// take a directory for a running instance.
+// take a directory for a running instance; a symbolic link, dangling or
+// not, it can neither create nor take over, and would call it a running
+// instance for good.
 bool lockPathUsable(const QString &path, QString *why)
 {
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        *why = FileReasons::symbolicLink();
+        return false;
+    }
     RegularFile file(path);
     const RegularFile::Status status = file.open(kMaxLockSize);
     *why = file.reason();

@@ -3,11 +3,11 @@
 #include "atomicfilewriter.h"
 #include "freshsettings.h"
 #include "generalsettingline.h"
+#include "privatedirectory.h"
 #include "protocolkeys.h"
 #include "regularfile.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -97,8 +97,7 @@ bool write(const QString &value)
     if (updated == bytes)
         return true;
     QString reason;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!AtomicFileWriter::replace(path, updated, &reason)) {
+    if (!PrivateDirectory::make(QFileInfo(path).absolutePath(), &reason) || !AtomicFileWriter::replace(path, updated, &reason)) {
         warnNotWritten(path, reason);
         return false;
     }

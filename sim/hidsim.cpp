@@ -4,6 +4,7 @@
 
 #include <hidapi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -23,6 +24,12 @@ wchar_t *copyWide(const QString &text)
     if (out)
         std::wmemcpy(out, wide.c_str(), wide.size());
     return out;
+}
+
+std::wstring &lastOpenError()
+{
+    thread_local std::wstring text;
+    return text;
 }
 
 char *copyText(const QString &text)
@@ -88,11 +95,21 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info *de
 
 HID_API_EXPORT hid_device *HID_API_CALL hid_open_path(const char *path)
 {
-    if (!path)
+    lastOpenError().clear();
+    if (!path) {
+        errno = EINVAL;
         return nullptr;
-    const SimulatedBus::HandleId id = SimulatedBus::instance().open(QString::fromUtf8(path));
-    if (id == 0)
+    }
+    int error = 0;
+    const SimulatedBus::HandleId id = SimulatedBus::instance().open(QString::fromUtf8(path), &error);
+    if (id == 0) {
+        // As the hidraw back-end words it, and leaves errno.
+        lastOpenError() = QStringLiteral("Failed to open a device with path '%1': %2")
+                              .arg(QString::fromUtf8(path), QString::fromLocal8Bit(std::strerror(error)))
+                              .toStdWString();
+        errno = error;
         return nullptr;
+    }
     auto *dev = new hid_device_;
     dev->id = id;
     return dev;
@@ -127,6 +144,15 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device *dev)
         return;
     SimulatedBus::instance().close(dev->id);
     delete dev;
+}
+
+// Only hid_open_path's failure is worded; per thread, so the scan thread and
+// the workers never read each other's.
+HID_API_EXPORT const wchar_t *HID_API_CALL hid_error(hid_device *dev)
+{
+    if (dev || lastOpenError().empty())
+        return L"Success";
+    return lastOpenError().c_str();
 }
 
 } // extern "C"

@@ -251,6 +251,7 @@ void SimulatedBus::clear()
         }
         m_devices.clear();
         m_pending.clear();
+        m_openErrors.clear();
         for (auto &h : m_handles)
             h.second.gone = true;
     }
@@ -300,6 +301,15 @@ bool SimulatedBus::hidInitFails() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_hidInitFails;
+}
+
+void SimulatedBus::setOpenError(const QString &path, int error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (error == 0)
+        m_openErrors.erase(path);
+    else
+        m_openErrors[path] = error;
 }
 
 QString SimulatedBus::freshPathLocked()

@@ -120,10 +120,15 @@ public:
     // --- faults of the HID layer -----------------------------------------------------
     void setHidInitFails(bool fails);
     bool hidInitFails() const;
+    // hid_open_path of the device at `path` fails with errno `error`, as
+    // hidraw's open does (EACCES: no access rule applied; ENOENT: the node
+    // went away); 0 lets it open again. Cleared with the devices.
+    void setOpenError(const QString &path, int error);
 
     // --- the hidapi side (used by the hidapi replacement) ------------------------------
-    // Null handle id 0 when the path is not plugged in or its board refuses.
-    HandleId open(const QString &path);
+    // Null handle id 0 when the path is not plugged in, its board refuses or
+    // an open error is set for it; `error` then gets the errno.
+    HandleId open(const QString &path, int *error = nullptr);
     void close(HandleId handle);
     void setNonBlocking(HandleId handle, bool nonBlocking);
     // Report with ID: returns length, or -1.
@@ -181,6 +186,7 @@ private:
     std::vector<Plugged> m_devices;       // present or away, in enumeration order
     std::vector<PendingReturn> m_pending;
     std::map<HandleId, Handle> m_handles;
+    std::map<QString, int> m_openErrors;
     HandleId m_nextHandle = 1;
     int m_nextPath = 0;
     int m_nextIdentity = 0;

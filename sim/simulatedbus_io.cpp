@@ -2,6 +2,7 @@
 #include "simulatedbus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -18,14 +19,22 @@ Clock::time_point frameAtOrAfter(Clock::time_point t)
 
 } // namespace
 
-SimulatedBus::HandleId SimulatedBus::open(const QString &path)
+SimulatedBus::HandleId SimulatedBus::open(const QString &path, int *error)
 {
+    const auto refuse = [error](int code) {
+        if (error)
+            *error = code;
+        return 0;
+    };
     std::lock_guard<std::mutex> lock(m_mutex);
     Plugged *entry = findLocked(path);
     if (!entry || path.isEmpty())
-        return 0;
+        return refuse(ENOENT);
+    const auto set = m_openErrors.find(path);
+    if (set != m_openErrors.end())
+        return refuse(set->second);
     if (entry->device.board && entry->device.board->faults().failOpen)
-        return 0;
+        return refuse(EIO);
     const HandleId id = m_nextHandle++;
     Handle handle;
     handle.path = path;

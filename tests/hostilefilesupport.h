@@ -18,8 +18,9 @@
 
 namespace HostileFiles {
 
-// What a test puts where the program expects a regular file.
-enum class Kind { Fifo, DevZeroLink, Directory, OverCap };
+// What a test puts where the program expects a regular file. The two last
+// are for a path where even a link to a regular file is none of ours.
+enum class Kind { Fifo, DevZeroLink, Directory, OverCap, DanglingLink, FileLink };
 
 inline void addKindRows()
 {
@@ -46,6 +47,12 @@ inline bool make(Kind kind, const QString &path, qint64 cap)
     case Kind::OverCap: {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.resize(cap + 1);
+    }
+    case Kind::DanglingLink:
+        return QFile::link(path + QStringLiteral(".nowhere"), path);
+    case Kind::FileLink: {
+        QFile target(path + QStringLiteral(".target"));
+        return target.open(QIODevice::WriteOnly) && QFile::link(target.fileName(), path);
     }
     }
     return false;

@@ -4,11 +4,15 @@
 #include "atomicfilewriter.h"
 #include "freshsettings.h"
 #include "hostilefilesupport.h"
+#include "privatedirectory.h"
 #include "regularfile.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +38,7 @@ private slots:
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void followsLinkToRegularFileOnly();
+    void privateDirectoryUnderAFile();
     void settingsReadAfresh_data();
     void settingsReadAfresh();
 
@@ -251,6 +256,19 @@ void TestFileIo::followsLinkToRegularFileOnly()
     QVERIFY(QFile::link(dir->filePath(QStringLiteral("nowhere")), dangling));
     QVERIFY(!AtomicFileWriter::replace(dangling, "new", &reason));
     QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("nowhere"))));
+}
+
+// A file where a folder belongs: no folder is made below it or in its place.
+void TestFileIo::privateDirectoryUnderAFile()
+{
+    QVERIFY(writeBytes(filePath(), "a file"));
+    QString reason;
+    QVERIFY(!PrivateDirectory::make(filePath() + QStringLiteral("/below"), &reason));
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    QVERIFY(!PrivateDirectory::make(filePath(), &reason));
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    QCOMPARE(readBytes(filePath()), QByteArray("a file"));
+    QVERIFY(PrivateDirectory::make(dir->path(), &reason));
 }
 
 void TestFileIo::settingsReadAfresh_data()

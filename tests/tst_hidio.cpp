@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -304,11 +306,27 @@ private slots:
         f.failOpen = true;
         broken->setFaults(f);
 
+        // An open error set and taken back again leaves the board openable.
+        bus.setOpenError(bus.pathOf(b), EACCES);
+        bus.setOpenError(bus.pathOf(b), 0);
+
         CHidIO2 io;
         const QList<DeviceEntry> entries = io.EnumDevices();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0).path, bus.pathOf(a));
         QCOMPARE(entries.at(1).path, bus.pathOf(b));
+        // The one that did not open, with the reason its open gave.
+        QCOMPARE(io.openFailures.size(), 1);
+        QCOMPARE(io.openFailures.first().path, bus.pathOf(broken));
+        QCOMPARE(io.openFailures.first().error, EIO);
+        QCOMPARE(io.openFailures.first().reason, QString::fromLocal8Bit(std::strerror(EIO)));
+
+        bus.setOpenError(bus.pathOf(a), EACCES);
+        QCOMPARE(io.EnumDevices().size(), 1);
+        QCOMPARE(io.openFailures.size(), 2);
+        QCOMPARE(io.openFailures.first().path, bus.pathOf(a));
+        QCOMPARE(io.openFailures.first().error, EACCES);
+        QCOMPARE(bus.openHandleCount(), 0);
     }
 
     void nothingListedWithoutKeys()

@@ -1,7 +1,9 @@
 // What the program reads and writes under hostile conditions: a full disk
-// while the language pack or the settings file is rewritten, and a FIFO, a
+// while the language pack or the settings file is rewritten; a FIFO, a
 // device, a directory or a huge file where the settings file, the keys
-// file, the single-instance lock or a firmware file belongs.
+// file, the single-instance lock or a firmware file belongs, and a symbolic
+// link at the lock; keys that others may reach; a pack that another user's
+// link stands for in a shared folder.
 
 #include "generalsettingline.h"
 #include "hostilefilesupport.h"
@@ -15,9 +17,12 @@
 #include "usedpisetting.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace HostileFiles;
 using LanguagePackTest::MessageLog;
@@ -48,6 +53,8 @@ private slots:
     void specialLockPath();
     void specialFirmwareFile_data();
     void specialFirmwareFile();
+    void packLinkInSharedFolder_data();
+    void packLinkInSharedFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -286,21 +293,31 @@ void TestHostileFiles::specialKeysFile()
 
 void TestHostileFiles::keysFileMode_data()
 {
+    QTest::addColumn<bool>("legacy"); // the keys in the settings file's old group
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("0600") << 0600 << QString();
-    QTest::newRow("0400") << 0400 << QString();
-    QTest::newRow("0640") << 0640 << "(mode 0640)";
-    QTest::newRow("0604") << 0604 << "(mode 0604)";
-    QTest::newRow("0644") << 0644 << "(mode 0644)";
+    QTest::addColumn<QString>("warning"); // what the warning names; empty: none
+    QTest::newRow("0600") << false << 0600 << QString();
+    QTest::newRow("0400") << false << 0400 << QString();
+    QTest::newRow("0640") << false << 0640 << "(mode 0640)";
+    QTest::newRow("0604") << false << 0604 << "(mode 0604)";
+    QTest::newRow("0644") << false << 0644 << "(mode 0644)";
+    // Any permission of group or others, not only reading.
+    QTest::newRow("0622") << false << 0622 << "(mode 0622)";
+    QTest::newRow("0610") << false << 0610 << "(mode 0610)";
+    QTest::newRow("0601") << false << 0601 << "(mode 0601)";
+    // The old place is checked as well; its warning says where to move them.
+    QTest::newRow("legacy group, 0644") << true << 0644 << "(mode 0644)";
+    QTest::newRow("legacy group, 0620") << true << 0620 << "(mode 0620)";
+    QTest::newRow("legacy group, 0600") << true << 0600 << "move that group";
 }
 
 // As ssh does for a private key: the mode is named, no value ever.
 void TestHostileFiles::keysFileMode()
 {
+    QFETCH(bool, legacy);
     QFETCH(int, mode);
     QFETCH(QString, warning);
-    const QString path = ProtocolKeys::keysFilePath();
+    const QString path = legacy ? ProtocolKeys::legacySettingsPath() : ProtocolKeys::keysFilePath();
     QDir().mkpath(QFileInfo(path).path());
     QVERIFY(writeBytes(path, kKeys));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
@@ -312,8 +329,11 @@ void TestHostileFiles::keysFileMode()
         return;
     }
     QCOMPARE(log.warnings.size(), 1);
-    QVERIFY(warned(log, QStringLiteral("Protocol keys file ") + path, warning));
-    QVERIFY(log.warnings.first().contains(QStringLiteral("chmod 600 ") + path));
+    const QString start = legacy ? QStringLiteral("Protocol keys read from the [protocol] group of ") + path
+                                 : QStringLiteral("Protocol keys file ") + path;
+    QVERIFY2(warned(log, start, warning), qPrintable(log.warnings.first()));
+    QCOMPARE(log.warnings.first().contains(QLatin1String("(mode ")), (mode & 077) != 0);
+    QVERIFY(log.warnings.first().contains(QStringLiteral("chmod 600 ") + ProtocolKeys::keysFilePath()));
     for (const char *value : {"00112233", "ABCDEFG", "ffeeddcc", "000102"})
         QVERIFY(!log.warnings.first().contains(QLatin1String(value)));
 }
@@ -321,6 +341,9 @@ void TestHostileFiles::keysFileMode()
 void TestHostileFiles::specialLockPath_data()
 {
     addKindRows();
+    // QLockFile can neither create a lock through one nor take it over.
+    QTest::newRow("dangling link") << int(Kind::DanglingLink) << "a symbolic link";
+    QTest::newRow("link to a regular file") << int(Kind::FileLink) << "a symbolic link";
 }
 
 // Not a false "already running", no hang, no spin: the program runs unguarded.
@@ -366,6 +389,55 @@ void TestHostileFiles::specialFirmwareFile()
     QVERIFY2(warned(log, QStringLiteral("Firmware file ") + path + QStringLiteral(" refused: "), reason),
              qPrintable(log.warnings.join('\n')));
     QVERIFY(worker.firmwareImages.isEmpty());
+}
+
+void TestHostileFiles::packLinkInSharedFolder_data()
+{
+    QTest::addColumn<bool>("sticky");     // the folder: 01777, else 0777
+    QTest::addColumn<bool>("othersLink"); // the link is another user's
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a sticky folder") << true << true << false;
+    QTest::newRow("the user's own link in a sticky folder") << true << false << true;
+    QTest::newRow("another user's link in a folder without the sticky bit") << false << true << true;
+}
+
+// Started in a folder such as /tmp: a pack there that is a link another
+// user planted is not rewritten through it, whatever the kernel's
+// protected_symlinks says; the program goes on with the language picked.
+void TestHostileFiles::packLinkInSharedFolder()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, othersLink);
+    QFETCH(bool, followed);
+    if (othersLink && ::geteuid() != 0)
+        QSKIP("only root can make a link that another user owns");
+    const QString shared = dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), sticky ? 01777 : 0777) == 0);
+    const QString target = dir->filePath(QStringLiteral("victim.xml"));
+    QByteArray content = packWithoutDefault();
+    content.replace("<language>", "<language default=\"English\">");
+    QVERIFY(writeBytes(target, content));
+    const QString path = shared + QStringLiteral("/languagepack.xml");
+    QVERIFY(QFile::link(target, path));
+    if (othersLink)
+        QVERIFY(::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+
+    LanguagePack pack(path);
+    MessageLog log;
+    pack.SetDefaultLanguage(QStringLiteral("Deutsch"));
+    QCOMPARE(pack.defaultLanguage, QStringLiteral("Deutsch"));
+    QVERIFY(QFileInfo(path).isSymLink());
+    if (followed) {
+        QVERIFY2(log.warnings.isEmpty(), qPrintable(log.warnings.join('\n')));
+        QVERIFY(readBytes(target).contains("<language default=\"Deutsch\">"));
+        return;
+    }
+    QCOMPARE(readBytes(target), content);
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(warned(log, QStringLiteral("Failed to open file for writing:"), QStringLiteral("another user")),
+             qPrintable(log.warnings.first()));
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"languagepack.xml"});
 }
 
 QTEST_GUILESS_MAIN(TestHostileFiles)

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PlatformTest;
@@ -156,6 +157,8 @@ private slots:
     void failedWriteIsLogged();
     void writeLeavesUnkeepableFileUnchanged_data();
     void writeLeavesUnkeepableFileUnchanged();
+    void writeMakesPrivateFolders_data();
+    void writeMakesPrivateFolders();
 
     void relaunchOrder_data();
     void relaunchOrder();
@@ -552,6 +555,48 @@ void TestPlatform::writeLeavesUnkeepableFileUnchanged()
     } else {
         QCOMPARE(after, content);
     }
+}
+
+void TestPlatform::writeMakesPrivateFolders_data()
+{
+    QTest::addColumn<QString>("config");   // below the temporary folder
+    QTest::addColumn<QString>("existing"); // made 0755 before the write
+    QTest::addColumn<QStringList>("made"); // the folders that must be 0700
+    QTest::newRow("the config folder") << "config" << QString() << QStringList{"config"};
+    QTest::newRow("two levels") << "home/.config" << QString() << QStringList{"home", "home/.config"};
+    QTest::newRow("one of two there") << "home/.config"
+                                      << "home" << QStringList{"home/.config"};
+}
+
+// As the XDG rules say: a folder the program makes is its user's alone,
+// whatever the umask; one that is there keeps its mode.
+void TestPlatform::writeMakesPrivateFolders()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, existing);
+    QFETCH(QStringList, made);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const mode_t savedMask = ::umask(022);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(config)));
+    if (!existing.isEmpty()) {
+        QVERIFY(QDir().mkpath(m_dir.filePath(existing)));
+        QVERIFY(::chmod(QFile::encodeName(m_dir.filePath(existing)).constData(), 0755) == 0);
+    }
+    const bool written = UseDpiSetting::write(QStringLiteral("0"));
+    const QString read = UseDpiSetting::read();
+    qputenv("XDG_CONFIG_HOME", saved);
+    ::umask(savedMask);
+    QVERIFY(written);
+    QCOMPARE(read, QStringLiteral("0"));
+    const auto modeOf = [this](const QString &folder) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(m_dir.filePath(folder)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    for (const QString &folder : made)
+        QCOMPARE(modeOf(folder), 0700);
+    if (!existing.isEmpty())
+        QCOMPARE(modeOf(existing), 0755);
+    QVERIFY(QDir(m_dir.filePath(config.section(QLatin1Char('/'), 0, 0))).removeRecursively());
 }
 
 void TestPlatform::relaunchOrder_data()

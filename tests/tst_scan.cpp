@@ -4,6 +4,7 @@
 
 #include "devicemodels.h"
 #include "devicepairing.h"
+#include "protocolkeys.h"
 #include "signalcount.h"
 #include "simulatedbus.h"
 #include "usbmonitorthread.h"
@@ -241,6 +242,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
         QVERIFY(scan.deviceList().isEmpty());
         QVERIFY(scan.wait(10000));
+    }
+
+    void nothingListedSaidOnce_data()
+    {
+        QTest::addColumn<QString>("boards"); // per pass, "-" for none
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("none, twice") << "-,-" << true << 1;
+        QTest::newRow("none, then a board, then none") << "-,single,-" << true << 1;
+        QTest::newRow("a board") << "single" << true << 0;
+        // That is said once already, by the keys.
+        QTest::newRow("none, without keys") << "-" << false << 0;
+    }
+
+    void nothingListedSaidOnce()
+    {
+        QFETCH(QString, boards);
+        QFETCH(bool, keys);
+        QFETCH(int, lines);
+        if (!keys)
+            ProtocolKeys::reset();
+        MessageLog::install();
+        MessageLog::clear();
+        UsbmonitorThread scan;
+        scan.timing().setDivisor(kShortening);
+        SimulatedBus &bus = SimulatedBus::instance();
+        for (const QString &pass : boards.split(QLatin1Char(','))) {
+            bus.clear();
+            if (pass != QLatin1String("-"))
+                QVERIFY(bus.addBoardsFromText(pass));
+            scan.start();
+            QVERIFY(scan.wait(10000));
+            QCOMPARE(scan.deviceList().isEmpty(), pass == QLatin1String("-"));
+        }
+        const int said = MessageLog::countStartingWith(QStringLiteral("No controller board listed"));
+        MessageLog::uninstall();
+        QCOMPARE(said, lines);
     }
 };
 

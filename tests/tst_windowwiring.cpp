@@ -445,6 +445,8 @@ void TestWindowWiring::connectionTable_data()
              &VELTRIXoptions::ScanUsbDeviceList);
     typedRow("scan ScanDeviceStart", scan, &UsbmonitorThread::ScanDeviceStart, w, &VELTRIXoptions::ScanUsbDeviceList,
              &VELTRIXoptions::RevUsbDeviceList);
+    typedRow("scan BoardAccessRefused", scan, &UsbmonitorThread::BoardAccessRefused, w, &VELTRIXoptions::tellBoardAccessRefused,
+             &VELTRIXoptions::tellMissingProtocolKeys);
     countedRow("scan finished", scan, QMetaMethod::fromSignal(&QThread::finished), 1);
 
     // The workers: results to the dispatch, progress to the progress bar.

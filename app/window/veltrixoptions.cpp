@@ -241,6 +241,7 @@ void VELTRIXoptions::createDevices()
     usbMonitor = new UsbmonitorThread;
     connect(usbMonitor, &UsbmonitorThread::SendDeviceList, this, &VELTRIXoptions::RevUsbDeviceList);
     connect(usbMonitor, &UsbmonitorThread::ScanDeviceStart, this, &VELTRIXoptions::ScanUsbDeviceList);
+    connect(usbMonitor, &UsbmonitorThread::BoardAccessRefused, this, &VELTRIXoptions::tellBoardAccessRefused);
     connect(usbMonitor, &QThread::finished, this, [this] { scanPassFinished(); });
 }
 

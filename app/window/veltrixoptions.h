@@ -120,6 +120,9 @@ public:
     // Once per start (main): without valid protocol keys no board can be
     // listed, so a tip names the keys file and its four settings.
     void tellMissingProtocolKeys();
+    // Once per start, from the scan: a board was found that this user may
+    // not open, so a tip names the access rule and says to replug.
+    void tellBoardAccessRefused();
 
     // --- Read-only views for tests ------------------------------------------
     // Tests watch a worker's results and read its record (under ioMutex)

@@ -4,6 +4,7 @@
 #include "veltrixoptions.h"
 
 #include "protocolkeys.h"
+#include "refusedboards.h"
 #include "tipkeys.h"
 #include "tiptext.h"
 
@@ -101,6 +102,16 @@ void VELTRIXoptions::tellMissingProtocolKeys()
     Tip tip;
     tip.key = QLatin1String(TipKey::ProtocolKeys_hint);
     tip.message = tipTextOf(TipKey::ProtocolKeys_hint).replace(QLatin1String("%1"), path);
+    tip.button = tipTextOf(TipKey::SetParam_hint_btn);
+    tip.popup = false;
+    TipPresenter::current()->showTip(this, tip);
+}
+
+void VELTRIXoptions::tellBoardAccessRefused()
+{
+    Tip tip;
+    tip.key = QLatin1String(TipKey::BoardAccess_hint);
+    tip.message = tipTextOf(TipKey::BoardAccess_hint).replace(QLatin1String("%1"), RefusedBoards::installedRulePath());
     tip.button = tipTextOf(TipKey::SetParam_hint_btn);
     tip.popup = false;
     TipPresenter::current()->showTip(this, tip);
