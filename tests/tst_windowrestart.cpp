@@ -3,11 +3,16 @@
 // a mode switch or a role procedure begun within the restart's delay waits
 // it out, and the switch is locked while an upgraded board restarts or the
 // sync question is open. In each, no restart while the flow runs, its tip
-// shown, then exactly one restart.
+// shown, then exactly one restart. A dialog opened within the delay (the key
+// dialog, the colour picker) is waited for too, and its edit reaches the board.
 
 #include "firmwarewindowfixture.h"
 
+#include "colourpickertestsupport.h"
+#include "keybindingtestsupport.h"
+
 #include "elatoggleswitch.h"
+#include "globalparamindex.h"
 #include "loadingform.h"
 #include "tiptext.h"
 #include "usedpisetting.h"
@@ -28,6 +33,7 @@ constexpr int kRestartDelayMs = 500;
 const QString kEntryVersion = QStringLiteral("QM410_KESTRELVOX-Entry-Model_V106_20250519");
 
 enum class Flow { ModeSwitch, RoleProcedure, RebootPlus, RebootEntry, SyncQuestion };
+enum class Dialog { Key, Colour };
 
 bool useDpiStored()
 {
@@ -78,6 +84,7 @@ void setRunMode(const BoardPtr &board, int mode)
 } // namespace
 
 Q_DECLARE_METATYPE(Flow)
+Q_DECLARE_METATYPE(Dialog)
 
 class TestWindowRestart : public FirmwareWindowTest
 {
@@ -94,6 +101,8 @@ private slots:
     void restartWaitsForAFlowBegunInItsDelay();
     void switchLockedWhileAFlowRuns_data();
     void switchLockedWhileAFlowRuns();
+    void restartWaitsForADialogOpenedInItsDelay_data();
+    void restartWaitsForADialogOpenedInItsDelay();
 
 private:
     // The window connected to the boards `flow` needs.
@@ -337,6 +346,74 @@ void TestWindowRestart::switchLockedWhileAFlowRuns()
     QVERIFY(!useDpiStored());
     QCOMPARE(tips.keys().last(), endTip(flow));
     oneRestartAfterAClick(&restarter);
+}
+
+void TestWindowRestart::restartWaitsForADialogOpenedInItsDelay_data()
+{
+    QTest::addColumn<Dialog>("dialog");
+    QTest::newRow("key dialog") << Dialog::Key;
+    QTest::newRow("colour picker") << Dialog::Colour;
+}
+
+void TestWindowRestart::restartWaitsForADialogOpenedInItsDelay()
+{
+    // The DPI switch, then a dialog at once, answered only past the
+    // restart's delay: the restart would close it unread and drop the edit.
+    // It waits for the answer and the edit's write, then comes once.
+    QFETCH(Dialog, dialog);
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = uint8_t(kHidMode);
+        config.globalParam[e_TurntableLightStyle] = 2; // a style with a colour pair
+        board->setConfig(config);
+    }
+    openWindow();
+    QVERIFY(waitConnected());
+    TestWindow *w = window();
+    RecordingRestarter restarter(true);
+    AtRequest at;
+    restarter.onRequest = [&] {
+        at.flowRunning = w->writeCycles().isOpen() && w->writeTimeoutRunning();
+        at.tips = tips.keys();
+    };
+    ScriptedColourPicker picker;
+    std::unique_ptr<PastRestartDelay> delay;
+    int requestsWhileOpen = -1;
+    const auto answerPastDelay = [&] {
+        if (!delay)
+            delay = std::make_unique<PastRestartDelay>();
+        if (!delay->passed())
+            return false;
+        requestsWhileOpen = restarter.requests;
+        return true;
+    };
+    std::unique_ptr<KeyDialogAnswer> keyAnswer;
+    if (dialog == Dialog::Key) {
+        keyAnswer = std::make_unique<KeyDialogAnswer>([&](KeyMapDialog &keys) {
+            QTRY_VERIFY_WITH_TIMEOUT(answerPastDelay(), kWaitMs);
+            typeKey(keys, Qt::Key_A, kNativeKeyA);
+        });
+    } else {
+        picker.push({QColor(10, 200, 30), answerPastDelay});
+    }
+    const int colourWrites = boards.at(0)->receivedCommands().count(CMD_SET_RGB);
+
+    dpiSwitch(w)->click();
+    QVERIFY(useDpiStored());
+    byName<QPushButton>(w, dialog == Dialog::Key ? "BtnEAC2dxHidModeFn1Bind" : "Btn1pLeftColor")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(restarter.requests, 1, kWaitMs);
+    QCOMPARE(requestsWhileOpen, 0);
+    QVERIFY(!at.flowRunning);
+    QCOMPARE(at.tips, QStringList{QString::fromLatin1(TipKey::SetParam_hint)});
+    if (dialog == Dialog::Key)
+        QCOMPARE(int(boards.at(0)->config().modeKeyMap[kHidMode][0]), kUsageA);
+    else
+        QCOMPARE(boards.at(0)->receivedCommands().count(CMD_SET_RGB), colourWrites + 1);
+    const PastRestartDelay past;
+    QTRY_VERIFY_WITH_TIMEOUT(past.passed(), kWaitMs);
+    QCOMPARE(restarter.requests, 1);
 }
 
 QTEST_MAIN(TestWindowRestart)

@@ -820,8 +820,12 @@ private:
     // A tip whose texts are those of a tip still open is not stacked on it.
     void presentTip(const TipText &text, const TipText &button, bool popup);
     QStringList openTips;
-    // Tips and questions open in their nested loops.
+    // Tips, questions and the window's own dialogs open in their nested loops.
     int modalsOpen = 0;
+    // Runs a dialog of the window's own (the key dialog, the colour and file
+    // choosers) counted as open: a restart asked for meanwhile waits for its
+    // answer instead of closing it unread.
+    void runDialog(const std::function<void()> &dialog);
     Tip questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const;
     int presentQuestion(const TipText &text, const TipText &ok, const TipText &cancel);
     // Escape and closing do nothing; kNoAnswer when it ended without a button.

@@ -72,8 +72,11 @@ void VELTRIXoptions::on_BtnSelectFile_clicked()
     // A worker still transferring must not get another image.
     if (flowBusy())
         return;
-    const QString path = FileChooser::current()->getOpenFileName(this, QStringLiteral("Open File"), QString(),
-                                                                 QString::fromLatin1(kFirmwareFilter));
+    QString path;
+    runDialog([&] {
+        path = FileChooser::current()->getOpenFileName(this, QStringLiteral("Open File"), QString(),
+                                                       QString::fromLatin1(kFirmwareFilter));
+    });
     if (path.isEmpty())
         return;
     for (quint8 side = 0; side < kSideCount; ++side) {

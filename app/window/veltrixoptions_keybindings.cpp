@@ -83,7 +83,9 @@ void VELTRIXoptions::BtnBind()
     QObject *const source = sender();
     const EditAdmission::Served asked = servedBoards();
     KeyMapDialog dialog(this, &languagePack.currentRecord);
-    if (dialog.exec() != QDialog::Accepted)
+    int answer = QDialog::Rejected;
+    runDialog([&] { answer = dialog.exec(); });
+    if (answer != QDialog::Accepted)
         return;
     if (dialog.hidUsage < 0 || dialog.hidUsage > 0xFF) {
         // No usage stands for this key; any byte stored would be another key.

@@ -83,7 +83,8 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
     quint8 rgb[3];
     HsvToRgb(&current, 1, rgb);
     const EditAdmission::Served asked = servedBoards();
-    const std::optional<QColor> picked = ColourPicker::current()->pickColour(QColor(rgb[0], rgb[1], rgb[2], 255));
+    std::optional<QColor> picked;
+    runDialog([&] { picked = ColourPicker::current()->pickColour(QColor(rgb[0], rgb[1], rgb[2], 255)); });
     if (!picked)
         return;
     // The dialog's loop kept handling results; a rescan may have put another

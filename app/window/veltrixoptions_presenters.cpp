@@ -67,6 +67,12 @@ void VELTRIXoptions::presentTip(const TipText &text, const TipText &button, bool
     openTips.removeOne(texts);
 }
 
+void VELTRIXoptions::runDialog(const std::function<void()> &dialog)
+{
+    const OpenModal open(modalsOpen, [this] { restartWhenWritesEnd(); });
+    dialog();
+}
+
 Tip VELTRIXoptions::questionOf(const TipText &text, const TipText &ok, const TipText &cancel) const
 {
     Tip question;
