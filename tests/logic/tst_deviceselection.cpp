@@ -1,8 +1,8 @@
 // The device selector's texts and its choice of entry.
 
-#include "deviceselection.h"
 #include "devicekind.h"
 #include "devicemodels.h"
+#include "deviceselection.h"
 
 #include <QtTest>
 
