@@ -2,7 +2,6 @@
 
 #include "commandframe.h"
 #include "deviceopenmutex.h"
-#include "devicekind.h"
 #include "devicemodels.h"
 #include "executeresult.h"
 
@@ -70,7 +69,7 @@ void UsbHandleThread::connectReadAndReport(bool pathFirst)
     isConnected = 1;
     isLinked = 1;
     bool complete = true;
-    if (deviceKind != DEV_FACTORY) {
+    if (!skipsConfigurationRead(deviceKind)) {
         complete = ThreadGetAllParam();
     } else {
         // No read-all: nothing in the record came from this board.

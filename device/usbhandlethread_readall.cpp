@@ -1,7 +1,7 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "littleendian.h"
 
@@ -79,8 +79,8 @@ struct ReadStep
     char (DeviceConfigRecord::*echo)[DeviceConfigRecord::kTextSize] = nullptr;
 };
 
-bool onLevelKinds(int kind) { return kind == DEV_DOUBLE || kind == DEV_SINGLE; }
-bool onLightBarKinds(int kind) { return kind == DEV_KESTRELVOX_PLUS; }
+bool onLevelKinds(int kind) { return modelHas(kind, ModelTraits::WeightLevels); }
+bool onLightBarKinds(int kind) { return modelHas(kind, ModelTraits::LightBar); }
 
 const ReadStep kReadSteps[] = {
     {CMD_SYNC_GLOBAL_PARAM, kGlobalRule, Request::Flag, 1, nullptr,

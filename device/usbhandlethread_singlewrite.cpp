@@ -5,7 +5,7 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "littleendian.h"
 
@@ -125,7 +125,7 @@ void UsbHandleThread::ThreadSetSleep()
     const Refusal refusal = withRecordLocked([&] {
         payload[1] = SleepUint;
         // These two boards keep their light-power switches with the sleep setting.
-        if (deviceKind == DEV_KESTRELVOX_PLUS || deviceKind == DEV_KESTRELVOX_ENTRY) {
+        if (modelHas(deviceKind, ModelTraits::LightPowerBytes)) {
             payload[2] = turntableLightPower;
             payload[3] = buttonLightPower;
             length = 4;

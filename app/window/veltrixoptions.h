@@ -876,7 +876,7 @@ private:
     PacedBarValue *upgradeBar = nullptr;
     // The workers' progress reports, taken at most once a display frame.
     LatestValueRelay *upgradeProgress = nullptr;
-    // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
+    // The board whose restart upgradeRebootPending awaits (a model that restarts after an upgrade).
     UpgradedBoard upgradeRebootBoard;
     // The wait for that board ended before it connected: its connection
     // still answers the upgrade.

@@ -5,6 +5,7 @@
 #include "veltrixoptions.h"
 
 #include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "firstpaintreport.h"
 #include "loadingform.h"
@@ -179,7 +180,7 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session, quint16 cycl
 {
     UsbHandleThread *worker = usbThreads[side];
     // A factory board has no read-all.
-    const bool complete = worker->readAllComplete.load() || worker->deviceKind == DEV_FACTORY;
+    const bool complete = worker->readAllComplete.load() || skipsConfigurationRead(worker->deviceKind);
     // A restore's read-back answers the restore, once the last board's
     // controls show what it read: saved, or the read missed blocks.
     const WriteCycleBook::ReadBackOutcome readBack = writeBook.readBack(side, cycle, complete);

@@ -8,7 +8,7 @@
 
 #include "veltrixoptions.h"
 
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "filechooser.h"
 #include "firmwareacceptance.h"
@@ -33,7 +33,7 @@ const char kFirmwareFilter[] = "firmware (*.fenlark *. *.cyacd2)";
 
 bool rebootingKind(int kind)
 {
-    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY;
+    return modelHas(kind, ModelTraits::RestartsAfterUpgrade);
 }
 
 // The board's version text and the first image's, as the worker holds them.

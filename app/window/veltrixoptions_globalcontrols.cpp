@@ -268,6 +268,6 @@ void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int value)
             worker->editRecord([&] { worker->SleepUint = quint8(value); });
         }
     }
-    // On kinds 1 and 2 the job also sends the two light-power bytes.
+    // A model with light-power bytes (ModelTraits) also gets them from this job.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
 }
