@@ -12,16 +12,16 @@ using Captions = ModelTraits::SideCaptions;
 
 // Constant data, so it is there before the lists below are built from it.
 constexpr ModelTraits kModels[] = {
-    {"Prime Series Double - QXV", "QM410_VJD-QXV", M::PairedInterfaces | M::WeightLevels | M::ReadsConfiguration,
-     Fn::OfRole, Captions::Kept},
+    {"Prime Series Double - QXV", "QM410_VJD-QXV", M::PairedInterfaces | M::WeightLevels | M::ReadsConfiguration, Fn::OfRole,
+     Captions::Kept},
     {"KESTRELVOX+ QXW Classic", "QM410_KESTRELVOX_",
      M::SingleBoard | M::LightBar | M::LightPowerBytes | M::RestartsAfterUpgrade | M::ReadsConfiguration, Fn::None,
      Captions::DroppedWhenConnected},
     {"KESTRELVOX Entry Model", "QM410_KESTRELVOX-Entry-Model",
      M::SingleBoard | M::LightPowerBytes | M::RestartsAfterUpgrade | M::ReadsConfiguration, Fn::None, Captions::Dropped},
     {"DeviceQM410Factory", kFactoryProductKey, 0, Fn::None, Captions::Kept},
-    {"Prime Series Single - QXV", "QM410_VJS",
-     M::SingleBoard | M::WeightLevels | M::ReadsConfiguration | M::SingleExtras, Fn::Both, Captions::Kept},
+    {"Prime Series Single - QXV", "QM410_VJS", M::SingleBoard | M::WeightLevels | M::ReadsConfiguration | M::SingleExtras,
+     Fn::Both, Captions::Kept},
 };
 
 constexpr int kModelCount = int(std::size(kModels));

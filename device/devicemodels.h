@@ -12,9 +12,9 @@ struct ModelTraits
 {
     // Which per-side function keys a model's key-test view shows.
     enum class FnKeys {
-        None,    // no FN read-out
-        OfRole,  // the board's own: FN1 for role 0, FN2 otherwise
-        Both,    // FN1 and FN2
+        None,   // no FN read-out
+        OfRole, // the board's own: FN1 for role 0, FN2 otherwise
+        Both,   // FN1 and FN2
     };
     // Whether a model's 1P captions drop their "1P".
     enum class SideCaptions {
@@ -24,19 +24,19 @@ struct ModelTraits
     };
 
     enum Trait : unsigned {
-        SingleBoard = 1u << 0,           // one board, always served through the 1P controls
-        PairedInterfaces = 1u << 1,      // two interfaces, one per side, paired by the scan
-        LightBar = 1u << 2,              // a light bar: its style, caption and colour
-        LightPowerBytes = 1u << 3,       // the sleep setting and the live input carry the light-power switches
-        RestartsAfterUpgrade = 1u << 4,  // connects again with its new version once an upgrade ends
-        WeightLevels = 1u << 5,          // the read-all asks for the turntable weight levels
-        ReadsConfiguration = 1u << 6,    // a connect reads the whole configuration (not the factory firmware)
-        SingleExtras = 1u << 7,          // the layout's FN1 rows, weight levels, rotation and resistance
+        SingleBoard = 1u << 0,          // one board, always served through the 1P controls
+        PairedInterfaces = 1u << 1,     // two interfaces, one per side, paired by the scan
+        LightBar = 1u << 2,             // a light bar: its style, caption and colour
+        LightPowerBytes = 1u << 3,      // the sleep setting and the live input carry the light-power switches
+        RestartsAfterUpgrade = 1u << 4, // connects again with its new version once an upgrade ends
+        WeightLevels = 1u << 5,         // the read-all asks for the turntable weight levels
+        ReadsConfiguration = 1u << 6,   // a connect reads the whole configuration (not the factory firmware)
+        SingleExtras = 1u << 7,         // the layout's FN1 rows, weight levels, rotation and resistance
     };
 
-    const char *displayName;  // the device selector and the layout
-    const char *productKey;   // the product-string fragment that names the model
-    unsigned traits;          // Trait flags
+    const char *displayName; // the device selector and the layout
+    const char *productKey;  // the product-string fragment that names the model
+    unsigned traits;         // Trait flags
     FnKeys fnKeys;
     SideCaptions sideCaptions;
 

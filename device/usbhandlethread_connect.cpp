@@ -1,8 +1,8 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "deviceopenmutex.h"
 #include "devicemodels.h"
+#include "deviceopenmutex.h"
 #include "executeresult.h"
 
 #include <QDebug>
@@ -110,7 +110,7 @@ void UsbHandleThread::ThreadReconnectUsb()
             return;   // stays open; the next attempt closes it first
         connectReadAndReport(false);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }
@@ -133,7 +133,7 @@ void UsbHandleThread::ThreadConnectUsb()
             return;
         connectReadAndReport(true);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }

@@ -233,7 +233,7 @@ bool LanguagePack::SaveDocument()
     const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
     QString reason;
     if (!languageFile.write(bytes, &reason)) {
-        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason; // fixed diagnostic
         return false;
     }
     return true;
@@ -268,7 +268,7 @@ void LanguagePack::AddMissingDefault()
         return;
     }
     if (!languageFile.write(bytes, &reason))
-        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason; // fixed diagnostic
 }
 
 void LanguagePack::LoadAllLanguages()

@@ -46,19 +46,22 @@ private slots:
         QTest::addColumn<unsigned>("traits");
         QTest::addColumn<Fn>("fnKeys");
         QTest::addColumn<Captions>("sideCaptions");
-        QTest::newRow("double") << int(DEV_DOUBLE) << "Prime Series Double - QXV" << "QM410_VJD-QXV"
-                                << unsigned(M::PairedInterfaces | M::WeightLevels | M::ReadsConfiguration) << Fn::OfRole
-                                << Captions::Kept;
-        QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << "KESTRELVOX+ QXW Classic" << "QM410_KESTRELVOX_"
-                              << unsigned(M::SingleBoard | M::LightBar | M::LightPowerBytes | M::RestartsAfterUpgrade
-                                          | M::ReadsConfiguration)
+        QTest::newRow("double") << int(DEV_DOUBLE) << "Prime Series Double - QXV"
+                                << "QM410_VJD-QXV" << unsigned(M::PairedInterfaces | M::WeightLevels | M::ReadsConfiguration)
+                                << Fn::OfRole << Captions::Kept;
+        QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << "KESTRELVOX+ QXW Classic"
+                              << "QM410_KESTRELVOX_"
+                              << unsigned(M::SingleBoard | M::LightBar | M::LightPowerBytes | M::RestartsAfterUpgrade |
+                                          M::ReadsConfiguration)
                               << Fn::None << Captions::DroppedWhenConnected;
-        QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY) << "KESTRELVOX Entry Model" << "QM410_KESTRELVOX-Entry-Model"
+        QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY) << "KESTRELVOX Entry Model"
+                               << "QM410_KESTRELVOX-Entry-Model"
                                << unsigned(M::SingleBoard | M::LightPowerBytes | M::RestartsAfterUpgrade | M::ReadsConfiguration)
                                << Fn::None << Captions::Dropped;
-        QTest::newRow("factory") << int(DEV_FACTORY) << "DeviceQM410Factory" << "QM410_Z7FACTORY" << 0u << Fn::None
-                                 << Captions::Kept;
-        QTest::newRow("single") << int(DEV_SINGLE) << "Prime Series Single - QXV" << "QM410_VJS"
+        QTest::newRow("factory") << int(DEV_FACTORY) << "DeviceQM410Factory"
+                                 << "QM410_Z7FACTORY" << 0u << Fn::None << Captions::Kept;
+        QTest::newRow("single") << int(DEV_SINGLE) << "Prime Series Single - QXV"
+                                << "QM410_VJS"
                                 << unsigned(M::SingleBoard | M::WeightLevels | M::ReadsConfiguration | M::SingleExtras)
                                 << Fn::Both << Captions::Kept;
     }

@@ -82,8 +82,8 @@ bool dropsSideFromCaptions(int windowKind, bool anyConnected)
     const ModelTraits *traits = modelTraits(windowKind);
     if (!traits)
         return false;
-    return traits->sideCaptions == ModelTraits::SideCaptions::Dropped
-        || (traits->sideCaptions == ModelTraits::SideCaptions::DroppedWhenConnected && anyConnected);
+    return traits->sideCaptions == ModelTraits::SideCaptions::Dropped ||
+           (traits->sideCaptions == ModelTraits::SideCaptions::DroppedWhenConnected && anyConnected);
 }
 
 QString without1P(const QString &caption)

@@ -1,7 +1,7 @@
 #include "liveinputview.h"
 
-#include "devicemodels.h"
 #include "devicelayout.h"
+#include "devicemodels.h"
 
 namespace LiveInputView {
 

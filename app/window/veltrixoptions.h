@@ -100,10 +100,10 @@ enum class Option;
 //   veltrixoptions_presenters.cpp      tips and questions through the installed presenter
 //   veltrixoptions_language.cpp        captions in the chosen language
 //   veltrixoptions_plot.cpp            the plot test dialog
-// Private headers: veltrixoptions_refresh_p.h (the refresh's helpers),
+// Private headers: veltrixoptions_refresh_p.h (the shown-value rule, the refresh's helpers),
 // veltrixoptions_globalsliders_p.h (the global sliders' table),
 // veltrixoptions_families_p.h (the families' sender lookup, label format).
-// Beside the window: queuedbarvalue (the paced firmware bar),
+// Beside the window: pacedbarvalue (the paced firmware bar),
 // opaqueoverparent (indicators that paint their parent's colour),
 // applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
@@ -470,7 +470,8 @@ private:
     // their results tell.
     RoleWrites roleWrites[kSideCount];
 
-    // Members, in this order; the constructor fills them step by step.
+    // --- The window's own members, in the system's order -----------------------
+    // The constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, kDeviceUidSize> savedDeviceUid{};
     bool upgradeRebootPending = false;
@@ -775,7 +776,8 @@ private:
         QComboBox *const *combos;
         QCheckBox *const *checks;
     };
-    // The family of globalParam index 9, 10, 11, 12 or 15.
+    // The family of globalParam index 9, 10, 11, 12 or 15; `global` is null
+    // for any other index.
     ComboFamily comboFamily(int index) const;
     // The per-mode rule for combos: entry `entry` shows the global index;
     // followGlobal does so for each entry of the column of `role` whose box

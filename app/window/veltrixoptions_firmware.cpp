@@ -15,10 +15,10 @@
 #include "latestvaluerelay.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 #include "tipkeys.h"
-#include "upgradeprogress.h"
 #include "ui_veltrixoptions.h"
+#include "upgradeprogress.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 

@@ -59,7 +59,7 @@ void VELTRIXoptions::globalSliderReleased(int index)
         return;
     markSliderHeld(false);
     if (index == e_PWMReserveStopNormalTime) {
-        qDebug() << "e_PWMReserveStopNormalTime:" << index;
+        qDebug() << "e_PWMReserveStopNormalTime:" << index; // fixed diagnostic
         storeGlobalInEveryRecord(index, quint16((ui->*row->slider)->value()));
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);

@@ -262,16 +262,16 @@ void VELTRIXoptions::checkRoleConflict(quint8 side)
         return;
     case RoleSteps::Conflict::Both1P:
         roleConflict = true;
-        qDebug().noquote() << "1p two:" << flagText(roleConflict);
+        qDebug().noquote() << "1p two:" << flagText(roleConflict); // fixed diagnostic
         presentTip(TipKey::Tips_1P_Conflict, TipKey::Tips_1P_2P_Conflict_Btn, false);
         return;
     case RoleSteps::Conflict::Both2P:
         roleConflict = true;
-        qDebug().noquote() << "2p two:" << flagText(roleConflict);
+        qDebug().noquote() << "2p two:" << flagText(roleConflict); // fixed diagnostic
         presentTip(TipKey::Tips_2P_Conflict, TipKey::Tips_1P_2P_Conflict_Btn, false);
         return;
     case RoleSteps::Conflict::Blank:
-        qDebug().noquote() << "NeedReset1P2P :" << flagText(roleConflict);
+        qDebug().noquote() << "NeedReset1P2P :" << flagText(roleConflict); // fixed diagnostic
         roleConflict = true;
         presentTip(TipKey::Tips_Blank_Conflict, TipKey::Tisp_1P_2P_Conflict_Btn, false);
         return;
