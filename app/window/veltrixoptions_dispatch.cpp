@@ -10,7 +10,6 @@
 #include "firstpaintreport.h"
 #include "loadingform.h"
 #include "modeswitchcheck.h"
-#include "tipkeys.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
@@ -205,7 +204,8 @@ void VELTRIXoptions::runReadPipeline(quint8 side, quint16 session, bool tellInco
     // Blocks the board did not send keep an earlier board's values in the
     // controls: say so once for this read.
     if (tellIncomplete) {
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        // The controls do not show what the board holds: as a failed save.
+        tellSaveFailed();
         if (!sessionIsCurrent(side, session)) {
             completeModeChange(switched);
             return;

@@ -48,7 +48,7 @@ void VELTRIXoptions::globalSliderMoved(int index, int value)
     if (const SliderFamily family = sliderFamily(index); family.global)
         followGlobal(family);
     // A drag is sent once, at its release; a click, key or wheel step at once.
-    if (!(ui->*row->slider)->isSliderDown())
+    if (!handleHeld(ui->*row->slider))
         SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }
 
@@ -170,7 +170,7 @@ void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderPressed()
     markSliderHeld(true);
 }
 
-// These four have no press slot; isSliderDown() tells a held handle.
+// These four have no press slot; handleHeld asks Qt whether the handle is down.
 void VELTRIXoptions::on_horizontalSliderLightBarBrightness_valueChanged(int value)
 {
     globalSliderMoved(e_TurntableResistanceHoldTime, value);
