@@ -143,7 +143,7 @@ void VELTRIXoptions::writeFailed(quint16 cycle)
         loadingForm->StopLoading();
     }
     if (writeBook.tellFailure(cycle))
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
 }
 
@@ -152,8 +152,13 @@ void VELTRIXoptions::SetUsbThreadTimout()
     paramTimer.stop();
     loadingForm->StopLoading();
     if (writeBook.timeoutTellsFailure())
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
+}
+
+void VELTRIXoptions::tellSaveFailed()
+{
+    presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
 }
 
 void VELTRIXoptions::queueHeldJobsDroppedTip()
@@ -166,6 +171,7 @@ void VELTRIXoptions::queueHeldJobsDroppedTip()
     heldDropTipQueued = true;
     QTimer::singleShot(0, this, [this] {
         heldDropTipQueued = false;
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        // What the user set did not reach the boards: as a failed save.
+        tellSaveFailed();
     });
 }
