@@ -87,7 +87,7 @@ void TestDeadlineOwner::deadlineEndedDoesNotExpire()
     QSignalSpy expired(&owner, &DeadlineOwner::expired);
     owner.start(AwaitedOperation::ScanConnect, 30);
     owner.end(AwaitedOperation::ScanConnect);
-    owner.end(AwaitedOperation::ModeSwitch);   // not running: nothing
+    owner.end(AwaitedOperation::ModeSwitch); // not running: nothing
     QTest::qWait(80);
     QCOMPARE(expired.count(), 0);
     // A restart replaces the running deadline.

@@ -74,16 +74,24 @@ void TestDeviceSelection::choice_data()
 
     const QStringList three = {"a", "b", "c"};
     const QStringList ids = {"ID-A", "ID-B", "ID-C"};
-    QTest::newRow("served path, moved") << three << ids << false << "" << "c" << 2 << false;
-    QTest::newRow("served path gone") << three << ids << false << "" << "z" << -1 << false;
-    QTest::newRow("nothing served yet") << three << ids << false << "" << "" << -1 << false;
-    QTest::newRow("identity while pending") << three << ids << true << "ID-B" << "a" << 1 << true;
+    QTest::newRow("served path, moved") << three << ids << false << ""
+                                        << "c" << 2 << false;
+    QTest::newRow("served path gone") << three << ids << false << ""
+                                      << "z" << -1 << false;
+    QTest::newRow("nothing served yet") << three << ids << false << ""
+                                        << "" << -1 << false;
+    QTest::newRow("identity while pending") << three << ids << true << "ID-B"
+                                            << "a" << 1 << true;
     // The restarted board's old path now names another device: the
     // identity stays chosen.
-    QTest::newRow("identity is final for the list") << three << ids << true << "ID-B" << "c" << 1 << true;
-    QTest::newRow("pending, identity not listed") << three << ids << true << "ID-X" << "a" << -1 << false;
-    QTest::newRow("not pending: identity ignored") << three << ids << false << "ID-B" << "a" << 0 << false;
-    QTest::newRow("empty list") << QStringList() << QStringList() << true << "ID-A" << "a" << -1 << false;
+    QTest::newRow("identity is final for the list") << three << ids << true << "ID-B"
+                                                    << "c" << 1 << true;
+    QTest::newRow("pending, identity not listed") << three << ids << true << "ID-X"
+                                                  << "a" << -1 << false;
+    QTest::newRow("not pending: identity ignored") << three << ids << false << "ID-B"
+                                                   << "a" << 0 << false;
+    QTest::newRow("empty list") << QStringList() << QStringList() << true << "ID-A"
+                                << "a" << -1 << false;
 }
 
 void TestDeviceSelection::choice()
@@ -99,8 +107,7 @@ void TestDeviceSelection::choice()
     QList<DeviceEntry> entries;
     for (int i = 0; i < paths.size(); ++i)
         entries << entry(DEV_SINGLE, paths.at(i), 0, uids.at(i).toLatin1());
-    const DeviceSelection::Choice choice =
-        DeviceSelection::choose(entries, pending, uidOf(uid.toLatin1()), served);
+    const DeviceSelection::Choice choice = DeviceSelection::choose(entries, pending, uidOf(uid.toLatin1()), served);
     QCOMPARE(choice.index, index);
     QCOMPARE(choice.identityMatched, matched);
     QCOMPARE(DeviceSelection::indexOfPath(entries, served), paths.indexOf(served));
