@@ -664,10 +664,26 @@ private:
     void trackConfigurationRead(quint8 code, quint8 side);
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
-    void writeFailed(quint16 cycle);
+    void writeFailed(quint8 side, quint16 cycle);
+    // The boards of `sides` are read again after what they run (see
+    // EditAdmission::rereadAfterFailure); the window is locked meanwhile.
+    // `failedCycle`: the cycle whose failure the read follows, or 0.
+    void rereadBoards(quint8 sides, quint16 failedCycle = 0);
     // One "SetParam_hint1" for the writes a stopped worker lost or an edit
     // refused, shown once the stop or the slot is over.
     void queueHeldJobsDroppedTip();
+    // The tip that a board on factory firmware takes no edit, shown once
+    // the slot is over.
+    void queueNoSettingsTip();
+    // The connected boards that run factory firmware: never read, they keep
+    // no settings (see EditAdmission::writeStart).
+    quint8 settingsLessSides() const;
+    // The connected boards a failed write may read again: neither on factory
+    // firmware nor switching their mode.
+    quint8 rereadableSides() const;
+    // An edit that no board took and that was set back: told when a
+    // board on factory firmware is why (EditAdmission::untaken).
+    void tellUntakenEdit();
     // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);
     // The connected boards of the column of `role` (0 1P: role 0 or a
@@ -732,6 +748,7 @@ private:
 
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
+    bool noSettingsTipQueued = false;
 
     // --- The DPI restart (veltrixoptions_restart.cpp) ------------------------
     // A cycle whose end (confirmation, failure or time-out) is still to come.

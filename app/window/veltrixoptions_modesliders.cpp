@@ -76,6 +76,7 @@ bool VELTRIXoptions::storeModeBox(QCheckBox *box, quint8 sides, int index)
 {
     if (sides == 0) {
         Refresh::setChecked(box, !box->isChecked());
+        tellUntakenEdit();
         return false;
     }
     Refresh::noteShown(box);
@@ -153,6 +154,7 @@ void VELTRIXoptions::perModeSliderSent(const SliderFamily &family, quint8 sides)
         return;
     if (sides == 0) {
         Refresh::showAgain(family.sliders[k], family.labels[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(family.sliders[k]);
