@@ -457,6 +457,9 @@ private:
     void closeRolePrompt();
     void failRoleSteps();
 
+    // The record takes the switch's mode when the worker is handed the
+    // switch, not at the click: a job held before it sends its own mode's block.
+    void storeRequestedMode(quint8 side);
     // Before a worker is stopped: a run-mode change selected on it, or held
     // behind its last job, is sent.
     void letRunModeGoOut(quint8 side);

@@ -50,11 +50,9 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
 
     modeSwitchPending = 1;
     std::copy_n(entry->deviceUid.begin(), savedDeviceUid.size(), savedDeviceUid.begin());
-    for (UsbHandleThread *worker : usbThreads) {
-        if (worker->isConnected == 1) {
-            worker->editRecord([&] { worker->run_mod = quint8(mode); });
-        }
-    }
+    // Each record takes the mode when its worker is handed the switch
+    // (storeRequestedMode): a write held before it still sends the block of
+    // the mode its edit was made in.
     requestedMode = quint8(mode);
     modeReadBack[0] = 0;
     modeReadBack[1] = 0;
@@ -69,6 +67,12 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
     loadingForm->StartLoading(switchMs);
     deadlines.start(AwaitedOperation::ModeSwitch, switchMs);
     applyFlowLock();
+}
+
+void VELTRIXoptions::storeRequestedMode(quint8 side)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    worker->editRecord([&] { worker->run_mod = requestedMode; });
 }
 
 void VELTRIXoptions::letRunModeGoOut(quint8 side)

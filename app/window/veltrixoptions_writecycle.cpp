@@ -140,6 +140,8 @@ void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
         restoreLightPowerChoice(side);
     if (job == &UsbHandleThread::ThreadSetRunRole)
         storeAskedRole(side);
+    if (job == &UsbHandleThread::ThreadSetRunMode)
+        storeRequestedMode(side);
     worker->jobCycle = cycle;
     worker->SetState(job);
 }
