@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace WindowWidgets;
 using namespace ControlsTest;
@@ -80,6 +81,7 @@ class TestWindowModeSwitchHeld : public ConnectedWindowTest
 private slots:
     void editThenSwitch_data();
     void editThenSwitch();
+    void switchWaitsForALateWriteAnswering();
 
 private:
     QList<BoardPtr> connectInOldMode(DeviceKind kind);
@@ -152,6 +154,52 @@ void TestWindowModeSwitchHeld::editThenSwitch()
         QCOMPARE(board->config().runMode, uint8_t(kNewMode));
         QCOMPARE(held(board, edit, kOldMode), checked ? 0 : 1);
         QCOMPARE(held(board, edit, kNewMode), kept);
+    }
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 1);
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
+    QCOMPARE(tips.questions + tips.choices, 0);
+}
+
+void TestWindowModeSwitchHeld::switchWaitsForALateWriteAnswering()
+{
+    // A mode's box, then the switch, while the 2P board answers each frame
+    // of its write late: the 1P board takes the mode at once, restarts, and
+    // its scan pass stops the workers, the 2P one once the mode has gone out
+    // after that write. Meanwhile the window goes on handling events, with
+    // the busy overlay up.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    TestWindow *w = window();
+    ReplyFault late;
+    late.delayMs = 450;
+    for (const uint8_t command : {CMD_SYNC_GBLOBAL_MODE_PARAM, CMD_SYNC_GBLOBAL_PARAM_MASK, CMD_SAVE_PARAM})
+        boards.at(1)->setReplyFault(command, late);
+    bool answeredWhileHeld = false;
+    bool overlayShown = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        // The pass has begun to stop the workers, and the 2P board's mode
+        // has not gone out yet.
+        if (w->awaitedDeadlines().isRunning(AwaitedOperation::ScanConnect) && w->modeSwitchExpectation(1) &&
+            runModeWrites(boards.at(1)).isEmpty()) {
+            answeredWhileHeld = true;
+            overlayShown = overlayShown && !loadingForm(w)->isHidden();
+        }
+    });
+    watch.start(5);
+
+    holdTimeCheck(w, kOldMode)->setChecked(false);
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) + tips.count(TipKey::SwitchModeFailure_hint) == 1,
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy() && !w->scanPassRunning() && !w->writeTimeoutRunning(), kWaitMs);
+    watch.stop();
+
+    QVERIFY(answeredWhileHeld);
+    QVERIFY(overlayShown);
+    for (const BoardPtr &board : boards) {
+        QCOMPARE(runModeWrites(board), QList<int>{kNewMode});
+        QCOMPARE(board->config().runMode, uint8_t(kNewMode));
+        QCOMPARE(int(board->config().modeParamMask[kOldMode][e_TurntableHoldTime]), 0);
     }
     QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 1);
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);

@@ -15,6 +15,7 @@
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -34,7 +35,6 @@ class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
 class QComboBox;
-class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -460,12 +460,22 @@ private:
     // The record takes the switch's mode when the worker is handed the
     // switch, not at the click: a job held before it sends its own mode's block.
     void storeRequestedMode(quint8 side);
-    // Before a worker is stopped: a run-mode change selected on it, or held
-    // behind its last job, is sent.
-    void letRunModeGoOut(quint8 side);
-    // Selects the held run-mode change once the jobs ahead of it ended;
-    // false when the worker ended or `deadline` passed first.
-    bool sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline);
+    // A scan pass's start stops both workers; a worker with a run-mode change
+    // still to go out (selected, or held behind a job that has not reported)
+    // is stopped once it has gone out or its time is up, while the window
+    // goes on; the scan thread's later signals wait for those stops.
+    void stopWorkersForPass();
+    bool runModeToGoOut(quint8 side) const;
+    void stopWhenRunModeWentOut();
+    // True when `event`, a scan thread's signal, waits for those stops; it
+    // runs after them, in order (replayScanEvents).
+    bool scanEventWaits(std::function<void()> event);
+    void replayScanEvents();
+    quint8 stopsAfterRunMode = 0;
+    QDeadlineTimer runModeStopDeadline[kSideCount];
+    QTimer runModeWatch;
+    QList<std::function<void()>> scanEventsAfterStops;
+    bool replayingScanEvents = false;
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
@@ -668,6 +678,9 @@ private:
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
     void writeFailed(quint8 side, quint16 cycle);
+    // A write cycle's end hides the busy overlay, whatever showed it, but
+    // for a mode switch under way.
+    void hideOverlayAtWriteEnd();
     // The boards of `sides` are read again after what they run (see
     // EditAdmission::rereadAfterFailure); the window is locked meanwhile.
     // `failedCycle`: the cycle whose failure the read follows, or 0.

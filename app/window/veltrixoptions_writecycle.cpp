@@ -151,7 +151,7 @@ void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
     if (writeBook.writeOk(side, cycle) != WriteCycleBook::OkOutcome::Completed)
         return;
     paramTimer.stop();
-    loadingForm->StopLoading();
+    hideOverlayAtWriteEnd();
     presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
 }
@@ -179,15 +179,15 @@ void VELTRIXoptions::answerReadBack(WriteCycleBook::ReadBackOutcome outcome, qui
 
 void VELTRIXoptions::writeFailed(quint8 side, quint16 cycle)
 {
-    // The record keeps the edit the board did not take: its read shows what
-    // the board holds, before the tip, whose loop lets the read run.
-    rereadBoards(EditAdmission::rereadAfterFailure(quint8(1u << side), rereadableSides()), cycle);
     // Only the current cycle's failure ends it; each cycle's failure is
     // told once, however many of its jobs fail.
     if (writeBook.writeFail(cycle)) {
         paramTimer.stop();
-        loadingForm->StopLoading();
+        hideOverlayAtWriteEnd();
     }
+    // The record keeps the edit the board did not take: its read shows what
+    // the board holds, before the tip, whose loop lets the read run.
+    rereadBoards(EditAdmission::rereadAfterFailure(quint8(1u << side), rereadableSides()), cycle);
     if (writeBook.tellFailure(cycle))
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
@@ -197,12 +197,20 @@ void VELTRIXoptions::SetUsbThreadTimout()
 {
     // A board that has not answered may not hold the edit its record holds:
     // read after its write, whatever that write's end.
-    rereadBoards(EditAdmission::rereadAfterFailure(writeBook.unconfirmedSides(), rereadableSides()), writeBook.lastCycle());
     paramTimer.stop();
-    loadingForm->StopLoading();
+    hideOverlayAtWriteEnd();
+    rereadBoards(EditAdmission::rereadAfterFailure(writeBook.unconfirmedSides(), rereadableSides()), writeBook.lastCycle());
     if (writeBook.timeoutTellsFailure())
         presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
+}
+
+void VELTRIXoptions::hideOverlayAtWriteEnd()
+{
+    // Unless a mode switch the write met still runs: the window stays
+    // locked for it, and the overlay says why.
+    if (!modeSwitchPending && !modeSwitchExpected[0] && !modeSwitchExpected[1])
+        loadingForm->StopLoading();
 }
 
 void VELTRIXoptions::queueNoSettingsTip()
