@@ -107,11 +107,20 @@ bool VELTRIXoptions::runModeToGoOut(quint8 side) const
 
 void VELTRIXoptions::stopWhenRunModeWentOut()
 {
-    // A held mode is handed to its worker when the job ahead of it reports,
-    // as at any other time.
     for (quint8 side = 0; side < kSideCount; ++side) {
         const quint8 bit = quint8(1u << side);
-        if ((stopsAfterRunMode & bit) && (!runModeToGoOut(side) || runModeStopDeadline[side].hasExpired()))
+        if (!(stopsAfterRunMode & bit))
+            continue;
+        // A held mode is handed to its worker when the job ahead of it
+        // reports; a job that ended with no result of its own (a read that
+        // failed) hands it over here. A result still on its way counts for
+        // its cycle when it comes.
+        UsbHandleThread *worker = usbThreads[side];
+        if (writeBook.holds(side, &UsbHandleThread::ThreadSetRunMode) && worker->currentJob() != writeBook.lastJob(side)) {
+            for (const WriteCycleBook::Selection &next : writeBook.lastJobEnded(side))
+                selectOnWorker(next.side, next.job, next.cycle);
+        }
+        if (!runModeToGoOut(side) || runModeStopDeadline[side].hasExpired())
             stopWorker(side);
     }
     if (stopsAfterRunMode != 0)
