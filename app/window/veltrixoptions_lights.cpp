@@ -226,7 +226,7 @@ void VELTRIXoptions::storeLightPower(bool turntable, bool on)
             lightPowerChoice[side] = {true, worker->buttonLightPower, worker->turntableLightPower};
         });
     }
-    // On kinds 1 and 2 the sleep job carries both light-power bytes.
+    // A model with light-power bytes (ModelTraits) gets them with the sleep job.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
 }
 

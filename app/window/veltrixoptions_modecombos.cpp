@@ -29,9 +29,10 @@ VELTRIXoptions::ComboFamily VELTRIXoptions::comboFamily(int index) const
         return {index, ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks};
     case e_TurntableResolution:
         return {index, ui->ComboBoxResolution, resolutionCombos, resolutionChecks};
+    case e_TurntableReserveDeadZone:
+        return {index, ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos, reserveDeadZoneChecks};
     default:
-        return {e_TurntableReserveDeadZone, ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos,
-                reserveDeadZoneChecks};
+        return {index, nullptr, nullptr, nullptr};
     }
 }
 

@@ -60,7 +60,7 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
         if (usbThreads[side]->isConnected != 1)
             continue;
         modeSwitchExpected[side] = 1;
-        qDebug().noquote() << "on_BtnChangeModeBtn_clicked:" << int(side);
+        qDebug().noquote() << "on_BtnChangeModeBtn_clicked:" << int(side); // fixed diagnostic
         selectWorkerJob(side, &UsbHandleThread::ThreadSetRunMode);
     }
     const int switchMs = windowTiming.ms(WindowTiming::kModeSwitchMs);

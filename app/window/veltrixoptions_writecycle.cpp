@@ -189,7 +189,7 @@ void VELTRIXoptions::writeFailed(quint8 side, quint16 cycle)
     // the board holds, before the tip, whose loop lets the read run.
     rereadBoards(EditAdmission::rereadAfterFailure(quint8(1u << side), rereadableSides()), cycle);
     if (writeBook.tellFailure(cycle))
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
 }
 
@@ -201,7 +201,7 @@ void VELTRIXoptions::SetUsbThreadTimout()
     hideOverlayAtWriteEnd();
     rereadBoards(EditAdmission::rereadAfterFailure(writeBook.unconfirmedSides(), rereadableSides()), writeBook.lastCycle());
     if (writeBook.timeoutTellsFailure())
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
 }
 
@@ -225,6 +225,11 @@ void VELTRIXoptions::queueNoSettingsTip()
     });
 }
 
+void VELTRIXoptions::tellSaveFailed()
+{
+    presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+}
+
 void VELTRIXoptions::queueHeldJobsDroppedTip()
 {
     // Not inside the stop: a nested event loop there would run the rest of
@@ -235,6 +240,7 @@ void VELTRIXoptions::queueHeldJobsDroppedTip()
     heldDropTipQueued = true;
     QTimer::singleShot(0, this, [this] {
         heldDropTipQueued = false;
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        // What the user set did not reach the boards: as a failed save.
+        tellSaveFailed();
     });
 }
