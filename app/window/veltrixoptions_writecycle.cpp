@@ -195,10 +195,10 @@ void VELTRIXoptions::writeFailed(quint8 side, quint16 cycle)
 
 void VELTRIXoptions::SetUsbThreadTimout()
 {
-    // A board that has not answered may not hold the edit its record holds:
-    // read after its write, whatever that write's end.
     paramTimer.stop();
     hideOverlayAtWriteEnd();
+    // A board that has not answered may not hold the edit its record holds:
+    // read after its write, whatever that write's end.
     rereadBoards(EditAdmission::rereadAfterFailure(writeBook.unconfirmedSides(), rereadableSides()), writeBook.lastCycle());
     if (writeBook.timeoutTellsFailure())
         tellSaveFailed();
