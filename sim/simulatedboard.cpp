@@ -327,7 +327,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
 
     const bool readRequest = L >= 3 && f[3] == 0;
     ReplyFault fault = replyFaultLocked(command);
-    if (fault.readsOnly && !readRequest)
+    if ((fault.readsOnly && !readRequest) || (fault.writesOnly && readRequest))
         fault = ReplyFault();
     if (fault.noReply || (command == CMD_SAVE_PARAM && m_faults.noSaveReply))
         return outcome;

@@ -15,6 +15,7 @@
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -34,7 +35,6 @@ class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
 class QComboBox;
-class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -455,12 +455,25 @@ private:
     void closeRolePrompt();
     void failRoleSteps();
 
-    // Before a worker is stopped: a run-mode change selected on it, or held
-    // behind its last job, is sent.
-    void letRunModeGoOut(quint8 side);
-    // Selects the held run-mode change once the jobs ahead of it ended;
-    // false when the worker ended or `deadline` passed first.
-    bool sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline);
+    // The record takes the switch's mode when the worker is handed the
+    // switch, not at the click: a job held before it sends its own mode's block.
+    void storeRequestedMode(quint8 side);
+    // A scan pass's start stops both workers; a worker with a run-mode change
+    // still to go out (selected, or held behind a job that has not reported)
+    // is stopped once it has gone out or its time is up, while the window
+    // goes on; the scan thread's later signals wait for those stops.
+    void stopWorkersForPass();
+    bool runModeToGoOut(quint8 side) const;
+    void stopWhenRunModeWentOut();
+    // True when `event`, a scan thread's signal, waits for those stops; it
+    // runs after them, in order (replayScanEvents).
+    bool scanEventWaits(std::function<void()> event);
+    void replayScanEvents();
+    quint8 stopsAfterRunMode = 0;
+    QDeadlineTimer runModeStopDeadline[kSideCount];
+    QTimer runModeWatch;
+    QList<std::function<void()>> scanEventsAfterStops;
+    bool replayingScanEvents = false;
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
@@ -663,12 +676,31 @@ private:
     void trackConfigurationRead(quint8 code, quint8 side);
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
-    void writeFailed(quint16 cycle);
+    void writeFailed(quint8 side, quint16 cycle);
+    // A write cycle's end hides the busy overlay, whatever showed it, but
+    // for a mode switch under way.
+    void hideOverlayAtWriteEnd();
+    // The boards of `sides` are read again after what they run (see
+    // EditAdmission::rereadAfterFailure); the window is locked meanwhile.
+    // `failedCycle`: the cycle whose failure the read follows, or 0.
+    void rereadBoards(quint8 sides, quint16 failedCycle = 0);
     // The one tip of a save that failed ("SetParam_hint1").
     void tellSaveFailed();
     // One "SetParam_hint1" for the writes a stopped worker lost or an edit
     // refused, shown once the stop or the slot is over.
     void queueHeldJobsDroppedTip();
+    // The tip that a board on factory firmware takes no edit, shown once
+    // the slot is over.
+    void queueNoSettingsTip();
+    // The connected boards that run factory firmware: never read, they keep
+    // no settings (see EditAdmission::writeStart).
+    quint8 settingsLessSides() const;
+    // The connected boards a failed write may read again: neither on factory
+    // firmware nor switching their mode.
+    quint8 rereadableSides() const;
+    // An edit that no board took and that was set back: told when a
+    // board on factory firmware is why (EditAdmission::untaken).
+    void tellUntakenEdit();
     // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);
     // The user holds the slider's handle: its press slot marked it, or Qt
@@ -743,6 +775,7 @@ private:
 
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
+    bool noSettingsTipQueued = false;
 
     // --- The DPI restart (veltrixoptions_restart.cpp) ------------------------
     // A cycle whose end (confirmation, failure or time-out) is still to come.

@@ -59,7 +59,7 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
         return;
     }
     if (t == EXEC_WRITE_FAIL) {
-        writeFailed(cycle);
+        writeFailed(side, cycle);
         return;
     }
     // Anything a run queued before the worker was stopped is stale: it

@@ -62,6 +62,7 @@ void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
     // No item, or no board of the column: nothing is sent, nothing said saved.
     if (comboIndex < 0 || SetModeParam(index, quint16(comboIndex), role) == 0) {
         Refresh::showAgain(family.combos[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(family.combos[k]);
@@ -195,6 +196,7 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
         return;
     if (value < 0 || SetModeParam(e_TurntableResolution, quint16(value), 255) == 0) {
         Refresh::showAgain(resolutionCombos[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(resolutionCombos[k]);

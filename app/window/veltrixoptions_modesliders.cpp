@@ -75,6 +75,7 @@ void VELTRIXoptions::perModeSliderSent(const SliderFamily &family, quint8 sides)
         return;
     if (sides == 0) {
         Refresh::showAgain(family.sliders[k], family.labels[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(family.sliders[k]);

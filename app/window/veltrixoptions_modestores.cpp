@@ -61,6 +61,7 @@ bool VELTRIXoptions::storeModeBox(QCheckBox *box, quint8 sides, int index)
 {
     if (sides == 0) {
         Refresh::setChecked(box, !box->isChecked());
+        tellUntakenEdit();
         return false;
     }
     Refresh::noteShown(box);
