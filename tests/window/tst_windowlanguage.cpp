@@ -377,4 +377,4 @@ void TestLanguage::defaultWithoutRecord()
 }
 
 QTEST_MAIN(TestLanguage)
-#include "tst_language.moc"
+#include "tst_windowlanguage.moc"
