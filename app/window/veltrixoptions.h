@@ -41,6 +41,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class ScanTiming;
+class SetWhenShown;
 class Ui_VELTRIXoptions;
 class UsbHandleThread;
 class UsbHotPlugDelete;
@@ -105,6 +106,7 @@ enum class Option;
 // veltrixoptions_families_p.h (the families' sender lookup, label format).
 // Beside the window: queuedbarvalue (the paced firmware bar),
 // opaqueoverparent (indicators that paint their parent's colour),
+// setwhenshown (what hidden pages show, set when they are shown),
 // applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
 {
@@ -894,6 +896,8 @@ private:
     void fillLanguageSelector();
     // The live-input plan's widget side and its record side.
     void applyLiveInputPlan(const LiveInputView::Plan &plan);
+    // Sets the key-test view's widgets, those of hidden mode pages when shown.
+    SetWhenShown *liveInputSetter = nullptr;
     void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
