@@ -538,6 +538,9 @@ int drive(int runs, const Args &args)
         windowPaint.push_back(product.value("window_paint_after_report"));
         floorScript.push_back(floor.value("floor_script"));
         floorPaint.push_back(floor.value("floor_paint_after_report"));
+        // Each pair on the error stream: how far the machine's load moved them.
+        std::fprintf(stderr, "run %d: cpu_script %.2f %.2f key_to_paint_ms %.3f %.3f\n", run + 1, windowScript.back(),
+                     floorScript.back(), windowPaint.back(), floorPaint.back());
     }
     Bench::printFigure("cpu_idle", median(windowIdle), median(workersIdle));
     Bench::printFigure("cpu_script", median(windowScript), median(floorScript));
