@@ -56,10 +56,12 @@ public:
     // to the job. Takes jobCycle as the job's cycle number and resets it.
     void SetState(StateFunction job);
     StateFunction currentJob() const;
-    // Stops the thread and waits for it (a handshake or one command at most),
-    // closes the device, then reports EXEC_DISCONNECTED at once. What the
-    // ended run sent just before may still be queued behind that report,
-    // with the ended run's session.
+    // Stops the thread and waits for it: every wait of a job on the board
+    // (a reply, a late reply, a handshake step, a pause) ends within one
+    // StoppableWait slice and nothing more is sent; only a firmware transfer
+    // runs to its end. Then closes the device and reports EXEC_DISCONNECTED
+    // at once. What the ended run sent just before may still be queued
+    // behind that report, with the ended run's session.
     void StopThread();
 
     // --- tickets -------------------------------------------------------------------
@@ -113,7 +115,7 @@ public:
     bool readGateOpen(StateFunction job) const;
 
     // --- command exchange (worker thread) ------------------------------------------
-    // One request, up to three 500 ms reads for a reply echoing `command`
+    // One request, up to three 500 ms reads (ended by a stop) for a reply echoing `command`
     // (and, for the mode blocks, naming the requested mode: ReplyBlock).
     // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to
     // `reply`, which must hold 61 bytes; on failure nothing is copied.

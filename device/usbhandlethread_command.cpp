@@ -87,6 +87,9 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, ReplyBlock 
     m_requestWentOut = true;
 
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        // A stop ends the wait for the reply; a transfer's reads never stop.
+        if (hidIo.stopRequested())
+            break;
         std::memset(frame, 0, kReportSize);
         int32_t count = 0;
         const bool received = hidIo.Read(frame, kReportSize, &count, kReadTimeoutMs);

@@ -5,6 +5,7 @@
 #include "devicekind.h"
 #include "devicemodels.h"
 #include "executeresult.h"
+#include "stoppablewait.h"
 
 #include <QDebug>
 
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr int kOpenLockSteps = 30;                     // 30 x 100 ms = 3000 ms
-constexpr std::chrono::milliseconds kOpenLockStep{100};
+constexpr int kOpenLockMs = 3000;
+constexpr int kOpenLockSteps = kOpenLockMs / StoppableWait::kSliceMs;
+constexpr std::chrono::milliseconds kOpenLockStep{StoppableWait::kSliceMs};
 
 } // namespace
 
@@ -94,7 +96,7 @@ void UsbHandleThread::ThreadReconnectUsb()
     registerSide();
     try {
         report(EXEC_RECONNECT_BEGIN);
-        msleep(50 * (role + 1));
+        StoppableWait::sleep(50 * int(role + 1), &stopRequested);
         std::unique_lock<QMutex> openLock(deviceOpenMutex, std::defer_lock);
         if (!lockDeviceOpen(openLock) || stopping())
             return;
@@ -122,7 +124,7 @@ void UsbHandleThread::ThreadConnectUsb()
         return;
     registerSide();
     try {
-        msleep(50 * (role + 1));
+        StoppableWait::sleep(50 * int(role + 1), &stopRequested);
         std::unique_lock<QMutex> openLock(deviceOpenMutex, std::defer_lock);
         if (!lockDeviceOpen(openLock) || stopping())
             return;

@@ -160,7 +160,11 @@ void UsbHandleThread::ThreadUpdateFirmware()
         if (!turn.held() || stopping())
             return;
         m_transferHoldsGate = true;
+        // A stop never cuts a transfer short: the board would be left with
+        // half an image (the window does not stop a transferring worker).
+        hidIo.setStopFlag(nullptr);
         result = UpgradeFirmware();
+        hidIo.setStopFlag(&stopRequested);
         m_transferHoldsGate = false;
     }
     if (result == 2) {

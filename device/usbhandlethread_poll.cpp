@@ -4,6 +4,7 @@
 #include "executeresult.h"
 #include "liveinputtracker.h"
 #include "protocolkeys.h"
+#include "stoppablewait.h"
 
 #include <QDebug>
 
@@ -54,7 +55,7 @@ void UsbHandleThread::ThreadDisconnectUsb()
             if (events & LiveInputTracker::DeviceLost)
                 handOverIfCurrent(&UsbHandleThread::ThreadDisconnectUsb, &UsbHandleThread::ThreadUsbLost);
         }
-        msleep(30 + 13 * role);
+        StoppableWait::sleep(30 + 13 * int(role), &stopRequested);
     }
 }
 
