@@ -896,9 +896,9 @@ private:
     void fillLanguageSelector();
     // The live-input plan's widget side and its record side.
     void applyLiveInputPlan(const LiveInputView::Plan &plan);
+    void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Sets the key-test view's widgets, those of hidden mode pages when shown.
     SetWhenShown *liveInputSetter = nullptr;
-    void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
 
