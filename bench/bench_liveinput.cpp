@@ -64,6 +64,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -120,6 +121,7 @@ const char *const kLiveWidgets[] = {"labelB1",
 struct Usage
 {
     double cpuSeconds = 0;
+    double guiCpuSeconds = 0; // the GUI thread's alone
     long wakeups = 0;   // voluntary context switches of every thread
 };
 
@@ -131,6 +133,9 @@ Usage usageNow()
     u.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     u.wakeups = usage.ru_nvcsw;
+    timespec thread{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    u.guiCpuSeconds = double(thread.tv_sec) + double(thread.tv_nsec) / 1e9;
     return u;
 }
 
@@ -160,6 +165,7 @@ void spinFor(int ms)
 struct Rates
 {
     double cpuPercent = 0;        // CPU time per wall time, in % of one core
+    double guiCpuPercent = 0;     // the GUI thread's
     double wakeupsPerSecond = 0;
 };
 
@@ -173,6 +179,7 @@ Rates ratesOver(int ms)
     const double seconds = msBetween(wallBefore, Clock::now()) / 1000.0;
     Rates rates;
     rates.cpuPercent = (after.cpuSeconds - before.cpuSeconds) / seconds * 100.0;
+    rates.guiCpuPercent = (after.guiCpuSeconds - before.guiCpuSeconds) / seconds * 100.0;
     rates.wakeupsPerSecond = double(after.wakeups - before.wakeups) / seconds;
     return rates;
 }
@@ -198,6 +205,7 @@ struct CpuFigures
 {
     double idle = 0;
     double script = 0;
+    double scriptGui = 0;
     double idleWakeups = 0;
 };
 
@@ -209,7 +217,9 @@ CpuFigures measureCpu(const QList<BoardPtr> &boards, int ms)
     const Rates idle = ratesOver(ms);
     figures.idle = idle.cpuPercent;
     figures.idleWakeups = idle.wakeupsPerSecond;
-    figures.script = scriptRates(boards, ms).cpuPercent;
+    const Rates script = scriptRates(boards, ms);
+    figures.script = script.cpuPercent;
+    figures.scriptGui = script.guiCpuPercent;
     return figures;
 }
 
@@ -427,6 +437,7 @@ int runProduct(const QList<BoardPtr> &boards, const Args &args)
     }
     printRaw("window_idle", shown.idle);
     printRaw("window_script", shown.script);
+    printRaw("window_script_gui", shown.scriptGui);
     printRaw("window_wakeups_idle", shown.idleWakeups);
     printRaw("window_paint_after_report", afterReport);
     return 0;
@@ -456,7 +467,9 @@ int runFloor(const QList<BoardPtr> &boards, const Args &args)
     }
     if (!args.grab.isEmpty())
         return playFixedInput(boards, viewShows) && grabLiveArea(&window, args.grab) ? 0 : 1;
-    printRaw("floor_script", scriptRates(boards, args.seconds * 1000).cpuPercent);
+    const Rates script = scriptRates(boards, args.seconds * 1000);
+    printRaw("floor_script", script.cpuPercent);
+    printRaw("floor_script_gui", script.guiCpuPercent);
     const double afterReport = pressToPaintAfterReport(bare.workers[0].get(), &window, boards[0], args.presses);
     if (afterReport < 0) {
         std::fprintf(stderr, "a press was never painted\n");
@@ -539,8 +552,9 @@ int drive(int runs, const Args &args)
         floorScript.push_back(floor.value("floor_script"));
         floorPaint.push_back(floor.value("floor_paint_after_report"));
         // Each pair on the error stream: how far the machine's load moved them.
-        std::fprintf(stderr, "run %d: cpu_script %.2f %.2f key_to_paint_ms %.3f %.3f\n", run + 1, windowScript.back(),
-                     floorScript.back(), windowPaint.back(), floorPaint.back());
+        std::fprintf(stderr, "run %d: cpu_script %.2f %.2f (GUI thread %.2f %.2f) key_to_paint_ms %.3f %.3f\n", run + 1,
+                     windowScript.back(), floorScript.back(), product.value("window_script_gui"), floor.value("floor_script_gui"),
+                     windowPaint.back(), floorPaint.back());
     }
     Bench::printFigure("cpu_idle", median(windowIdle), median(workersIdle));
     Bench::printFigure("cpu_script", median(windowScript), median(floorScript));

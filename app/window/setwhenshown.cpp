@@ -7,8 +7,9 @@
 #include <QProgressBar>
 #include <QWidget>
 
-SetWhenShown::SetWhenShown(QObject *parent)
-    : QObject(parent)
+SetWhenShown::SetWhenShown(QWidget *top)
+    : QObject(top)
+    , m_top(top)
 {
 }
 
@@ -44,8 +45,9 @@ void SetWhenShown::setBarValue(QProgressBar *bar, int value)
 
 SetWhenShown::Pending *SetWhenShown::pendingIfHidden(QWidget *widget)
 {
-    QWidget *window = widget->window();
-    const bool shown = widget == window || widget->isVisibleTo(window);
+    // Looked up at every report for a dozen widgets: the fixed top, not
+    // each widget's window.
+    const bool shown = widget->isVisibleTo(m_top);
     auto it = m_pending.find(widget);
     if (shown) {
         // Shown with no Show seen: its page was chosen while the window

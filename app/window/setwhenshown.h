@@ -13,12 +13,13 @@ class QWidget;
 // widget) keeps the newest sheet, text and bar value instead, and takes
 // them when it is shown, before its first paint: what reaches the screen
 // is what setting each at once would give, without restyling widgets
-// nobody sees. A window that is not shown itself counts as showing its
-// current pages.
+// nobody sees. Shown means shown within `top`: a window that is not shown
+// itself counts as showing its current pages.
 class SetWhenShown : public QObject
 {
 public:
-    explicit SetWhenShown(QObject *parent = nullptr);
+    // `top` holds every widget set through this, and owns it.
+    explicit SetWhenShown(QWidget *top);
 
     // A sheet is set only when it differs: restyling repolishes the widget
     // even for the sheet it has.
@@ -48,5 +49,6 @@ private:
     void takePending(QWidget *widget);
     static void applySheet(QWidget *widget, const QString &sheet);
 
+    QWidget *m_top;
     QHash<QObject *, Pending> m_pending;
 };
