@@ -1,11 +1,9 @@
 // bench_startup's floor: the main window's generated form and nothing else
 // of the program, started as the program starts: without Qt's OpenGL
 // integration under X11 (the program turns it off, since it draws nothing
-// with OpenGL), then the application object with the kit's font, style and
-// palette, which the form's sheets paint with. A QMainWindow with the form
-// set up on it, shown; its first paint is reported like the program's.
+// with OpenGL). The application object, a QMainWindow with the form set up
+// on it, shown; its first paint is reported like the program's.
 
-#include "elaapplication.h"
 #include "firstpaintreport.h"
 #include "formsetup.h"
 #include "ui_veltrixoptions.h"
@@ -18,7 +16,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
-    ElaApplication::instance()->init();
     QMainWindow window;
     Ui_VELTRIXoptions form;
     setupForm(&form, &window);

@@ -3,10 +3,9 @@
 //
 // Prints, one figure per line (name value unit):
 //   startup           veltrixoptions-simulated, process start to first paint
-//   bare_form         the same for bench_bareform: the bare generated form
-//                     on a QMainWindow, shown, started as the program starts
-//                     (no OpenGL integration, the kit's font, style and
-//                     palette)
+//   bare_form         the same for bench_bareform: the application object
+//                     and the bare generated form on a QMainWindow, shown,
+//                     started as the program starts (no OpenGL integration)
 //   ratio             startup / bare_form
 //   peak_memory       the simulated program's peak resident set at first paint
 //   bare_form_peak_memory
