@@ -92,40 +92,6 @@ void setMode(const BoardPtr &board, int mode)
     board->setConfig(config);
 }
 
-// What a widget of a mode page shows, read as a user sees it: with its page
-// shown, then the page shown before again. Only the shown page's widgets
-// follow each report; the others take the last one when shown.
-template <typename T, typename Read>
-auto seenOnItsPage(QWidget *form, const char *name, Read read)
-{
-    T *widget = byName<T>(form, name);
-    auto *tabs = byName<QTabWidget>(form, "tabWidget");
-    int page = -1;
-    for (int i = 0; i < tabs->count() && page < 0; ++i)
-        page = tabs->widget(i)->isAncestorOf(widget) ? i : -1;
-    const int before = tabs->currentIndex();
-    if (page >= 0)
-        tabs->setCurrentIndex(page);
-    const auto value = read(widget);
-    tabs->setCurrentIndex(before);
-    return value;
-}
-
-QString sheetSeen(QWidget *form, const char *name)
-{
-    return seenOnItsPage<QLabel>(form, name, [](QLabel *label) { return label->styleSheet(); });
-}
-
-QString textSeen(QWidget *form, const char *name)
-{
-    return seenOnItsPage<QLabel>(form, name, [](QLabel *label) { return label->text(); });
-}
-
-int valueSeen(QWidget *form, const char *name)
-{
-    return seenOnItsPage<QProgressBar>(form, name, [](QProgressBar *bar) { return bar->value(); });
-}
-
 } // namespace
 
 class TestLiveInputWindow : public ConnectedWindowTest
