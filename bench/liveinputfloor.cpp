@@ -4,7 +4,7 @@
 #include "inputsnapshot.h"
 #include "liveinputstyle.h"
 #include "opaqueoverparent.h"
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 

@@ -88,7 +88,8 @@ public:
     // --- the record from the GUI thread ---------------------------------------------
     // Runs `fn` under ioMutex and returns its result: the one form in which
     // the window stores into the record (editRecord) or reads it
-    // (readRecord), so no lock is held longer than `fn`.
+    // (readRecord), so no lock is held longer than `fn`. The jobs take the
+    // same step to copy (and test the read mask of) the fields they send.
     template <typename Fn>
     auto editRecord(Fn &&fn)
     {
@@ -200,17 +201,7 @@ private:
     bool isCurrent(StateFunction job) const;
     bool stopping() const { return stopRequested.load(std::memory_order_acquire); }
     // Every bit of `required` (not empty) was set by an accepted read.
-    bool blocksRead(uint32_t required) const
-    {
-        return ReadMask::covers(readMask.load(std::memory_order_acquire), required);
-    }
-    // Runs `fn` under ioMutex and returns its result: write jobs copy (and
-    // test the read mask of) the fields they send in one locked step.
-    template <typename Fn>
-    auto withRecordLocked(Fn &&fn)
-    {
-        return editRecord(std::forward<Fn>(fn));
-    }
+    bool blocksRead(uint32_t required) const { return ReadMask::covers(readMask.load(std::memory_order_acquire), required); }
     // Why a write job sends nothing of what it copied.
     enum class Refusal { None, NotRead, RunModeOutOfRange, LightStyleOutOfRange };
     // One log line per cause; `value` is the mode or style that was out of range.

@@ -102,7 +102,7 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, ReplyBlock 
         if (!plain)
             m_sessionCipher.Decrypt(frame, kFrameSize);
         if (!replyMatches(frame, command)) {
-            qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command);
+            qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command); // fixed diagnostic
             if (!plain)
                 noteStrayReply(frame);
             continue;

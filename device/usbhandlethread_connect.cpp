@@ -1,9 +1,8 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "deviceopenmutex.h"
-#include "devicekind.h"
 #include "devicemodels.h"
+#include "deviceopenmutex.h"
 #include "executeresult.h"
 #include "stoppablewait.h"
 
@@ -72,7 +71,7 @@ void UsbHandleThread::connectReadAndReport(bool pathFirst)
     isConnected = 1;
     isLinked = 1;
     bool complete = true;
-    if (deviceKind != DEV_FACTORY) {
+    if (!skipsConfigurationRead(deviceKind)) {
         complete = ThreadGetAllParam();
     } else {
         // No read-all: nothing in the record came from this board.
@@ -113,7 +112,7 @@ void UsbHandleThread::ThreadReconnectUsb()
             return;   // stays open; the next attempt closes it first
         connectReadAndReport(false);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }
@@ -136,7 +135,7 @@ void UsbHandleThread::ThreadConnectUsb()
             return;
         connectReadAndReport(true);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }

@@ -13,6 +13,7 @@ struct ReplyFault
     int status = -1;            // >= 0: the status byte (payload byte 0) of the reply
     int delayMs = 0;            // the reply arrives this much later
     bool readsOnly = false;     // the fault hits only reads (payload byte 0 is 0): a write succeeds, its read-back fails
+    bool writesOnly = false;    // the fault hits only writes: a write fails, the block still reads back
 };
 
 // Faults of a whole board. Counts are 1-based; 0 switches a fault off.

@@ -1,6 +1,6 @@
 #include "setwhenshown.h"
 
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 
 #include <QEvent>
 #include <QLabel>
