@@ -4,15 +4,16 @@
 // Prints, one figure per line (name value unit):
 //   startup           veltrixoptions-simulated, process start to first paint
 //   bare_form         the same for bench_bareform: the application object
-//                     and the bare generated form on a QMainWindow, shown
+//                     and the bare generated form on a QMainWindow, shown,
+//                     started as the program starts (no OpenGL integration)
 //   ratio             startup / bare_form
 //   peak_memory       the simulated program's peak resident set at first paint
 //   bare_form_peak_memory
 //   startup_xvfb, bare_form_xvfb, ratio_xvfb, peak_memory_xvfb,
 //   bare_form_peak_memory_xvfb  the same under an X server of its own
 //                     (Xvfb, xcb platform), where Qt loads its OpenGL
-//                     integration unless told not to: the bare form does as
-//                     Qt does, the program turns it off; none without Xvfb
+//                     integration unless told not to: both programs turn it
+//                     off; none without Xvfb
 //   phase_*           where the time goes, in a fresh process of this
 //                     benchmark that starts as the program does; the phases
 //                     follow each other, so they add up to phases_total:

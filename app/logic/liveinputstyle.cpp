@@ -21,6 +21,10 @@ const QString kMainIdle = QStringLiteral("background-color: rgb(45, 45, 45);");
 const QString kModeIdleBackground = QStringLiteral("background-color: #272727;");
 const QString kRoundLabel = QStringLiteral(
     "font: 8pt \"Microsoft YaHei \";color: #666666;border:0px groove #272727;border-radius:40px;padding:0px 0px;");
+// Built once: a report asks for up to six of them.
+const QString kModeCode3 = kCode3Background + kRoundLabel;
+const QString kModeCode2 = kCode2Background + kRoundLabel;
+const QString kModeIdle = kModeIdleBackground + kRoundLabel;
 
 } // namespace
 
@@ -47,14 +51,14 @@ QString modeLabel(LiveInputView::TurnStyle style)
 {
     switch (style) {
     case LiveInputView::TurnStyle::Code3:
-        return kCode3Background + kRoundLabel;
+        return kModeCode3;
     case LiveInputView::TurnStyle::Code2:
-        return kCode2Background + kRoundLabel;
+        return kModeCode2;
     case LiveInputView::TurnStyle::Idle:
     case LiveInputView::TurnStyle::Keep:
         break;
     }
-    return kModeIdleBackground + kRoundLabel;
+    return kModeIdle;
 }
 
 } // namespace LiveInputStyle

@@ -22,6 +22,10 @@ public:
         , m_widget(widget)
     {
         widget->installEventFilter(this);
+        // A widget shown and polished already gets no Show before its next
+        // paint: it counts as opaque from now on. One still to be shown is
+        // judged again at its Show, after its polish.
+        markOpaque();
     }
 
 protected:

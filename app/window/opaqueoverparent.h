@@ -10,8 +10,9 @@ class QWidget;
 // opaque: it looks the same, and its change repaints the widget alone.
 namespace OpaqueOverParent {
 
-// From the widget's next show on, while its parent's background is one
-// opaque colour; otherwise the widget stays as it is.
+// From now on (a widget not shown yet: from its show on), while its
+// parent's background is one opaque colour; otherwise the widget stays as
+// it is.
 void install(QWidget *widget);
 
 } // namespace OpaqueOverParent

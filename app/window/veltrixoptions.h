@@ -41,6 +41,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class ScanTiming;
+class SetWhenShown;
 class Ui_VELTRIXoptions;
 class UsbHandleThread;
 class UsbHotPlugDelete;
@@ -107,6 +108,7 @@ enum class Option;
 // veltrixoptions_families_p.h (the families' sender lookup, label format).
 // Beside the window: pacedbarvalue (the paced firmware bar),
 // opaqueoverparent (indicators that paint their parent's colour),
+// setwhenshown (what hidden pages show, set when they are shown),
 // applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
 {
@@ -940,6 +942,8 @@ private:
     // The live-input plan's widget side and its record side.
     void applyLiveInputPlan(const LiveInputView::Plan &plan);
     void takeOverBoardWeight(UsbHandleThread *worker, const LiveInputView::WeightTakeOver &take);
+    // Sets the key-test view's widgets, those of hidden mode pages when shown.
+    SetWhenShown *liveInputSetter = nullptr;
     // Stops and frees the workers and the scan thread, then the form object.
     void releaseOwned();
 

@@ -10,8 +10,8 @@
 #include "liveinputstyle.h"
 #include "liveinputview.h"
 #include "opaqueoverparent.h"
-#include "pacedbarvalue.h"
 #include "readmask.h"
+#include "setwhenshown.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
@@ -27,14 +27,6 @@
 using namespace LiveInputView;
 
 namespace {
-
-// Restyling repolishes the widget even for the sheet it has: set only a
-// different one.
-void setSheet(QWidget *widget, const QString &sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
 
 // The turntable labels of a display column: main label, then by mode.
 struct TurntableLabels
@@ -85,7 +77,9 @@ ButtonsChoices buttonsChoices(const QRadioButton *controller, const QRadioButton
 void VELTRIXoptions::setupIndicatorPainting()
 {
     // What a live-input report changes, many times a second while keys and
-    // turntables move: a change repaints the indicator alone.
+    // turntables move: a change repaints the indicator alone, and the
+    // widgets of the mode pages not shown wait for their page.
+    liveInputSetter = new SetWhenShown(this);
     for (QLabel *key : keyLabels)
         OpaqueOverParent::install(key);
     for (Column column : {Column::P1, Column::P2}) {
@@ -152,16 +146,16 @@ void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
 void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
 {
     for (const Restyle &restyle : plan.restyles)
-        setSheet(keyLabels[restyle.indicator], LiveInputStyle::indicator(restyle.pressed));
+        liveInputSetter->setStyleSheet(keyLabels[restyle.indicator], LiveInputStyle::indicator(restyle.pressed));
 
     const TurntableLabels labels = turntableLabels(ui, plan.column);
     const MotionPlan &motion = plan.motion;
     if (motion.runs) {
         if (motion.mainLabel != TurnStyle::Keep)
-            setSheet(labels.main, LiveInputStyle::mainLabel(motion.mainLabel));
+            liveInputSetter->setStyleSheet(labels.main, LiveInputStyle::mainLabel(motion.mainLabel));
         for (int m = 0; m < kModeLabelCount; ++m) {
             if (motion.modeLabels[m] != TurnStyle::Keep)
-                setSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
+                liveInputSetter->setStyleSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
         }
         for (int i = 0; i < kTraceLabelCount; ++i) {
             QString text = debugLabel1P[i]->text();
@@ -175,23 +169,23 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
     const QString position = QString::number(plan.position);
     if (plan.showPosition) {
         for (int m : {int(kPS2Label), int(kLR2Label), int(kEAC2xLabel), int(kControllerLabel)})
-            labels.modes[m]->setText(position);
+            liveInputSetter->setText(labels.modes[m], position);
     }
     if (plan.showCounter)
-        labels.main->setText(QString::number(plan.counter));
+        liveInputSetter->setText(labels.main, QString::number(plan.counter));
 
     if (!plan.updateBars)
         return;
     const TurntableBars bars = turntableBars(ui, plan.column == Column::P2);
     for (int m : {int(kPS2Label), int(kEAC2xLabel), int(kControllerLabel)})
-        setBarValueQueued(bars.modes[m], plan.position);
+        liveInputSetter->setBarValue(bars.modes[m], plan.position);
     if (plan.ds4Bar) {
-        setBarValueQueued(bars.modes[kDS4Label], plan.position);
-        labels.modes[kDS4Label]->setText(position);
+        liveInputSetter->setBarValue(bars.modes[kDS4Label], plan.position);
+        liveInputSetter->setText(labels.modes[kDS4Label], position);
     }
     if (plan.keyboardBar) {
-        setBarValueQueued(bars.modes[kKeyboardLabel], plan.position);
-        labels.modes[kKeyboardLabel]->setText(position);
+        liveInputSetter->setBarValue(bars.modes[kKeyboardLabel], plan.position);
+        liveInputSetter->setText(labels.modes[kKeyboardLabel], position);
     }
 }
 

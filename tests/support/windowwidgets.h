@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
+#include <QTabWidget>
 
 #include "confirmdialog.h"
 #include "elalineedit.h"
@@ -173,6 +175,40 @@ inline QString rolePromptText(const QWidget *w)
     const confirmDialog *prompt = rolePrompt(w);
     const QLabel *label = prompt ? prompt->findChild<QLabel *>(QStringLiteral("labelTips")) : nullptr;
     return label ? label->text() : QString();
+}
+
+// What a widget of a mode page shows, read as a user sees it: with its page
+// shown, then the page shown before again. Only the shown page's widgets
+// follow each report; the others take the last one when shown.
+template <typename T, typename Read>
+auto seenOnItsPage(QWidget *form, const char *name, Read read)
+{
+    T *widget = byName<T>(form, name);
+    auto *tabs = byName<QTabWidget>(form, "tabWidget");
+    int page = -1;
+    for (int i = 0; i < tabs->count() && page < 0; ++i)
+        page = tabs->widget(i)->isAncestorOf(widget) ? i : -1;
+    const int before = tabs->currentIndex();
+    if (page >= 0)
+        tabs->setCurrentIndex(page);
+    const auto value = read(widget);
+    tabs->setCurrentIndex(before);
+    return value;
+}
+
+inline QString sheetSeen(QWidget *form, const char *name)
+{
+    return seenOnItsPage<QLabel>(form, name, [](QLabel *label) { return label->styleSheet(); });
+}
+
+inline QString textSeen(QWidget *form, const char *name)
+{
+    return seenOnItsPage<QLabel>(form, name, [](QLabel *label) { return label->text(); });
+}
+
+inline int valueSeen(QWidget *form, const char *name)
+{
+    return seenOnItsPage<QProgressBar>(form, name, [](QProgressBar *bar) { return bar->value(); });
 }
 
 } // namespace WindowWidgets

@@ -139,18 +139,18 @@ void TestLiveInputWindow::firstReportRestylesAndNumbers()
 
     QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
     QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), QStringLiteral("258"));
-    for (QLabel *label : {byName<QLabel>(form, "label1PTurntablePS2Mode"), byName<QLabel>(form, "label1PTurntableLR2Mode"), byName<QLabel>(form, "label1PTurntableEAC2xMode"),
-                          byName<QLabel>(form, "label1PTurntableControllerMode")}) {
-        QCOMPARE(label->text(), QStringLiteral("77"));
-        QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
+    for (const char *label :
+         {"label1PTurntablePS2Mode", "label1PTurntableLR2Mode", "label1PTurntableEAC2xMode", "label1PTurntableControllerMode"}) {
+        QCOMPARE(textSeen(form, label), QStringLiteral("77"));
+        QCOMPARE(sheetSeen(form, label), modeStyle(TurnStyle::Idle));
     }
-    QCOMPARE(byName<QLabel>(form, "label2PTurntablePS2Mode")->text(), QStringLiteral("99"));
-    QCOMPARE(byName<QProgressBar>(form, "progressBarPS21P")->value(), 77);
-    QCOMPARE(byName<QProgressBar>(form, "progressBarEAC2x2P")->value(), 99);
+    QCOMPARE(textSeen(form, "label2PTurntablePS2Mode"), QStringLiteral("99"));
+    QCOMPARE(valueSeen(form, "progressBarPS21P"), 77);
+    QCOMPARE(valueSeen(form, "progressBarEAC2x2P"), 99);
     // The board's turntable works as keys (mode 4) and buttons (mode 5):
     // those two labels keep their captions.
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableKeyboardMode")->text(), QStringLiteral("1P TT"));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->text(), QStringLiteral("1P TT"));
+    QCOMPARE(textSeen(form, "label1PTurntableKeyboardMode"), QStringLiteral("1P TT"));
+    QCOMPARE(textSeen(form, "label1PTurntableDS4Mode"), QStringLiteral("1P TT"));
 }
 
 void TestLiveInputWindow::keyOnThe2PBoard()
@@ -223,18 +223,18 @@ void TestLiveInputWindow::singleBoardInRole1()
     QVERIFY(turntable->isVisible());
     QCOMPARE(turntable->styleSheet(), mainStyle(TurnStyle::Code3));
     QVERIFY(byName<QLabel>(form, "label2PTurntable")->isHidden());
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableControllerMode")->text(), QStringLiteral("150"));
+    QCOMPARE(textSeen(form, "label1PTurntableControllerMode"), QStringLiteral("150"));
     // The bars and the gated texts of the 1P turntable boxes move; the bar
     // of the run mode's page is on screen.
     QProgressBar *shownBar = byName<QProgressBar>(form, "progressBarController1P");
     QVERIFY(shownBar->isVisible());
     for (const char *bar :
          {"progressBarPS21P", "progressBarEAC2x1P", "progressBarController1P", "progressBarKeyboard1P", "progressBarDS41P"})
-        QTRY_COMPARE(byName<QProgressBar>(form, bar)->value(), 150);
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->text(), QStringLiteral("150"));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableKeyboardMode")->text(), QStringLiteral("150"));
-    QVERIFY(byName<QProgressBar>(form, "progressBarController2P")->value() != 150);
-    QVERIFY(byName<QLabel>(form, "label2PTurntableDS4Mode")->text() != QStringLiteral("150"));
+        QTRY_COMPARE(valueSeen(form, bar), 150);
+    QCOMPARE(textSeen(form, "label1PTurntableDS4Mode"), QStringLiteral("150"));
+    QCOMPARE(textSeen(form, "label1PTurntableKeyboardMode"), QStringLiteral("150"));
+    QVERIFY(valueSeen(form, "progressBarController2P") != 150);
+    QVERIFY(textSeen(form, "label2PTurntableDS4Mode") != QStringLiteral("150"));
 
     // A weight changed on the board lands on the 1P widget of its mode,
     // the one the refresh feeds; model 4 shows it.
@@ -262,26 +262,25 @@ void TestLiveInputWindow::code3LightsInTwoSteps()
     // The first report of the turn: hold count 1.
     boards[0]->setTurntable(3, 10);
     QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Code3));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Idle));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("10"));
+    QCOMPARE(sheetSeen(form, "label1PTurntableLR2Mode"), modeStyle(TurnStyle::Code3));
+    QCOMPARE(sheetSeen(form, "label1PTurntablePS2Mode"), modeStyle(TurnStyle::Idle));
+    QCOMPARE(sheetSeen(form, "label1PTurntableEAC2xMode"), modeStyle(TurnStyle::Idle));
+    QCOMPARE(textSeen(form, "label1PTurntablePS2Mode"), QStringLiteral("10"));
     // The 2P column is left alone.
     QCOMPARE(byName<QLabel>(form, "label2PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
 
     // The turn goes on: the next report is sustained.
     boards[0]->setTurntable(3, 11);
-    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntableDS4Mode")->styleSheet(), modeStyle(TurnStyle::Code3));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("11"));
+    QTRY_COMPARE(sheetSeen(form, "label1PTurntablePS2Mode"), modeStyle(TurnStyle::Code3));
+    QCOMPARE(sheetSeen(form, "label1PTurntableEAC2xMode"), modeStyle(TurnStyle::Code3));
+    QCOMPARE(sheetSeen(form, "label1PTurntableDS4Mode"), modeStyle(TurnStyle::Code3));
+    QCOMPARE(textSeen(form, "label1PTurntablePS2Mode"), QStringLiteral("11"));
 
     boards[0]->setTurntable(0, 11);
     QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
-    for (QLabel *label : {byName<QLabel>(form, "label1PTurntablePS2Mode"), byName<QLabel>(form, "label1PTurntableEAC2xMode"), byName<QLabel>(form, "label1PTurntableLR2Mode"),
-                          byName<QLabel>(form, "label1PTurntableControllerMode"), byName<QLabel>(form, "label1PTurntableKeyboardMode"),
-                          byName<QLabel>(form, "label1PTurntableDS4Mode")})
-        QCOMPARE(label->styleSheet(), modeStyle(TurnStyle::Idle));
+    for (const char *label : {"label1PTurntablePS2Mode", "label1PTurntableEAC2xMode", "label1PTurntableLR2Mode",
+                              "label1PTurntableControllerMode", "label1PTurntableKeyboardMode", "label1PTurntableDS4Mode"})
+        QCOMPARE(sheetSeen(form, label), modeStyle(TurnStyle::Idle));
 }
 
 void TestLiveInputWindow::code2TracesOncePerTurn()
@@ -296,19 +295,19 @@ void TestLiveInputWindow::code2TracesOncePerTurn()
     // 2P: PS2 and EAC2x light at the first poll of a code-2 turn.
     boards[1]->setTurntable(2, 50);
     QTRY_COMPARE(byName<QLabel>(form, "label2PTurntable")->styleSheet(), mainStyle(TurnStyle::Code2));
-    QCOMPARE(byName<QLabel>(form, "label2PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code2));
-    QCOMPARE(byName<QLabel>(form, "label2PTurntableEAC2xMode")->styleSheet(), modeStyle(TurnStyle::Code2));
+    QCOMPARE(sheetSeen(form, "label2PTurntablePS2Mode"), modeStyle(TurnStyle::Code2));
+    QCOMPARE(sheetSeen(form, "label2PTurntableEAC2xMode"), modeStyle(TurnStyle::Code2));
 
     // 1P: one "+" per sustained turn, however many reports it lasts.
     boards[0]->setTurntable(2, 50);
     QTRY_COMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Code2));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Idle));
+    QCOMPARE(sheetSeen(form, "label1PTurntablePS2Mode"), modeStyle(TurnStyle::Idle));
     QCOMPARE(debugLabel(w, 0, 0)->text(), QString());
     for (uint8_t position = 49; position > 45; --position) {
         boards[0]->setTurntable(2, position);
         QTRY_VERIFY(shows(w->workerOf(0), boards[0]));
     }
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->styleSheet(), modeStyle(TurnStyle::Code2));
+    QCOMPARE(sheetSeen(form, "label1PTurntablePS2Mode"), modeStyle(TurnStyle::Code2));
     for (int entry = 0; entry < 3; ++entry)
         QCOMPARE(debugLabel(w, 0, entry)->text(), QStringLiteral("+"));
     boards[0]->setTurntable(0, 45);
@@ -389,7 +388,7 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
     QTRY_VERIFY(shows(worker, boards[0]));
     QTRY_COMPARE(int(supplyOf(worker)), 2000);
     const QPair<int, int> weight = weightOf(worker, mode);
-    const QString position = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
+    const QString position = textSeen(form, "label1PTurntablePS2Mode");
 
     // Seen in the worker's thread, while the GUI thread handles nothing.
     std::atomic<int> reports{0};
@@ -436,7 +435,7 @@ void TestLiveInputWindow::reportShowsItsOwnSnapshot()
     for (QLabel *label : {byName<QLabel>(form, "labelE1"), byName<QLabel>(form, "labelE2"), byName<QLabel>(form, "labelFN1")})
         QCOMPARE(label->styleSheet(), released());
     QCOMPARE(byName<QLabel>(form, "label1PTurntable")->styleSheet(), mainStyle(TurnStyle::Idle));
-    QCOMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), position);
+    QCOMPARE(textSeen(form, "label1PTurntablePS2Mode"), position);
     QCOMPARE(weightOf(worker, mode), weight);
     QVERIFY(rotationCheck(w, mode)->isChecked());
     // The read-out keeps the board's reading, not the fill's 65535.
@@ -458,7 +457,7 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
     QWidget *const form = w;
     const UsbHandleThread *worker = w->workerOf(0);
     QTRY_VERIFY(shows(worker, boards[0]));
-    const QString position = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
+    const QString position = textSeen(form, "label1PTurntablePS2Mode");
     const QString counter = byName<QLabel>(form, "label1PTurntable")->text();
 
     // The turntable only: a key would be the role step's pick.
@@ -474,10 +473,10 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
     });
     driver.then([&] { return shows(worker, boards[0]); }, [&] {
         mainSheet = byName<QLabel>(form, "label1PTurntable")->styleSheet();
-        lr2Sheet = byName<QLabel>(form, "label1PTurntableLR2Mode")->styleSheet();
-        positionShown = byName<QLabel>(form, "label1PTurntablePS2Mode")->text();
+        lr2Sheet = sheetSeen(form, "label1PTurntableLR2Mode");
+        positionShown = textSeen(form, "label1PTurntablePS2Mode");
         counterShown = byName<QLabel>(form, "label1PTurntable")->text();
-        bar = byName<QProgressBar>(form, "progressBarPS21P")->value();
+        bar = valueSeen(form, "progressBarPS21P");
         QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
     });
     byName<QPushButton>(form, "BtnSet1p2P")->click();
@@ -492,7 +491,7 @@ void TestLiveInputWindow::roleStepWaitingForAKey()
 
     // After the wait the turn shows at its next change only.
     boards[0]->setTurntable(3, 34);
-    QTRY_COMPARE(byName<QLabel>(form, "label1PTurntablePS2Mode")->text(), QStringLiteral("34"));
+    QTRY_COMPARE(textSeen(form, "label1PTurntablePS2Mode"), QStringLiteral("34"));
     QCOMPARE(byName<QLabel>(form, "label1PTurntable")->text(), counter);
 }
 

@@ -102,6 +102,7 @@ class TestWidgetPainting : public QObject
 private slots:
     void opaqueOverAPlainColour();
     void backgroundFollowsEachChange();
+    void opaqueFromItsInstall();
     void notOverAnythingElse_data();
     void notOverAnythingElse();
     void barTakesEachValueAtOnceAndRepaintsOnce();
@@ -161,6 +162,27 @@ void TestWidgetPainting::backgroundFollowsEachChange()
         QVERIFY2(painted.label->testAttribute(Qt::WA_OpaquePaintEvent), qPrintable(QString::number(i)));
         QTRY_VERIFY2(onScreen(&painted.window) == onScreen(&plain.window), qPrintable(QString::number(i)));
     }
+}
+
+// Installed on a widget already shown and polished: the first paint after
+// it, with no restyle in between, repaints the label alone.
+void TestWidgetPainting::opaqueFromItsInstall()
+{
+    Tree plain(QString{});
+    Tree painted(QString{});
+    plain.show();
+    painted.show();
+    settle();
+    OpaqueOverParent::install(painted.label);
+    QVERIFY(painted.label->testAttribute(Qt::WA_OpaquePaintEvent));
+    PaintCounter group(painted.group);
+    PaintCounter label(painted.label);
+    for (Tree *tree : {&plain, &painted})
+        tree->label->setText(QStringLiteral("B2"));
+    QTRY_COMPARE(label.paints, 1);
+    settle();
+    QCOMPARE(group.paints, 0);
+    QTRY_COMPARE(onScreen(&painted.window), onScreen(&plain.window));
 }
 
 void TestWidgetPainting::notOverAnythingElse_data()
