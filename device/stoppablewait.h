@@ -7,8 +7,10 @@
 // thread's owner at exit) is never held up by a long time-out.
 namespace StoppableWait {
 
-// The longest a stoppable wait goes without looking at its stop request.
-constexpr int kSliceMs = 25;
+// The longest a stoppable wait goes without looking at its stop request:
+// long enough that the idle poll's pause stays one sleep (each slice is a
+// wake-up), short enough that a stop is never felt.
+constexpr int kSliceMs = 50;
 
 // Sleeps `ms` in slices while `*stop` is clear (`stop` may be null: the
 // whole time). False when the stop ended it early.
