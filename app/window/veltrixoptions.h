@@ -694,6 +694,9 @@ private:
     // The tip that a board on factory firmware takes no edit, shown once
     // the slot is over.
     void queueNoSettingsTip();
+    // Shows `show` once the running slot is over, however often it is asked
+    // for before then (`*queued` says it is on its way).
+    void queueTipOnce(bool *queued, const std::function<void()> &show);
     // The connected boards that run factory firmware: never read, they keep
     // no settings (see EditAdmission::writeStart).
     quint8 settingsLessSides() const;

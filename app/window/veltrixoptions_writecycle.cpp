@@ -213,16 +213,22 @@ void VELTRIXoptions::hideOverlayAtWriteEnd()
         loadingForm->StopLoading();
 }
 
+void VELTRIXoptions::queueTipOnce(bool *queued, const std::function<void()> &show)
+{
+    if (*queued)
+        return;
+    *queued = true;
+    QTimer::singleShot(0, this, [this, queued, show] {
+        *queued = false;
+        show();
+    });
+}
+
 void VELTRIXoptions::queueNoSettingsTip()
 {
     // Once for the edits of one slot (a control may store several values).
-    if (noSettingsTipQueued)
-        return;
-    noSettingsTipQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        noSettingsTipQueued = false;
-        presentTip(TipKey::FactoryBoard_hint, TipKey::SetParam_hint_btn, true);
-    });
+    queueTipOnce(&noSettingsTipQueued,
+                 [this] { presentTip(TipKey::FactoryBoard_hint, TipKey::SetParam_hint_btn, true); });
 }
 
 void VELTRIXoptions::tellSaveFailed()
@@ -235,12 +241,6 @@ void VELTRIXoptions::queueHeldJobsDroppedTip()
     // Not inside the stop: a nested event loop there would run the rest of
     // a scan start with one worker still connected. The lost cycles count
     // as told already, so their time-out and late failures add none.
-    if (heldDropTipQueued)
-        return;
-    heldDropTipQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        heldDropTipQueued = false;
-        // What the user set did not reach the boards: as a failed save.
-        tellSaveFailed();
-    });
+    // What the user set did not reach the boards: as a failed save.
+    queueTipOnce(&heldDropTipQueued, [this] { tellSaveFailed(); });
 }
