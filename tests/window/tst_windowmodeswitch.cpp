@@ -3,7 +3,7 @@
 // button's rule, the confirmation at the read-backs, the lock-out while it
 // runs, and the deadline's end when a board does not come back in time.
 
-#include "connectedwindowfixture.h"
+#include "modeswitchwindowsupport.h"
 
 #include "commandframe.h"
 #include "devicekind.h"
@@ -19,18 +19,9 @@
 #include <optional>
 
 using namespace WindowWidgets;
+using namespace ModeSwitchTest;
 
 namespace {
-
-constexpr int kOldMode = 2;
-constexpr int kNewMode = 4;
-
-void setRunMode(const BoardPtr &board, int mode)
-{
-    BoardConfig config = board->config();
-    config.runMode = uint8_t(mode);
-    board->setConfig(config);
-}
 
 // From its next version read on, the board names no model.
 void refuseModelFromNextVersionRead(const BoardPtr &board)
@@ -63,7 +54,7 @@ QList<int> modeWrites(const BoardPtr &board)
 
 } // namespace
 
-class TestWindowModeSwitch : public ConnectedWindowTest
+class TestWindowModeSwitch : public ModeSwitchWindowTest
 {
     Q_OBJECT
 
@@ -85,33 +76,7 @@ private slots:
     void switchHeldBehindALateWrite();
     void noSwitchWithoutAnEntry();
 
-private:
-    // Boards of `kind` in kOldMode, the window connected to them.
-    QList<BoardPtr> connectInOldMode(DeviceKind kind, int timingDivisor = kTimingDivisor);
-    // Picks kNewMode and clicks the switch button.
-    void clickSwitch();
 };
-
-QList<BoardPtr> TestWindowModeSwitch::connectInOldMode(DeviceKind kind, int timingDivisor)
-{
-    const QList<BoardPtr> boards = kind == DEV_DOUBLE ? addBoards(DEV_DOUBLE) : QList<BoardPtr>{addBoard(kind)};
-    for (const BoardPtr &board : boards) {
-        setRunMode(board, kOldMode);
-        board->setRestartDelayMs(30);
-    }
-    openWindow(kScanDivisor, timingDivisor);
-    if (!waitConnected())
-        qWarning("TestWindowModeSwitch: not connected");
-    return boards;
-}
-
-void TestWindowModeSwitch::clickSwitch()
-{
-    TestWindow *w = window();
-    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
-    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
-    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
-}
 
 void TestWindowModeSwitch::buttonFollowsTheBoardsMode()
 {

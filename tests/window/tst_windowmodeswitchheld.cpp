@@ -3,7 +3,7 @@
 // block of the mode it was made in, and while the switch waits for that
 // write the window goes on answering.
 
-#include "connectedwindowfixture.h"
+#include "modeswitchwindowsupport.h"
 #include "controlswindowsupport.h"
 
 #include "commandframe.h"
@@ -16,19 +16,10 @@
 #include <QTimer>
 
 using namespace WindowWidgets;
+using namespace ModeSwitchTest;
 using namespace ControlsTest;
 
 namespace {
-
-constexpr int kOldMode = 2;
-constexpr int kNewMode = 4;
-
-void setRunMode(const BoardPtr &board, int mode)
-{
-    BoardConfig config = board->config();
-    config.runMode = uint8_t(mode);
-    board->setConfig(config);
-}
 
 // An edit on the page of the board's mode: the hold time's "Use Globe
 // setting" box (the mode block), or the LR2 turntable option (the key map).
@@ -64,17 +55,14 @@ QList<int> blockWrites(const BoardPtr &board, uint8_t command)
 // The run-mode writes a board received, as their mode bytes.
 QList<int> runModeWrites(const BoardPtr &board)
 {
-    QList<int> modes;
-    for (const QByteArray &write : writesOf(board, CMD_SYNC_RUN_MODE))
-        modes << int(uint8_t(write.at(1)));
-    return modes;
+    return blockWrites(board, CMD_SYNC_RUN_MODE);
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
 
-class TestWindowModeSwitchHeld : public ConnectedWindowTest
+class TestWindowModeSwitchHeld : public ModeSwitchWindowTest
 {
     Q_OBJECT
 
@@ -83,31 +71,7 @@ private slots:
     void editThenSwitch();
     void switchWaitsForALateWriteAnswering();
 
-private:
-    QList<BoardPtr> connectInOldMode(DeviceKind kind);
-    void clickSwitch();
 };
-
-QList<BoardPtr> TestWindowModeSwitchHeld::connectInOldMode(DeviceKind kind)
-{
-    const QList<BoardPtr> boards = kind == DEV_DOUBLE ? addBoards(DEV_DOUBLE) : QList<BoardPtr>{addBoard(kind)};
-    for (const BoardPtr &board : boards) {
-        setRunMode(board, kOldMode);
-        board->setRestartDelayMs(30);
-    }
-    openWindow();
-    if (!waitConnected())
-        qWarning("TestWindowModeSwitchHeld: not connected");
-    return boards;
-}
-
-void TestWindowModeSwitchHeld::clickSwitch()
-{
-    TestWindow *w = window();
-    byName<QComboBox>(w, "comboBox")->setCurrentIndex(kNewMode);
-    QVERIFY(byName<QPushButton>(w, "BtnChangeModeBtn")->isEnabled());
-    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
-}
 
 void TestWindowModeSwitchHeld::editThenSwitch_data()
 {
