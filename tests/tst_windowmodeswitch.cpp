@@ -84,6 +84,7 @@ private slots:
     void switchHeldBehindALateWrite_data();
     void switchHeldBehindALateWrite();
     void noSwitchWithoutAnEntry();
+    void boardLeftDuringTheSwitchKeepsTheOverlay();
 
 private:
     // Boards of `kind` in kOldMode, the window connected to them.
@@ -552,6 +553,48 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
     QVERIFY(!w->flowBusy());
     for (const BoardPtr &board : boards)
         QVERIFY(modeWrites(board).isEmpty());
+}
+
+void TestWindowModeSwitch::boardLeftDuringTheSwitchKeepsTheOverlay()
+{
+    // The 1P board is pulled out while the 2P board restarts into the new
+    // mode: the switched controller is not listed again, and the window
+    // stays locked until the switch's deadline. The scan's own overlay is
+    // shorter than that wait; the window must not sit locked with nothing
+    // on screen saying why.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    TestWindow *w = window();
+    w->timing().setDivisor(20);
+    bool pulled = false;
+    const int listener = SimulatedBus::instance().addListener([&](const QString &, bool arrived) {
+        if (!arrived && !pulled) {
+            pulled = true;
+            SimulatedBus::instance().unplug(boards.at(0));
+        }
+    });
+    // The overlay counts down in ticks and may end one tick early.
+    QElapsedTimer unseen;
+    qint64 longestUnseenMs = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        const bool locked = w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled();
+        if (!locked || loadingForm(w)->isVisible() || tips.openNow > 0) {
+            unseen.invalidate();
+            return;
+        }
+        if (!unseen.isValid())
+            unseen.start();
+        longestUnseenMs = std::max(longestUnseenMs, unseen.elapsed());
+    });
+    poll.start(10);
+    clickSwitch();
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeFailure_hint) == 1, kWaitMs);
+    poll.stop();
+    SimulatedBus::instance().removeListener(listener);
+
+    QVERIFY(pulled);
+    QVERIFY2(longestUnseenMs < 300, qPrintable(QString::number(longestUnseenMs)));
+    QVERIFY(!w->flowBusy());
 }
 
 QTEST_MAIN(TestWindowModeSwitch)

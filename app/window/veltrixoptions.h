@@ -598,6 +598,9 @@ private:
     // RefreshControls, counted for the connected line of the first paint.
     void refreshFromRecord(quint8 side);
     void reconnectBegan();
+    // The overlay for at least `ms`, and for as long as any awaited
+    // operation still runs: the window stays locked that long.
+    void showOverlayAtLeast(int ms);
     void scanConnectExpired();
     // The scan/connect deadline's progress: a started side not connected
     // yet whose read brought blocks since the last look (connectReadSeen).

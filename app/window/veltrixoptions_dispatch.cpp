@@ -229,6 +229,6 @@ void VELTRIXoptions::reconnectBegan()
 {
     // A try shows the overlay again; the scan/connect deadline keeps its
     // end, the others get at least as long as a try.
-    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
     deadlines.extendOthers(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kReconnectGraceMs));
+    showOverlayAtLeast(windowTiming.ms(WindowTiming::kScanConnectMs));
 }
