@@ -85,12 +85,16 @@ private slots:
     void switchHeldBehindALateWrite();
     void noSwitchWithoutAnEntry();
     void boardLeftDuringTheSwitchKeepsTheOverlay();
+    void factoryBoardBackDuringTheSwitchKeepsTheOverlay();
 
 private:
     // Boards of `kind` in kOldMode, the window connected to them.
     QList<BoardPtr> connectInOldMode(DeviceKind kind, int timingDivisor = kTimingDivisor);
     // Picks kNewMode and clicks the switch button.
     void clickSwitch();
+    // The longest time the window was locked with neither the overlay nor
+    // a tip showing, until `done` holds; -1 when it never does.
+    qint64 longestUnseenLockUntil(const std::function<bool()> &done);
 };
 
 QList<BoardPtr> TestWindowModeSwitch::connectInOldMode(DeviceKind kind, int timingDivisor)
@@ -555,6 +559,29 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
         QVERIFY(modeWrites(board).isEmpty());
 }
 
+qint64 TestWindowModeSwitch::longestUnseenLockUntil(const std::function<bool()> &done)
+{
+    // The overlay counts down in ticks and may end one tick early.
+    TestWindow *w = window();
+    QElapsedTimer unseen;
+    qint64 longestMs = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        const bool locked = w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled();
+        if (!locked || loadingForm(w)->isVisible() || tips.openNow > 0) {
+            unseen.invalidate();
+            return;
+        }
+        if (!unseen.isValid())
+            unseen.start();
+        longestMs = std::max(longestMs, unseen.elapsed());
+    });
+    poll.start(10);
+    if (!QTest::qWaitFor(done, kWaitMs))
+        return -1;
+    return longestMs;
+}
+
 void TestWindowModeSwitch::boardLeftDuringTheSwitchKeepsTheOverlay()
 {
     // The 1P board is pulled out while the 2P board restarts into the new
@@ -572,29 +599,31 @@ void TestWindowModeSwitch::boardLeftDuringTheSwitchKeepsTheOverlay()
             SimulatedBus::instance().unplug(boards.at(0));
         }
     });
-    // The overlay counts down in ticks and may end one tick early.
-    QElapsedTimer unseen;
-    qint64 longestUnseenMs = 0;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        const bool locked = w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled();
-        if (!locked || loadingForm(w)->isVisible() || tips.openNow > 0) {
-            unseen.invalidate();
-            return;
-        }
-        if (!unseen.isValid())
-            unseen.start();
-        longestUnseenMs = std::max(longestUnseenMs, unseen.elapsed());
-    });
-    poll.start(10);
     clickSwitch();
-    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeFailure_hint) == 1, kWaitMs);
-    poll.stop();
+    const qint64 unseenMs = longestUnseenLockUntil([&] { return tips.count(TipKey::SwitchModeFailure_hint) == 1; });
     SimulatedBus::instance().removeListener(listener);
 
     QVERIFY(pulled);
-    QVERIFY2(longestUnseenMs < 300, qPrintable(QString::number(longestUnseenMs)));
+    QVERIFY2(unseenMs >= 0 && unseenMs < 300, qPrintable(QString::number(unseenMs)));
     QVERIFY(!w->flowBusy());
+}
+
+void TestWindowModeSwitch::factoryBoardBackDuringTheSwitchKeepsTheOverlay()
+{
+    // A factory board's configuration is never read, so its return does not
+    // confirm the switch: the window stays locked until the deadline, and
+    // its connection must not take the overlay away meanwhile.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_FACTORY);
+    TestWindow *w = window();
+    w->timing().setDivisor(10);
+    clickSwitch();
+    QVERIFY(w->flowBusy());
+    SimulatedBus::instance().unplug(boards.first());
+    SimulatedBus::instance().plug(boards.first());
+    const qint64 unseenMs = longestUnseenLockUntil([&] { return !w->flowBusy(); });
+
+    QVERIFY2(unseenMs >= 0 && unseenMs < 300, qPrintable(QString::number(unseenMs)));
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
 }
 
 QTEST_MAIN(TestWindowModeSwitch)

@@ -97,7 +97,10 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
         reconnectBegan();
         break;
     case EXEC_RECONNECT_OPENED:
-        loadingForm->StopLoading();
+        // The overlay may still show another operation that is awaited (a
+        // mode switch that a factory board's connection does not confirm).
+        if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect))
+            loadingForm->StopLoading();
         break;
     default:
         break;
