@@ -356,6 +356,8 @@ bool ChaosDriver::knownFault(char letter, const QString &what)
 void ChaosDriver::note(const QString &line)
 {
     m_result.trace << QStringLiteral("%1 ms %2").arg(m_clock.elapsed(), 6).arg(line);
+    // As it happens: a run that crashes or hangs still shows how it got there.
+    qInfo().noquote() << "chaos trace:" << m_result.trace.last();
 }
 
 void ChaosDriver::clearFaults()

@@ -37,9 +37,10 @@ bool ChaosDriver::roleProcedure(const Step &step)
         return false;
     TestWindow *w = window();
     // The user presses a key on one board at the 1P prompt, on the other at
-    // the 2P prompt, each after a while; sometimes no key at all.
+    // the 2P prompt, each after a while; sometimes dismisses a prompt instead
+    // (Escape), as the prompt waits for a key however long it takes.
     const int first = int(step.a % 2);
-    const bool silent = step.b % 8 == 0;
+    const bool dismiss = step.b % 8 == 0;
     const int holdMs = int(step.d % 1200);
     QTimer poll;
     QElapsedTimer shownFor;
@@ -50,10 +51,12 @@ bool ChaosDriver::roleProcedure(const Step &step)
                 continue;
             if (!shownFor.isValid())
                 shownFor.start();
-            if (silent || shownFor.elapsed() < holdMs)
+            if (shownFor.elapsed() < holdMs)
                 return;
             const int index = role == 0 ? first : 1 - first;
-            if (index < m_boards.size())
+            if (dismiss)
+                QTest::keyClick(rolePrompt(w), Qt::Key_Escape);
+            else if (index < m_boards.size())
                 pressOn(m_boards.at(index), int(step.c % 7));
             answered = role;
             shownFor.invalidate();

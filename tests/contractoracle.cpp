@@ -1,11 +1,13 @@
 #include "contractoracle.h"
 
+#include "keycodes.h"
 #include "refreshexpectations.h"
 #include "rolesteps.h"
 #include "tipkeys.h"
 #include "veltrixoptions.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSet>
 #include <QWidget>
 
@@ -106,6 +108,8 @@ RefreshExpectations::DistinctiveBoard asDistinctive(const BoardConfig &c)
 // - a double controller's global controls show the board that reported
 //   last: the boards may differ until the sync question is answered;
 // - a board that keeps no weight levels: the edits show the worker's record;
+// - a key's edit shows "none" from its clear button until its board's next
+//   refresh, which names usage 0 "No value...";
 // - boards in conflicting roles are told to be set again: nothing is judged;
 // - a factory board's configuration is never read: nothing is judged.
 bool judged(const QWidget *window, const RefreshExpectations::Expectation &e)
@@ -114,6 +118,12 @@ bool judged(const QWidget *window, const RefreshExpectations::Expectation &e)
         return false;
     const QWidget *widget = window->findChild<const QWidget *>(e.widget);
     return widget && widget->isVisible();
+}
+
+bool clearedKey(const QWidget *window, const RefreshExpectations::Expectation &e)
+{
+    const auto *edit = window->findChild<const QLineEdit *>(e.widget);
+    return edit && e.property == "text" && e.value == KeyNameFromUsage(0) && edit->text() == QLatin1String("none");
 }
 
 QStringList differsInOrder(const QWidget *window, const QList<ShownBoard> &served, int windowKind)
@@ -133,7 +143,7 @@ QStringList differsInOrder(const QWidget *window, const QList<ShownBoard> &serve
                 e.value = -1;
         }
         const QString problem = RefreshExpectations::mismatch(window, e);
-        if (!problem.isEmpty())
+        if (!problem.isEmpty() && !clearedKey(window, e))
             failures << problem;
     }
     return failures;

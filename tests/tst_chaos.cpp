@@ -1,14 +1,14 @@
 // The randomized checker: seeded plans of user actions and outside events
 // played on the real window against the simulated boards, the contract
-// judged throughout (chaosdriver.h). A failure names the seed, the promise
-// broken and the trace; the same seed plays the same plan again.
+// judged throughout (chaosdriver.h). The trace of steps is printed as they
+// run; a failure names the seed and the promise broken. The same seed plays
+// the same plan again.
 //
 // Environment:
 //   VELTRIX_CHAOS_SEEDS  seeds to play: "7", "1-8" or "3,9,12" (default 1-4)
 //   VELTRIX_CHAOS_STEPS  steps of each plan (default 24)
 //   VELTRIX_CHAOS_DROP   steps left out, by index: "2,5,11" (the shrink of scripts/chaos)
 //   VELTRIX_CHAOS_KNOWN  letters of known faults that are tolerated (chaosdriver.h)
-//   VELTRIX_CHAOS_TRACE  1: print the trace of passing runs too
 
 #include "chaosdriver.h"
 
@@ -69,10 +69,6 @@ void TestChaos::run()
     for (int i = 0; i < int(Chaos::Ev::Count); ++i)
         m_total.eventsTried[i] += result.eventsTried[i];
     m_total.tolerated += result.tolerated;
-    if (result.broke || env("VELTRIX_CHAOS_TRACE") == QLatin1String("1")) {
-        for (const QString &line : result.trace)
-            qInfo().noquote() << "chaos trace:" << line;
-    }
     for (const QString &line : result.tolerated)
         qInfo().noquote() << "chaos tolerated: seed" << seed << line;
     if (result.broke) {
