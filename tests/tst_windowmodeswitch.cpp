@@ -86,6 +86,8 @@ private slots:
     void noSwitchWithoutAnEntry();
     void boardLeftDuringTheSwitchKeepsTheOverlay();
     void factoryBoardBackDuringTheSwitchKeepsTheOverlay();
+    void switchKeepsTheOptionsLocks_data();
+    void switchKeepsTheOptionsLocks();
 
 private:
     // Boards of `kind` in kOldMode, the window connected to them.
@@ -624,6 +626,49 @@ void TestWindowModeSwitch::factoryBoardBackDuringTheSwitchKeepsTheOverlay()
 
     QVERIFY2(unseenMs >= 0 && unseenMs < 300, qPrintable(QString::number(unseenMs)));
     QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
+}
+
+void TestWindowModeSwitch::switchKeepsTheOptionsLocks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("byte");          // of that mode's key map
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QStringList>("locked"); // what the option locks
+    // The DS4 map sends buttons: its analog axis and its reversal are locked.
+    QTest::newRow("DS4 buttons") << 5 << 24 << 1 << QStringList{"comboBoxBtnMap_11", "checkBoxTurntableReserve1p"};
+    // The DS4 map sends the analog axis: the turntable's button pair is locked.
+    QTest::newRow("DS4 analog") << 5 << 24 << 0 << QStringList{"comboBoxBtnMap_12", "comboBoxBtnMap_13"};
+    // The keyboard turntable acts as a mouse: its keys are locked.
+    QTest::newRow("keyboard as mouse") << 4 << 23 << 0
+                                       << QStringList{"btnTruntableKeyboardBind1PCCW", "btnTruntableKeyboardBind1PCW"};
+}
+
+void TestWindowModeSwitch::switchKeepsTheOptionsLocks()
+{
+    QFETCH(int, mode);
+    QFETCH(int, byte);
+    QFETCH(int, value);
+    QFETCH(QStringList, locked);
+
+    // The switch ends by restyling the window as connected: the options the
+    // read-back just locked stay locked.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = kOldMode;
+        config.modeKeyMap[size_t(mode)][size_t(byte)] = uint8_t(value);
+        board->setConfig(config);
+        board->setRestartDelayMs(30);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(mode);
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
+
+    for (const QString &name : locked)
+        QVERIFY2(byName<QWidget>(w, name)->testAttribute(Qt::WA_ForceDisabled), qPrintable(name));
 }
 
 QTEST_MAIN(TestWindowModeSwitch)

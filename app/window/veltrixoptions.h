@@ -338,6 +338,9 @@ private:
     void applyControllerModeEnabling(quint8 side, bool asAnalogs);
     void applyButtonMapEnabling(quint8 side, bool asAnalogs);
     void applyKeyboardTurntableEnabling(quint8 side, bool asKeyboard);
+    // The three rules above again, as the side's option buttons stand: a
+    // restyle that enabled the side's whole set undid them.
+    void reapplyOptionLocks(quint8 side);
     // A worker of either side is connected; one of them serves a single board.
     bool anyWorkerConnected() const;
     bool servesSingleBoard() const;
