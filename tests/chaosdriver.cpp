@@ -248,21 +248,24 @@ void ChaosDriver::judgeSpan()
     m_latency->check();
     int windowKind = DEV_NONE;
     const QList<Contract::ShownBoard> served = servedBoards(&windowKind);
+    judgeAnswer();
+    bool failed = false;
+    for (int i = m_spanTips; i < m_tips->shown.size(); ++i)
+        failed = failed || Contract::kindOf(m_tips->shown.at(i).key) == Contract::TipKind::Failure;
     for (int side = 0; side < 2; ++side) {
         const BoardPtr board = boardOfSide(side);
         if (!board)
             continue;
-        const QString differs = RecordOracle::readBlocksDiffer(*w->workerOf(quint8(side)), board->config());
-        if (!differs.isEmpty())
+        const UsbHandleThread &worker = *w->workerOf(quint8(side));
+        const QString differs =
+            RecordOracle::readBlocksDiffer(worker, Contract::withCopiedGlobals(board->config(), worker));
+        // After a failed write the record keeps the value no board took.
+        if (!differs.isEmpty() && !(failed && knownFault('a', differs)))
             broke(Contract::Promise::OwnReplies, QStringLiteral("side %1: %2").arg(side).arg(differs));
     }
-    judgeAnswer();
     const QStringList shown = Contract::shownDiffers(w, served, windowKind);
     if (!shown.isEmpty()) {
         const QString what = shown.mid(0, 6).join(QLatin1String("; "));
-        bool failed = false;
-        for (int i = m_spanTips; i < m_tips->shown.size(); ++i)
-            failed = failed || m_tips->shown.at(i).key == QLatin1String(TipKey::SetParam_hint1);
         const bool editThenSwitch = m_span.size() > 1 && m_span.last().kind == Act::ModeSwitch;
         if (!(failed && knownFault('a', what)) && !(editThenSwitch && knownFault('b', what)))
             broke(Contract::Promise::ShowsBoards, what);
@@ -298,30 +301,32 @@ void ChaosDriver::judgeAnswer()
         accepted += action.accepted ? 1 : 0;
     if (m_span.isEmpty())
         return;
+    // The sync question is an action of its own: the tips after each answer
+    // to it answer that, the tips before the first one the span's actions.
+    QList<QStringList> answers{QStringList()};
+    for (const QString &key : qAsConst(keys)) {
+        if (key.isEmpty())
+            answers.append(QStringList());
+        else
+            answers.last() << key;
+    }
+    for (int i = 1; i < answers.size(); ++i) {
+        Contract::Answer sync;
+        sync.tipKeys = answers.at(i);
+        const QString problem = Contract::oneAnswerBroken(sync);
+        if (!problem.isEmpty())
+            broke(Contract::Promise::OneAnswer, QStringLiteral("the sync answer: %1").arg(problem));
+    }
     Contract::Answer answer;
-    answer.tipKeys = keys;
+    answer.tipKeys = answers.first();
     answer.accepted = accepted > 0;
-    // One action in the span: its answer is the span's tips.
     if (m_span.size() == 1 && accepted == 1) {
-        const SpanAction &action = m_span.first();
-        if (action.intent && action.intent->widget && action.intent->widget->isVisible())
-            answer.changeHeld = action.intent->widget->property(action.intent->property.constData()) == action.intent->value;
-        if (action.requestedMode >= 0) {
-            bool held = true;
-            for (const BoardPtr &board : m_boards)
-                held = held && (boardOfSide(0) != board && boardOfSide(1) != board ? true : board->config().runMode == action.requestedMode);
-            answer.changeHeld = held;
-        }
-        if (!action.imageVersion.isEmpty()) {
-            bool held = false;
-            for (const BoardPtr &board : m_boards)
-                held = held || board->version() == action.imageVersion;
-            answer.changeHeld = held;
-        }
+        // One action in the span: its answer is the span's tips.
+        answer.changeHeld = changeHeld(m_span.first());
     } else if (m_span.size() > 1) {
         // Several actions: only the count of answers is judged.
         int successes = 0;
-        for (const QString &key : keys)
+        for (const QString &key : answer.tipKeys)
             successes += Contract::kindOf(key) == Contract::TipKind::Success ? 1 : 0;
         if (successes > accepted)
             broke(Contract::Promise::OneAnswer, QStringLiteral("%1 success tips for %2 accepted actions").arg(successes).arg(accepted));
@@ -330,6 +335,29 @@ void ChaosDriver::judgeAnswer()
     const QString problem = Contract::oneAnswerBroken(answer);
     if (!problem.isEmpty())
         broke(Contract::Promise::OneAnswer, problem);
+}
+
+std::optional<bool> ChaosDriver::changeHeld(const SpanAction &action) const
+{
+    if (action.intent && action.intent->widget && action.intent->widget->isVisible())
+        return action.intent->widget->property(action.intent->property.constData()) == action.intent->value;
+    if (action.requestedMode >= 0) {
+        // Every served board runs the mode.
+        for (int side = 0; side < 2; ++side) {
+            const BoardPtr board = boardOfSide(side);
+            if (board && board->config().runMode != action.requestedMode)
+                return false;
+        }
+        return true;
+    }
+    if (!action.imageVersion.isEmpty()) {
+        for (const BoardPtr &board : m_boards) {
+            if (board->version() == action.imageVersion)
+                return true;
+        }
+        return false;
+    }
+    return std::nullopt;
 }
 
 void ChaosDriver::broke(Contract::Promise promise, const QString &what)

@@ -68,6 +68,8 @@ private:
     void judgeSpan();
     void judgeAnswer();
     void judgeFactoryEdits();
+    struct SpanAction;
+    std::optional<bool> changeHeld(const SpanAction &action) const;
     QList<Contract::ShownBoard> servedBoards(int *windowKind) const;
     BoardPtr boardOfSide(int side) const;
     void broke(Contract::Promise promise, const QString &what);

@@ -4,14 +4,18 @@
 #include "refreshexpectations.h"
 #include "rolesteps.h"
 #include "tipkeys.h"
+#include "usbhandlethread.h"
 #include "veltrixoptions.h"
 
 #include <QComboBox>
+#include <QMutexLocker>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Contract {
 
@@ -120,6 +124,36 @@ bool judged(const QWidget *window, const RefreshExpectations::Expectation &e)
     return widget && widget->isVisible();
 }
 
+// The background colour of a colour button's sheet, as three components.
+std::optional<std::array<int, 3>> sheetColour(const QString &sheet)
+{
+    static const QRegularExpression colour(QStringLiteral("background-color:\\s*rgba?\\((\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const QRegularExpressionMatch match = colour.match(sheet);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::array<int, 3>{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
+}
+
+// A colour button painted from the colour the user picked, where its
+// board keeps it as HSV: a refresh from the board may paint each component
+// one lower (the conversion truncates).
+QString colourDiffers(const QWidget *window, const RefreshExpectations::Expectation &e)
+{
+    const QWidget *widget = window->findChild<const QWidget *>(e.widget);
+    const auto shown = sheetColour(widget->styleSheet());
+    const auto held = sheetColour(e.value.toString());
+    if (!shown || !held)
+        return RefreshExpectations::mismatch(window, e);
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs((*shown)[size_t(i)] - (*held)[size_t(i)]) > 1) {
+            return QStringLiteral("%1.colour: %2,%3,%4, expected %5,%6,%7")
+                .arg(e.widget).arg((*shown)[0]).arg((*shown)[1]).arg((*shown)[2])
+                .arg((*held)[0]).arg((*held)[1]).arg((*held)[2]);
+        }
+    }
+    return QString();
+}
+
 bool clearedKey(const QWidget *window, const RefreshExpectations::Expectation &e)
 {
     const auto *edit = window->findChild<const QLineEdit *>(e.widget);
@@ -142,7 +176,8 @@ QStringList differsInOrder(const QWidget *window, const QList<ShownBoard> &serve
             if (e.value.toInt() < 0 || e.value.toInt() >= combo->count())
                 e.value = -1;
         }
-        const QString problem = RefreshExpectations::mismatch(window, e);
+        const QString problem =
+            e.property == "styleSheet" ? colourDiffers(window, e) : RefreshExpectations::mismatch(window, e);
         if (!problem.isEmpty() && !clearedKey(window, e))
             failures << problem;
     }
@@ -172,6 +207,23 @@ QStringList shownDiffers(const QWidget *window, const QList<ShownBoard> &served,
             both << line;
     }
     return both;
+}
+
+BoardConfig withCopiedGlobals(const BoardConfig &board, const UsbHandleThread &worker)
+{
+    // The families of the global turntable combos: resolution, start,
+    // resistance and reverse dead zones, rotation weight.
+    static const int kCopied[] = {9, 10, 11, 12, 15};
+    BoardConfig seen = board;
+    QMutexLocker lock(&worker.ioMutex);
+    const int mode = worker.run_mod;
+    if (mode < 0 || mode >= kModeCount)
+        return seen;
+    for (int index : kCopied) {
+        if (worker.modeParam[mode][index] == worker.globalParam[index])
+            seen.modeParam[size_t(mode)][size_t(index)] = worker.modeParam[mode][index];
+    }
+    return seen;
 }
 
 LockWatcher::LockWatcher(std::function<bool()> locked, std::function<bool()> explained, int limitMs)

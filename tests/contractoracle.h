@@ -24,6 +24,7 @@
 #include <optional>
 
 class QWidget;
+class UsbHandleThread;
 class VELTRIXoptions;
 
 namespace Contract {
@@ -66,6 +67,12 @@ struct ShownBoard
 // What the window's visible controls show that no served board holds, one
 // line per control; `windowKind` is the kind of the entry the window serves.
 QStringList shownDiffers(const QWidget *window, const QList<ShownBoard> &served, int windowKind);
+
+// --- 5 ----------------------------------------------------------------------------
+// The board as the worker's record may hold it besides its reads: a global
+// turntable combo's value copied into the run-mode block of the boards whose
+// column follows it, sent with that block's next write. Takes the worker's lock.
+BoardConfig withCopiedGlobals(const BoardConfig &board, const UsbHandleThread &worker);
 
 // --- 3 ----------------------------------------------------------------------------
 // Polls `locked`; a lock longer than `limitMs` during which `explained`
