@@ -205,9 +205,10 @@ void VELTRIXoptions::runReadPipeline(quint8 side, quint16 session, bool tellInco
         return;
     }
     // Blocks the board did not send keep an earlier board's values in the
-    // controls: say so once for this read.
+    // controls: say so once for this read, as a read (nothing was saved, and
+    // a save just told as done must not be told as failed).
     if (tellIncomplete) {
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        presentTip(TipKey::ReadParam_hint1, TipKey::SetParam_hint_btn, true);
         if (!sessionIsCurrent(side, session)) {
             completeModeChange(switched);
             return;
