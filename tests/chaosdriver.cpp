@@ -3,6 +3,7 @@
 #include "controlswindowsupport.h"
 #include "devicelayout.h"
 #include "recordoracle.h"
+#include "shippedpacksupport.h"
 
 #include <QApplication>
 #include <QMutexLocker>
@@ -22,8 +23,17 @@ constexpr int kUnseenLockMs = 300 * VELTRIX_TEST_SLOWDOWN;
 
 } // namespace
 
+void ChaosTips::showTip(QWidget *parent, const Tip &tip)
+{
+    if (onShown)
+        onShown(tip);
+    TestTipPresenter::showTip(parent, tip);
+}
+
 int ChaosTips::askQuestion(QWidget *parent, const Tip &question)
 {
+    if (onShown)
+        onShown(question);
     const int saved = answer;
     answer = questionAnswer;
     holdFor(holdMs);
@@ -34,6 +44,8 @@ int ChaosTips::askQuestion(QWidget *parent, const Tip &question)
 
 int ChaosTips::askChoice(QWidget *parent, const Tip &question)
 {
+    if (onShown)
+        onShown(question);
     const int saved = answer;
     answer = choiceAnswer;
     holdFor(holdMs);
@@ -62,6 +74,9 @@ ChaosDriver::Result ChaosDriver::play(const Plan &plan, const QSet<int> &dropped
         m_known.insert(letter.trimmed().toLatin1().at(0));
     m_clock.start();
     m_tips = std::make_unique<ChaosTips>();
+    m_tips->onShown = [this](const Tip &tip) {
+        note(QStringLiteral("   tip %1").arg(tip.key.isEmpty() ? QStringLiteral("\"%1\"").arg(tip.message) : tip.key));
+    };
     m_restarter = std::make_unique<RecordingRestarter>(true);
     m_picker = std::make_unique<ScriptedColourPicker>();
     m_validImage.clear();
@@ -71,6 +86,9 @@ ChaosDriver::Result ChaosDriver::play(const Plan &plan, const QSet<int> &dropped
              .arg(plan.rolesConflict ? QStringLiteral(", both 1P") : QString()));
 
     addBoardsOf(plan);
+    // The shipped pack, so that there is a language to switch to.
+    if (!ShippedPack::install())
+        note(QStringLiteral("   the shipped language pack could not be installed"));
     TestWindow *w = openWindow();
     m_restarter->onRequest = [this, w] {
         note(QStringLiteral("  restart requested"));

@@ -30,8 +30,12 @@
 class ChaosTips : public TestTipPresenter
 {
 public:
+    void showTip(QWidget *parent, const Tip &tip) override;
     int askQuestion(QWidget *parent, const Tip &question) override;
     int askChoice(QWidget *parent, const Tip &question) override;
+
+    // Told of every tip and question as it opens.
+    std::function<void(const Tip &)> onShown;
 
     int questionAnswer = 1;
     int choiceAnswer = 1;

@@ -18,16 +18,6 @@ void pressOn(const BoardPtr &board, int byte)
     QTimer::singleShot(150, [board, byte] { board->setKey(byte, false); });
 }
 
-// The first page of `tabs` holding `widget`.
-int pageOf(const QTabWidget *tabs, const QWidget *widget)
-{
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->widget(i)->isAncestorOf(widget))
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool ChaosDriver::roleProcedure(const Step &step)
@@ -105,11 +95,8 @@ bool ChaosDriver::modeSwitch(const Step &step)
 bool ChaosDriver::firmware(const Step &step)
 {
     QPushButton *select = byName<QPushButton>(window(), "BtnSelectFile");
-    QTabWidget *tabs = byName<QTabWidget>(window(), "tabWidgetGlobal");
-    const int page = pageOf(tabs, select);
-    if (!tabs->isVisible() || page < 0 || !tabs->isEnabled())
+    if (!select->isVisible())
         return false;
-    tabs->setCurrentIndex(page);
     const BoardPtr board = boardOfSide(0) ? boardOfSide(0) : boardOfSide(1);
     const bool valid = step.a % 3 != 0 && board;
     QString version;
