@@ -323,8 +323,13 @@ void ChaosDriver::judgeAnswer()
     // to it answer that, the tips before the first one the span's actions.
     QList<QStringList> answers{QStringList()};
     for (const QString &key : qAsConst(keys)) {
+        // A switch's answer comes after the question its read-back asks.
+        const bool switchAnswer = key == QLatin1String(TipKey::SwitchModeSuccess_hint) ||
+                                  key == QLatin1String(TipKey::SwitchModeFailure_hint);
         if (key.isEmpty())
             answers.append(QStringList());
+        else if (switchAnswer)
+            answers.first() << key;
         else
             answers.last() << key;
     }

@@ -36,9 +36,11 @@ TipKind kindOf(const QString &key)
 {
     static const QSet<QString> success = {TipKey::SetParam_hint, TipKey::SwitchModeSuccess_hint, TipKey::Upgrade_hint2,
                                           TipKey::SetBoardRole_hint3};
-    static const QSet<QString> failure = {TipKey::SetParam_hint1,     TipKey::SwitchModeFailure_hint,
-                                          TipKey::Upgrade_hint3,      TipKey::SetBoardRole_hint7,
-                                          TipKey::ReadParam_hint1,    TipKey::UpgradeNotBack_hint};
+    // A read that missed blocks says so beside any answer (it is no
+    // action's failure), as do a failed connection and the role conflicts.
+    static const QSet<QString> failure = {TipKey::SetParam_hint1, TipKey::SwitchModeFailure_hint,
+                                          TipKey::Upgrade_hint3, TipKey::SetBoardRole_hint7,
+                                          TipKey::UpgradeNotBack_hint};
     static const QSet<QString> questions = {TipKey::SetDefault_hint1, TipKey::SetDefault_hint4,
                                             TipKey::SetTurntableWeight_hint1};
     if (success.contains(key))

@@ -55,6 +55,8 @@ void TestContractOracle::answers_data()
         << QStringLiteral("a success and a failure");
     QTest::newRow("locked, told as saved") << QStringList{saved} << false << std::optional<bool>()
                                            << QStringLiteral("locked");
+    QTest::newRow("saved, then a read missed blocks") << QStringList{saved, TipKey::ReadParam_hint1} << true
+                                                     << std::optional<bool>(true) << QString();
     QTest::newRow("upgrade told twice") << QStringList{TipKey::Upgrade_hint2, TipKey::Upgrade_hint3} << true
                                         << std::optional<bool>() << QStringLiteral("a success and a failure");
 }
