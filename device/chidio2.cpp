@@ -6,6 +6,7 @@
 #include "hidlayer.h"
 #include "protocolkeys.h"
 #include "protocolsizes.h"
+#include "stoppablewait.h"
 #include "supporteddevices.h"
 
 #include <QRandomGenerator>
@@ -36,6 +37,8 @@ bool exchange(CHidIO2 &io, uint8_t command, const uint8_t *payload, int length, 
 {
     uint8_t frame[kFrameSize];
     if (!buildRequest(command, payload, length, randomByte(), frame))
+        return false;
+    if (io.stopRequested())
         return false;
     AES cipher(io.sessionKey.data());
     cipher.Encrypt(frame, kFrameSize);
@@ -126,6 +129,8 @@ bool CHidIO2::HandShake()
     if (!buildRequest(CMD_HANDSHAKE, keys.kHandshakeBlock.data(), int(keys.kHandshakeBlock.size()),
                       challenge, frame))
         return false;
+    if (stopRequested())
+        return false;
     DiscardInput();
     if (!Write(frame, kReportSize))
         return false;
@@ -172,7 +177,7 @@ QList<DeviceEntry> CHidIO2::EnumDevices()
         return found;
 
     hid_device_info *devices = hid_enumerate(0, 0);
-    for (const hid_device_info *record = devices; record; record = record->next) {
+    for (const hid_device_info *record = devices; record && !stopRequested(); record = record->next) {
         if (!record->path
             || !findSupportedDevice(record->vendor_id, record->product_id, record->interface_number))
             continue;
@@ -217,12 +222,25 @@ int CHidIO2::DiscardInput()
     return dropped;
 }
 
+bool CHidIO2::stopRequested() const
+{
+    return StoppableWait::raised(m_stop);
+}
+
 bool CHidIO2::Read(uint8_t *buffer, int length, int32_t *count, int timeoutMs)
 {
     // Without a device there is nothing to read from: report a device error.
     int result = -1;
-    if (hidDevice && buffer && length > 1)
-        result = hid_read_timeout(hidDevice, buffer, size_t(length), timeoutMs);
+    if (hidDevice && buffer && length > 1) {
+        // A fixed number of slices, so that they add up to the time-out
+        // asked for; one call without a stop flag, for 0 and for ever.
+        int left = timeoutMs;
+        do {
+            const int slice = m_stop && left > StoppableWait::kSliceMs ? StoppableWait::kSliceMs : left;
+            result = hid_read_timeout(hidDevice, buffer, size_t(length), slice);
+            left -= slice;
+        } while (result == 0 && left > 0 && !stopRequested());
+    }
     if (count)
         *count = result;
     return result == length - 1;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 struct hid_device_;
@@ -47,6 +48,7 @@ public:
     // One read of at most `length` bytes into `buffer`, which must hold
     // `length` bytes. `count` gets hidapi's result (-1 error, 0 time-out).
     // True when exactly length - 1 bytes (the frame without report ID) came.
+    // With a stop flag the time-out is waited in slices (see setStopFlag).
     bool Read(uint8_t *buffer, int length, int32_t *count, int timeoutMs);
     // Drops the input reports this handle already holds (reads with a 0 ms
     // time-out until none is left): every open handle of a board receives
@@ -55,6 +57,13 @@ public:
     int DiscardInput();
 
     bool isOpen() const { return hidDevice != nullptr; }
+
+    // Once `*stop` is raised, a read ends within StoppableWait::kSliceMs
+    // (as a time-out), the handshake sends no further request and an
+    // enumeration opens no further board. Null (the default): reads wait
+    // their whole time-out in one call. The flag outlives this object.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopRequested() const;
 
     // From the last handshake that passed the model check.
     QString productString;
@@ -75,4 +84,5 @@ public:
 
 private:
     hid_device *hidDevice = nullptr;
+    const std::atomic<bool> *m_stop = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "devicepairing.h"
 
-#include "devicekind.h"
+#include "devicemodels.h"
 
 QList<DeviceEntry> pairDoubleControllers(const QList<DeviceEntry> &entries)
 {
@@ -8,7 +8,7 @@ QList<DeviceEntry> pairDoubleControllers(const QList<DeviceEntry> &entries)
     paired.reserve(entries.size());
     int waiting = -1;   // index in `paired` of a double entry without its partner yet
     for (const DeviceEntry &entry : entries) {
-        if (entry.model != DEV_DOUBLE) {
+        if (!modelHas(entry.model, ModelTraits::PairedInterfaces)) {
             paired.append(entry);
         } else if (waiting < 0) {
             waiting = paired.size();

@@ -2,7 +2,6 @@
 
 #include "commandframe.h"
 #include "deviceconfigrecord.h"
-#include "devicekind.h"
 #include "devicemodels.h"
 
 #include <cstring>
@@ -51,9 +50,7 @@ unsigned LiveInputTracker::inputPolled(DeviceConfigRecord &record, const uint8_t
         events |= InputChanged;
     }
 
-    const bool hasPowerBytes = (record.deviceKind == DEV_KESTRELVOX_PLUS
-                                || record.deviceKind == DEV_KESTRELVOX_ENTRY)
-        && length > kButtonPowerByte;
+    const bool hasPowerBytes = modelHas(record.deviceKind, ModelTraits::LightPowerBytes) && length > kButtonPowerByte;
     if (hasPowerBytes && record.boardFlagSyncOff == 0) {
         const uint8_t turntable = record.liveInput[kTurntablePowerByte];
         const uint8_t button = record.liveInput[kButtonPowerByte];

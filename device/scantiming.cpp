@@ -1,6 +1,6 @@
 #include "scantiming.h"
 
-#include <QThread>
+#include "stoppablewait.h"
 
 void ScanTiming::settle(bool afterUpgrade)
 {
@@ -32,5 +32,5 @@ std::atomic<int> &ScanTiming::initialDivisor()
 
 void ScanTiming::sleepFor(int ms) const
 {
-    QThread::msleep(static_cast<unsigned long>(ms / m_divisor.load()));
+    StoppableWait::sleep(ms / m_divisor.load(), m_stop);
 }

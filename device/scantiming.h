@@ -29,10 +29,15 @@ public:
     // test could shorten it. 1 in the product.
     static void setInitialDivisor(int divisor);
 
+    // Once `*stop` is raised, a wait in progress ends within a
+    // StoppableWait slice and later ones at once. The flag outlives this object.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+
 private:
     void sleepFor(int ms) const;
     static std::atomic<int> &initialDivisor();
 
     std::atomic<int> m_divisor{initialDivisor().load()};
     std::atomic<int> m_lastSettleMs{0};
+    const std::atomic<bool> *m_stop = nullptr;
 };

@@ -12,6 +12,9 @@ UsbHandleThread::UsbHandleThread(QObject *owner)
     : QThread(nullptr)
     , owner(owner)
 {
+    // Every wait on the board ends within a slice once a stop is asked
+    // for, so StopThread never waits out a reply's time-out.
+    hidIo.setStopFlag(&stopRequested);
 }
 
 UsbHandleThread::~UsbHandleThread()

@@ -56,10 +56,12 @@ public:
     // to the job. Takes jobCycle as the job's cycle number and resets it.
     void SetState(StateFunction job);
     StateFunction currentJob() const;
-    // Stops the thread and waits for it (a handshake or one command at most),
-    // closes the device, then reports EXEC_DISCONNECTED at once. What the
-    // ended run sent just before may still be queued behind that report,
-    // with the ended run's session.
+    // Stops the thread and waits for it: every wait of a job on the board
+    // (a reply, a late reply, a handshake step, a pause) ends within one
+    // StoppableWait slice and nothing more is sent; only a firmware transfer
+    // runs to its end. Then closes the device and reports EXEC_DISCONNECTED
+    // at once. What the ended run sent just before may still be queued
+    // behind that report, with the ended run's session.
     void StopThread();
 
     // --- tickets -------------------------------------------------------------------
@@ -86,7 +88,8 @@ public:
     // --- the record from the GUI thread ---------------------------------------------
     // Runs `fn` under ioMutex and returns its result: the one form in which
     // the window stores into the record (editRecord) or reads it
-    // (readRecord), so no lock is held longer than `fn`.
+    // (readRecord), so no lock is held longer than `fn`. The jobs take the
+    // same step to copy (and test the read mask of) the fields they send.
     template <typename Fn>
     auto editRecord(Fn &&fn)
     {
@@ -113,7 +116,7 @@ public:
     bool readGateOpen(StateFunction job) const;
 
     // --- command exchange (worker thread) ------------------------------------------
-    // One request, up to three 500 ms reads for a reply echoing `command`
+    // One request, up to three 500 ms reads (ended by a stop) for a reply echoing `command`
     // (and, for the mode blocks, naming the requested mode: ReplyBlock).
     // On a match the payload (byte 0 - 2 bytes, at most 61) is copied to
     // `reply`, which must hold 61 bytes; on failure nothing is copied.
@@ -198,17 +201,7 @@ private:
     bool isCurrent(StateFunction job) const;
     bool stopping() const { return stopRequested.load(std::memory_order_acquire); }
     // Every bit of `required` (not empty) was set by an accepted read.
-    bool blocksRead(uint32_t required) const
-    {
-        return ReadMask::covers(readMask.load(std::memory_order_acquire), required);
-    }
-    // Runs `fn` under ioMutex and returns its result: write jobs copy (and
-    // test the read mask of) the fields they send in one locked step.
-    template <typename Fn>
-    auto withRecordLocked(Fn &&fn)
-    {
-        return editRecord(std::forward<Fn>(fn));
-    }
+    bool blocksRead(uint32_t required) const { return ReadMask::covers(readMask.load(std::memory_order_acquire), required); }
     // Why a write job sends nothing of what it copied.
     enum class Refusal { None, NotRead, RunModeOutOfRange, LightStyleOutOfRange };
     // One log line per cause; `value` is the mode or style that was out of range.

@@ -87,6 +87,9 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, ReplyBlock 
     m_requestWentOut = true;
 
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        // A stop ends the wait for the reply; a transfer's reads never stop.
+        if (hidIo.stopRequested())
+            break;
         std::memset(frame, 0, kReportSize);
         int32_t count = 0;
         const bool received = hidIo.Read(frame, kReportSize, &count, kReadTimeoutMs);
@@ -99,7 +102,7 @@ bool UsbHandleThread::exchangeFrame(uint8_t *frame, uint8_t command, ReplyBlock 
         if (!plain)
             m_sessionCipher.Decrypt(frame, kFrameSize);
         if (!replyMatches(frame, command)) {
-            qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command);
+            qDebug("error cmd  %d/ index %d  need cmd %d", frame[1], frame[2], command); // fixed diagnostic
             if (!plain)
                 noteStrayReply(frame);
             continue;

@@ -1,10 +1,10 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "deviceopenmutex.h"
-#include "devicekind.h"
 #include "devicemodels.h"
+#include "deviceopenmutex.h"
 #include "executeresult.h"
+#include "stoppablewait.h"
 
 #include <QDebug>
 
@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr int kOpenLockSteps = 30;                     // 30 x 100 ms = 3000 ms
-constexpr std::chrono::milliseconds kOpenLockStep{100};
+constexpr int kOpenLockMs = 3000;
+constexpr int kOpenLockSteps = kOpenLockMs / StoppableWait::kSliceMs;
+constexpr std::chrono::milliseconds kOpenLockStep{StoppableWait::kSliceMs};
 
 } // namespace
 
@@ -70,7 +71,7 @@ void UsbHandleThread::connectReadAndReport(bool pathFirst)
     isConnected = 1;
     isLinked = 1;
     bool complete = true;
-    if (deviceKind != DEV_FACTORY) {
+    if (!skipsConfigurationRead(deviceKind)) {
         complete = ThreadGetAllParam();
     } else {
         // No read-all: nothing in the record came from this board.
@@ -94,7 +95,7 @@ void UsbHandleThread::ThreadReconnectUsb()
     registerSide();
     try {
         report(EXEC_RECONNECT_BEGIN);
-        msleep(50 * (role + 1));
+        StoppableWait::sleep(50 * int(role + 1), &stopRequested);
         std::unique_lock<QMutex> openLock(deviceOpenMutex, std::defer_lock);
         if (!lockDeviceOpen(openLock) || stopping())
             return;
@@ -111,7 +112,7 @@ void UsbHandleThread::ThreadReconnectUsb()
             return;   // stays open; the next attempt closes it first
         connectReadAndReport(false);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }
@@ -122,7 +123,7 @@ void UsbHandleThread::ThreadConnectUsb()
         return;
     registerSide();
     try {
-        msleep(50 * (role + 1));
+        StoppableWait::sleep(50 * int(role + 1), &stopRequested);
         std::unique_lock<QMutex> openLock(deviceOpenMutex, std::defer_lock);
         if (!lockDeviceOpen(openLock) || stopping())
             return;
@@ -134,7 +135,7 @@ void UsbHandleThread::ThreadConnectUsb()
             return;
         connectReadAndReport(true);
     } catch (...) {
-        qDebug() << "delete error";
+        qDebug() << "delete error"; // fixed diagnostic
         report(EXEC_CONNECT_ERROR);
     }
 }

@@ -95,7 +95,7 @@ int UsbHandleThread::UpgradeFirmware()
     // What is sent is what was loaded when the job started.
     const WipedImage image;
     QString boardVersion;
-    const bool loaded = withRecordLocked([&] {
+    const bool loaded = editRecord([&] {
         boardVersion = QString::fromLatin1(firmwareVersion, int(strnlen(firmwareVersion, kTextSize)));
         if (firmwareImages.isEmpty())
             return false;
@@ -119,7 +119,7 @@ int UsbHandleThread::UpgradeFirmware()
     try {
         for (const FirmwareTransferPlan::Step &step : FirmwareTransferPlan::plan(length, bootLoader)) {
             if (step.last)
-                qDebug() << "last pkg";
+                qDebug() << "last pkg"; // fixed diagnostic
             uint8_t payload[kMaxRequestPayload] = {};
             const int n = FirmwareTransferPlan::payload(step, image->image.data(), length, payload);
             const bool ok = SendCommand(CMD_UPDATE, payload, uint8_t(n));
@@ -132,7 +132,7 @@ int UsbHandleThread::UpgradeFirmware()
             if (!ok) {
                 const bool quiet = step.last || step.kind == FirmwareTransferPlan::Checksum;
                 if (!quiet)
-                    qDebug() << "UPDATE_CONNECT_ERROR";
+                    qDebug() << "UPDATE_CONNECT_ERROR"; // fixed diagnostic
                 return 1;
             }
             if (step.progress >= 0)
@@ -160,7 +160,11 @@ void UsbHandleThread::ThreadUpdateFirmware()
         if (!turn.held() || stopping())
             return;
         m_transferHoldsGate = true;
+        // A stop never cuts a transfer short: the board would be left with
+        // half an image (the window does not stop a transferring worker).
+        hidIo.setStopFlag(nullptr);
         result = UpgradeFirmware();
+        hidIo.setStopFlag(&stopRequested);
         m_transferHoldsGate = false;
     }
     if (result == 2) {

@@ -30,7 +30,7 @@ bool saveParams(UsbHandleThread &worker)
 
 void allParamError(const char *text)
 {
-    qDebug() << "UsbHandleThread::ThreadSetAllParam" << text;
+    qDebug() << "UsbHandleThread::ThreadSetAllParam" << text; // fixed diagnostic
 }
 
 } // namespace
@@ -41,7 +41,7 @@ void UsbHandleThread::ThreadSetModeParam()
         return;
     uint8_t values[kModeParamPayload] = {kWrite};
     uint8_t mask[kModeMaskPayload] = {kWrite};
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         const uint8_t mode = run_mod;
         values[1] = mode;
         mask[1] = mode;
@@ -72,7 +72,7 @@ void UsbHandleThread::ThreadSetAllParam()
     } r;
     if (refusedWhileUnconnected("ThreadSetAllParam", EXEC_WRITE_FAIL))
         return;
-    const bool readable = withRecordLocked([&] {
+    const bool readable = editRecord([&] {
         LittleEndian::writeU16Array(r.global + 1, globalParam, kGlobalParamCount);
         for (int m = 0; m < kModeCount; ++m) {
             r.values[m][0] = kWrite;
@@ -143,7 +143,7 @@ void UsbHandleThread::ThreadSetDefault()
     if (refusedWhileUnconnected("ThreadSetDefault", EXEC_WRITE_FAIL))
         return;
     uint8_t selector = 0;
-    withRecordLocked([&] { selector = defaultSelector; });
+    editRecord([&] { selector = defaultSelector; });
     if (!SendCommand(CMD_SET_DEFAULT, &selector, 1)) {
         report(EXEC_WRITE_FAIL);
         finishJob();

@@ -4,6 +4,7 @@
 #include "executeresult.h"
 #include "liveinputtracker.h"
 #include "protocolkeys.h"
+#include "stoppablewait.h"
 
 #include <QDebug>
 
@@ -12,7 +13,7 @@ void UsbHandleThread::ThreadDisconnectUsb()
     if (!isCurrent(&UsbHandleThread::ThreadDisconnectUsb))
         return;
     LiveInputTracker tracker;
-    withRecordLocked([&] { tracker.start(*this); });
+    editRecord([&] { tracker.start(*this); });
 
     const ProtocolKeySet keys = ProtocolKeys::keys();
     const auto *token = reinterpret_cast<const uint8_t *>(keys.kPollToken.data());
@@ -28,7 +29,7 @@ void UsbHandleThread::ThreadDisconnectUsb()
         if (!factory) {
             const bool ok = SendCommand(CMD_POLL_INPUT, token, tokenLength, &length, reply);
             quint32 inputTicket = 0;
-            const unsigned events = withRecordLocked([&] {
+            const unsigned events = editRecord([&] {
                 const unsigned e = ok ? tracker.inputPolled(*this, reply, length) : tracker.inputPollFailed();
                 if (e & LiveInputTracker::InputChanged)
                     inputTicket = keepInputSnapshotLocked();
@@ -39,12 +40,12 @@ void UsbHandleThread::ThreadDisconnectUsb()
             if (events & LiveInputTracker::BoardFlags)
                 report(EXEC_BOARD_FLAGS);
             if (events & LiveInputTracker::LogFailure)
-                qDebug() << "UsbHandleThread::ThreadDisconnectUsb :7" << role;
+                qDebug() << "UsbHandleThread::ThreadDisconnectUsb :7" << role; // fixed diagnostic
         } else {
             const bool ok = SendCommand(CMD_SYNC_VERSION, nullptr, 0, &length, reply);
             // A failed version poll keeps the text, so the board stays a
             // factory board and is declared lost by the count alone.
-            const unsigned events = withRecordLocked([&] {
+            const unsigned events = editRecord([&] {
                 if (ok) {
                     tracker.versionPolled(*this, reply, length);
                     return unsigned(LiveInputTracker::NoEvent);
@@ -54,7 +55,7 @@ void UsbHandleThread::ThreadDisconnectUsb()
             if (events & LiveInputTracker::DeviceLost)
                 handOverIfCurrent(&UsbHandleThread::ThreadDisconnectUsb, &UsbHandleThread::ThreadUsbLost);
         }
-        msleep(30 + 13 * role);
+        StoppableWait::sleep(30 + 13 * int(role), &stopRequested);
     }
 }
 

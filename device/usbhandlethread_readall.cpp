@@ -1,7 +1,7 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "littleendian.h"
 
@@ -21,7 +21,7 @@ enum class FailureLog {
 
 struct ReadRule
 {
-    const char *name;
+    const char *name;     // the command's name in its fixed diagnostics
     int length;           // minimum payload length, or the exact one
     bool exact;
     bool status;          // payload byte 0 must be 0 (a refusal is silent)
@@ -79,8 +79,14 @@ struct ReadStep
     char (DeviceConfigRecord::*echo)[DeviceConfigRecord::kTextSize] = nullptr;
 };
 
-bool onLevelKinds(int kind) { return kind == DEV_DOUBLE || kind == DEV_SINGLE; }
-bool onLightBarKinds(int kind) { return kind == DEV_KESTRELVOX_PLUS; }
+bool onLevelKinds(int kind)
+{
+    return modelHas(kind, ModelTraits::WeightLevels);
+}
+bool onLightBarKinds(int kind)
+{
+    return modelHas(kind, ModelTraits::LightBar);
+}
 
 const ReadStep kReadSteps[] = {
     {CMD_SYNC_GLOBAL_PARAM, kGlobalRule, Request::Flag, 1, nullptr,
@@ -184,9 +190,9 @@ ReadOutcome readBlock(UsbHandleThread &worker, const ReadStep &step, int index, 
     if (!lengthOk) {
         if (rule.failureLog != FailureLog::Silent) {
             if (rule.lengthError)
-                qDebug() << rule.lengthError << reply->length;
+                qDebug() << rule.lengthError << reply->length; // fixed diagnostic
             else
-                qDebug() << (QByteArray(rule.name) + " rev_len ERROR:").constData() << reply->length;
+                qDebug() << (QByteArray(rule.name) + " rev_len ERROR:").constData() << reply->length; // fixed diagnostic
         }
         return ReadOutcome::Refused;
     }
@@ -198,9 +204,9 @@ ReadOutcome readBlock(UsbHandleThread &worker, const ReadStep &step, int index, 
 void logFailure(const ReadRule &rule, int index)
 {
     if (rule.failureLog == FailureLog::Named)
-        qDebug() << (QByteArray(rule.name) + " ERROR").constData();
+        qDebug() << (QByteArray(rule.name) + " ERROR").constData(); // fixed diagnostic
     else if (rule.failureLog == FailureLog::NamedWithIndex)
-        qDebug() << (QByteArray(rule.name) + " ERROR :").constData() << index;
+        qDebug() << (QByteArray(rule.name) + " ERROR :").constData() << index; // fixed diagnostic
 }
 
 // One run of a step: the command, its acceptance, then the record stored in
@@ -219,13 +225,13 @@ bool runReadStep(UsbHandleThread &worker, const ReadStep &step, int index)
         stored = step.store(worker, reply, index);
     }
     if (!stored) {
-        qDebug() << (QByteArray(step.rule.name) + " ERROR").constData() << int(reply.bytes[1]);
+        qDebug() << (QByteArray(step.rule.name) + " ERROR").constData() << int(reply.bytes[1]); // fixed diagnostic
         return false;
     }
     if (step.readBit)
         worker.readMask.fetch_or(step.readBit(index), std::memory_order_acq_rel);
     if (step.echo)
-        qDebug() << worker.*step.echo;
+        qDebug() << worker.*step.echo; // fixed diagnostic
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "usbhandlethread.h"
 
 #include "commandframe.h"
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "littleendian.h"
 
@@ -52,7 +52,7 @@ void UsbHandleThread::ThreadSetGlobalParam()
     if (refusedWhileUnconnected("ThreadSetGlobalParam", EXEC_WRITE_FAIL))
         return;
     uint8_t payload[1 + 2 * kGlobalParamCount] = {kWrite};
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         LittleEndian::writeU16Array(payload + 1, globalParam, kGlobalParamCount);
         return readGateOpen(&UsbHandleThread::ThreadSetGlobalParam) ? Refusal::None : Refusal::NotRead;
     });
@@ -65,7 +65,7 @@ void UsbHandleThread::ThreadSetKeyMap()
     if (refusedWhileUnconnected("ThreadSetKeyMap", EXEC_WRITE_FAIL))
         return;
     uint8_t payload[2 + kKeyMapSize] = {kWrite};
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         const uint8_t mode = run_mod;
         payload[1] = mode;
         if (mode > kMaxRunMode)
@@ -83,7 +83,7 @@ void UsbHandleThread::ThreadSetRgb()
         return;
     uint8_t payload[2 + 2 * HsvColor::kWireSize] = {kWrite};
     uint16_t style = 0;
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         // The style names the colour entry: one beyond the table names none.
         style = globalParam[e_TurntableLightStyle];
         payload[1] = uint8_t(style);
@@ -103,14 +103,14 @@ void UsbHandleThread::ThreadSetLightBarColor()
         return;
     uint8_t payload[1 + 2 * HsvColor::kWireSize] = {kWrite};
     HsvColor first;
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         HsvColor::pairToWire(lightBarColor, payload + 1);
         first = lightBarColor[0];
         return readGateOpen(&UsbHandleThread::ThreadSetLightBarColor) ? Refusal::None : Refusal::NotRead;
     });
-    qDebug() << first.hue;
-    qDebug() << first.saturation;
-    qDebug() << first.value;
+    qDebug() << first.hue;        // fixed diagnostic
+    qDebug() << first.saturation; // fixed diagnostic
+    qDebug() << first.value;      // fixed diagnostic
     sendUnlessRefused(refusal, 0, "ThreadSetLightBarColor", CMD_SYNC_LIGHTBARCOLOR, payload, sizeof payload);
     msleep(kColourSettleMs);
     finishJob();
@@ -122,10 +122,10 @@ void UsbHandleThread::ThreadSetSleep()
         return;
     uint8_t payload[4] = {kWrite};
     uint8_t length = 2;
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         payload[1] = SleepUint;
         // These two boards keep their light-power switches with the sleep setting.
-        if (deviceKind == DEV_KESTRELVOX_PLUS || deviceKind == DEV_KESTRELVOX_ENTRY) {
+        if (modelHas(deviceKind, ModelTraits::LightPowerBytes)) {
             payload[2] = turntableLightPower;
             payload[3] = buttonLightPower;
             length = 4;
@@ -141,7 +141,7 @@ void UsbHandleThread::ThreadSetTurntableLevel()
     if (refusedWhileUnconnected("ThreadSetTurntableLevel", EXEC_WRITE_FAIL))
         return;
     uint8_t payload[1 + kWeightLevelCount] = {kWrite};
-    const Refusal refusal = withRecordLocked([&] {
+    const Refusal refusal = editRecord([&] {
         std::memcpy(payload + 1, turnableWeightLevel, kWeightLevelCount);
         return readGateOpen(&UsbHandleThread::ThreadSetTurntableLevel) ? Refusal::None : Refusal::NotRead;
     });
@@ -154,7 +154,7 @@ void UsbHandleThread::ThreadSetExtParam()
     if (refusedWhileUnconnected("ThreadSetExtParam", EXEC_WRITE_FAIL))
         return;
     uint8_t payload[1 + sizeof extParam] = {kWrite};
-    withRecordLocked([&] { std::memcpy(payload + 1, extParam, sizeof extParam); });
+    editRecord([&] { std::memcpy(payload + 1, extParam, sizeof extParam); });
     const bool ok = SendCommand(CMD_SYNC_EXT_PARAM, payload, sizeof payload);
     report(ok ? EXEC_WRITE_OK : EXEC_WRITE_FAIL);
     finishJob();
@@ -167,7 +167,7 @@ void UsbHandleThread::ThreadSetRunRole()
     if (refusedWhileUnconnected("ThreadSetRunRole", EXEC_ROLE_FAIL))
         return;
     uint8_t payload[2] = {kWrite};
-    withRecordLocked([&] { payload[1] = runRole; });
+    editRecord([&] { payload[1] = runRole; });
     const bool ok = SendCommand(CMD_SYNC_RUN_ROLE, payload, sizeof payload);
     report(ok ? EXEC_ROLE_OK : EXEC_ROLE_FAIL);
     finishJob();
@@ -179,7 +179,7 @@ void UsbHandleThread::ThreadSetRunMode()
     if (refusedWhileUnconnected("ThreadSetRunMode", -1))
         return;
     uint8_t payload[2] = {kWrite};
-    withRecordLocked([&] { payload[1] = run_mod; });
+    editRecord([&] { payload[1] = run_mod; });
     // The board restarts in the new mode and is found again by the next
     // scan, so the outcome is not looked at and nothing is reported.
     SendCommand(CMD_SYNC_RUN_MODE, payload, sizeof payload);

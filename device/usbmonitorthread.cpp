@@ -27,12 +27,15 @@ void assignModel(DeviceEntry &entry)
 UsbmonitorThread::UsbmonitorThread()
     : QThread(nullptr)
 {
+    scanIo.setStopFlag(&m_ending);
+    m_timing.setStopFlag(&m_ending);
 }
 
 UsbmonitorThread::~UsbmonitorThread()
 {
-    // Destroying a running QThread aborts the process; a pass that takes
-    // longer (slow handshakes) is waited for to its end.
+    // Destroying a running QThread aborts the process: a pass is told to
+    // end, and its waits end within a slice.
+    m_ending.store(true, std::memory_order_release);
     if (!wait(kDestructorWaitMs)) {
         qWarning() << "UsbmonitorThread: waiting for the scan pass to end";
         wait();
@@ -49,15 +52,22 @@ void UsbmonitorThread::run()
 {
     do {
         runPass();
-    } while (afterUpgrade.load());
+    } while (afterUpgrade.load() && !ending());
 }
 
 void UsbmonitorThread::runPass()
 {
     emit ScanDeviceStart();
     m_timing.settle(afterUpgrade.exchange(false));
+    if (ending())
+        return;
 
     QList<DeviceEntry> found = enumerate();
+    // Cut short, the list may miss boards that are there.
+    if (ending()) {
+        m_enumerationBegan.store(false, std::memory_order_release);
+        return;
+    }
     const bool accessRefused = m_refusedBoards.notePass(scanIo.openFailures);
     sayOnceIfNothingFound(found);
     for (DeviceEntry &entry : found)

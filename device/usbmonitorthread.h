@@ -18,6 +18,8 @@
 // The enumeration holds the exchange gate exclusively, so it waits for the
 // workers' exchanges in progress and for every firmware transfer; after a
 // transfer it waits as long as after an upgrade, since the board restarts.
+// Destroying it ends a pass in progress within a StoppableWait slice; such a
+// pass publishes no list.
 class UsbmonitorThread : public QThread
 {
     Q_OBJECT
@@ -64,7 +66,10 @@ private:
     void runPass();
     QList<DeviceEntry> enumerate();
     void sayOnceIfNothingFound(const QList<DeviceEntry> &found);
+    bool ending() const { return m_ending.load(std::memory_order_acquire); }
 
+    // Raised by the destructor; ends the waits of a pass (see StoppableWait).
+    std::atomic<bool> m_ending{false};
     CHidIO2 scanIo;
     ScanTiming m_timing;
     mutable QMutex m_listMutex;

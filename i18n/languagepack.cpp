@@ -144,7 +144,7 @@ LanguagePack::LanguagePack(const QString &fileName)
     , languageDocument(std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE))
 {
     const bool loaded = LoadLanguageFile();
-    qDebug() << "********************************************************";
+    qDebug() << "********************************************************"; // fixed diagnostic
     if (loaded && ReadDefaultLanguage())
         LoadAllLanguages();
     // The tree and the bytes are only needed while loading.
@@ -233,7 +233,7 @@ bool LanguagePack::SaveDocument()
     const QByteArray bytes(printer.CStr(), printer.CStrSize() - 1);
     QString reason;
     if (!languageFile.write(bytes, &reason)) {
-        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason; // fixed diagnostic
         return false;
     }
     return true;
@@ -268,7 +268,7 @@ void LanguagePack::AddMissingDefault()
         return;
     }
     if (!languageFile.write(bytes, &reason))
-        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason;
+        qWarning() << "Failed to open file for writing:" << languageFile.path() << reason; // fixed diagnostic
 }
 
 void LanguagePack::LoadAllLanguages()
@@ -280,7 +280,7 @@ void LanguagePack::LoadAllLanguages()
          type = type->NextSiblingElement("type")) {
         LanguageRecord record;
         record.languageName = Utf8ToQString(type->Attribute("name"));
-        qDebug() << "*******************************" << record.languageName;
+        qDebug() << "*******************************" << record.languageName; // fixed diagnostic
         for (const TextElement &kind : kTextElements) {
             const tinyxml2::XMLElement *element = type->FirstChildElement(kind.name);
             if (!element)

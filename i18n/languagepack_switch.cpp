@@ -60,15 +60,15 @@ void LanguagePack::SetDefaultLanguage(QString language)
 void LanguagePack::ReplaceDefaultLanguage(const QString &filePath, const QString &oldLanguage,
                                           const QString &newLanguage)
 {
-    qDebug() << "oldLang::" << oldLanguage;
-    qDebug() << "newLang::" << newLanguage;
+    qDebug() << "oldLang::" << oldLanguage; // fixed diagnostic
+    qDebug() << "newLang::" << newLanguage; // fixed diagnostic
     // Nothing to change: the file need not even be read.
     if (oldLanguage == newLanguage)
         return;
     const LanguageFile file(filePath);
     const LanguageFile::Content content = file.read();
     if (content.status != LanguageFile::Status::Ok) {
-        qWarning() << "Failed to open file for reading:" << filePath;
+        qWarning() << "Failed to open file for reading:" << filePath; // fixed diagnostic
         return;
     }
 
@@ -84,5 +84,5 @@ void LanguagePack::ReplaceDefaultLanguage(const QString &filePath, const QString
 
     QString reason;
     if (!file.write(text, &reason))
-        qWarning() << "Failed to open file for writing:" << filePath << reason;
+        qWarning() << "Failed to open file for writing:" << filePath << reason; // fixed diagnostic
 }

@@ -46,8 +46,10 @@ inline constexpr char ConnectBoard_hint[] = "ConnectBoard_hint";
 inline constexpr char UpgradeNotBack_hint[] = "UpgradeNotBack_hint";
 // Our own: a board was found that this user may not open (%1: the access rule).
 inline constexpr char BoardAccess_hint[] = "BoardAccess_hint";
+// Our own: an edit meets a board on factory firmware, which keeps no settings.
+inline constexpr char FactoryBoard_hint[] = "FactoryBoard_hint";
 
-inline constexpr std::array<const char *, 33> kAll = {
+inline constexpr std::array<const char *, 34> kAll = {
     SetKeyMap_hint1, SetKeyMap_hint, SetKeyMap_hint_btn1,
     SetParam_hint, SetParam_hint1, SetParam_hint_btn, ReadParam_hint1,
     SwitchModeSuccess_hint, SwitchModeFailure_hint, SwitchModeSuccess_hint_btn,
@@ -58,7 +60,7 @@ inline constexpr std::array<const char *, 33> kAll = {
     SetDefault_hint_btn1, SetDefault_hint_btn2,
     SetBoardRole_hint1, SetBoardRole_hint6, SetBoardRole_hint3,
     SetBoardRole_hint7, SetBoardRole_hint2, ProtocolKeys_hint,
-    ConnectBoard_hint, UpgradeNotBack_hint, BoardAccess_hint,
+    ConnectBoard_hint, UpgradeNotBack_hint, BoardAccess_hint, FactoryBoard_hint,
 };
 
 } // namespace TipKey

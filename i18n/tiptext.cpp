@@ -55,6 +55,9 @@ constexpr BuiltInTip kBuiltInTips[] = {
      "A controller was found but could not be opened: this user has no access to it. Install the access rule\\n%1\\n"
      "with the veltrixoptions package (or by hand, as the README says), then unplug the controller and plug it in "
      "again."},
+    {TipKey::FactoryBoard_hint,
+     "This board runs its factory firmware, which keeps no settings: nothing was sent. Upgrade its firmware to "
+     "change its settings."},
 };
 
 static_assert(sizeof(kBuiltInTips) / sizeof(kBuiltInTips[0]) == TipKey::kAll.size(),

@@ -20,13 +20,13 @@ void UsbHotPlugDelete::RegisterUsbNotification(WId recipient)
     if (m_registered)
         return;
     if (!m_source || !m_source->start()) {
-        qDebug() << "注册设备失败!";
+        qDebug() << "注册设备失败!"; // fixed diagnostic
         return;
     }
     connect(m_source, &DeviceChangeSource::deviceArrived, this, &UsbHotPlugDelete::onArrived);
     connect(m_source, &DeviceChangeSource::deviceRemoved, this, &UsbHotPlugDelete::onRemoved);
     m_registered = true;
-    qDebug() << "注册成功！";
+    qDebug() << "注册成功！"; // fixed diagnostic
 }
 
 bool UsbHotPlugDelete::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
@@ -42,11 +42,11 @@ bool UsbHotPlugDelete::nativeEventFilter(const QByteArray &eventType, void *mess
 void UsbHotPlugDelete::onArrived(const QString &name)
 {
     emit deviceIn(name);
-    qDebug() << "deviceIn :" << name;
+    qDebug() << "deviceIn :" << name; // fixed diagnostic
 }
 
 void UsbHotPlugDelete::onRemoved(const QString &name)
 {
     emit deviceOut(name);
-    qDebug() << "DEVICEREMOVE :" << name;
+    qDebug() << "DEVICEREMOVE :" << name; // fixed diagnostic
 }

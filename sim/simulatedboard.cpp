@@ -44,12 +44,6 @@ QByteArray SimulatedBoard::identity() const
     return m_identity;
 }
 
-void SimulatedBoard::setIdentity(const QByteArray &identity)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_identity = identity.left(kDeviceUidSize).leftJustified(kDeviceUidSize, '\0');
-}
-
 QString SimulatedBoard::version() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -74,12 +68,6 @@ void SimulatedBoard::setMainBoardVersion(const QString &version)
     m_mainBoardVersion = version;
 }
 
-void SimulatedBoard::setDeviceInfoTail(const QByteArray &tail)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_deviceInfoTail = tail.left(kMaxReplyPayload - kDeviceUidSize);
-}
-
 BoardConfig SimulatedBoard::config() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -96,12 +84,6 @@ BoardConfig SimulatedBoard::defaults() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_defaults;
-}
-
-void SimulatedBoard::setDefaults(const BoardConfig &defaults)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_defaults = defaults;
 }
 
 int SimulatedBoard::saveCount() const
@@ -352,8 +334,7 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
         return outcome;
 
     const bool readRequest = L >= 3 && f[3] == 0;
-    const bool writeRequest = L >= 3 && f[3] == 1;
-    ReplyFault fault = takeReplyFaultLocked(command, readRequest, writeRequest);
+    ReplyFault fault = takeReplyFaultLocked(command, readRequest, !readRequest);
     if (fault.noReply || (command == CMD_SAVE_PARAM && m_faults.noSaveReply))
         return outcome;
 

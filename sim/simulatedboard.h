@@ -109,13 +109,10 @@ public:
     // --- identity -----------------------------------------------------------
     DeviceKind kind() const { return m_kind; }
     QByteArray identity() const;                     // 12 bytes, device-information bytes 0..11
-    void setIdentity(const QByteArray &identity);
     QString version() const;                         // CMD_SYNC_VERSION text
     void setVersion(const QString &version);
     QString mainBoardVersion() const;                // CMD_SYNC_MAIN_BOARD_VERSION text
     void setMainBoardVersion(const QString &version);
-    // Device-information bytes 12.. (after the identity); up to 49 bytes.
-    void setDeviceInfoTail(const QByteArray &tail);
 
     // The keys the board expects (default: SimKeys::keySet()). Strict
     // challenge check: a handshake block other than the key set's is ignored.
@@ -125,7 +122,6 @@ public:
     BoardConfig config() const;
     void setConfig(const BoardConfig &config);
     BoardConfig defaults() const;
-    void setDefaults(const BoardConfig &defaults);
     int saveCount() const;                           // CMD_SAVE_PARAM received
     uint8_t lastDefaultSelector() const;             // payload of the last CMD_SET_DEFAULT
 
@@ -233,7 +229,6 @@ private:
     const DeviceKind m_kind;
     mutable std::mutex m_mutex;
     QByteArray m_identity;
-    QByteArray m_deviceInfoTail;
     QString m_version;
     QString m_mainBoardVersion;
     QString m_versionAfterUpdate;

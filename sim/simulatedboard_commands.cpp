@@ -367,12 +367,11 @@ int SimulatedBoard::answerLightBar(const Request &r, uint8_t *reply)
     return -1;
 }
 
-// The identity, then whatever tail a test set.
+// The identity alone.
 int SimulatedBoard::answerDeviceInfo(uint8_t *reply) const
 {
     std::memcpy(reply, m_identity.constData(), kDeviceUidSize);
-    std::memcpy(reply + kDeviceUidSize, m_deviceInfoTail.constData(), static_cast<size_t>(m_deviceInfoTail.size()));
-    return kDeviceUidSize + m_deviceInfoTail.size();
+    return kDeviceUidSize;
 }
 
 // Start [1, length], chunk [2, offset, bytes], checksum [3, sum], finish [4].

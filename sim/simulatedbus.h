@@ -97,7 +97,8 @@ public:
     // interface. For benchmarks and the simulated program; off by default.
     void setUsbTiming(bool on);
     // A read with nothing on its way returns 0 at once instead of waiting
-    // for its time-out (fast tests). Off by default.
+    // for its time-out (fast tests); with a report on its way it waits as
+    // a real read does. Off by default.
     void setInstantTimeouts(bool on);
 
     // --- wire trace (benchmarks) ------------------------------------------------------

@@ -177,8 +177,10 @@ int SimulatedBus::read(HandleId id, uint8_t *data, size_t length, int timeoutMs)
         }
         if (handle.gone)
             return -1;
-        // Nothing will arrive within the time-out.
-        if (timeoutMs == 0 || now >= deadline || m_instantTimeouts)
+        // Nothing will arrive within the time-out. A report still on its
+        // way keeps even an instant read waiting, so that a read cut into
+        // short slices takes the reply a whole one would.
+        if (timeoutMs == 0 || now >= deadline || (m_instantTimeouts && handle.queue.empty()))
             return 0;
         if (timeoutMs < 0)
             m_readable.wait(lock);

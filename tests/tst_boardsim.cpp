@@ -770,6 +770,39 @@ private slots:
         QVERIFY(!host.send(CMD_SYNC_SLEEP, bytes({0})).isNull());
     }
 
+    // With instant time-outs a read cut into short slices still takes the
+    // reply that a whole read of their length would, and a read with nothing
+    // on its way still ends at once, however long its time-out.
+    void instantReadsInSlices()
+    {
+        const auto board = addOne(DEV_SINGLE);
+        Host host;
+        QVERIFY(host.open(bus.pathOf(board)));
+        QVERIFY(host.handshake());
+        std::array<uint8_t, 64> reply{};
+        int n = -2;
+
+        ReplyFault late;
+        late.delayMs = 300;
+        board->setReplyFault(CMD_SYNC_MAIN_BOARD_VERSION, late);
+        QVERIFY(!host.exchange(CMD_SYNC_MAIN_BOARD_VERSION, QByteArray(), &reply, &n, true, 25));
+        uint8_t buf[kReportSize];
+        int slices = 1;
+        while (n == 0 && slices < 40) {   // 40 x 25 ms = 1000 ms
+            n = hid_read_timeout(host.device(), buf, kReportSize, 25);
+            ++slices;
+        }
+        QCOMPARE(n, kFrameSize);
+
+        ReplyFault silent;
+        silent.noReply = true;
+        board->setReplyFault(CMD_SYNC_MAIN_BOARD_VERSION, silent);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!host.exchange(CMD_SYNC_MAIN_BOARD_VERSION, QByteArray(), &reply, &n, true, 3600000));
+            QCOMPARE(n, 0);
+        }
+    }
+
     void boardFaults()
     {
         const auto board = addOne(DEV_SINGLE);

@@ -39,30 +39,35 @@ void TestEditAdmission::writeStart_data()
 {
     QTest::addColumn<int>("connected");
     QTest::addColumn<int>("reading");
+    QTest::addColumn<int>("noSettings");
     QTest::addColumn<Verdict>("verdict");
     QTest::addColumn<int>("sides");
     QTest::addColumn<int>("reread");
 
-    QTest::newRow("both boards") << 3 << 0 << Verdict::Admitted << 3 << 0;
-    QTest::newRow("side 1 alone") << 2 << 0 << Verdict::Admitted << 2 << 0;
-    QTest::newRow("only the sides' bits") << 0xFF << 0xFC << Verdict::Admitted << 3 << 0;
-    QTest::newRow("no board") << 0 << 0 << Verdict::NoBoard << 0 << 0;
-    QTest::newRow("no board, one connecting") << 0 << 2 << Verdict::NoBoard << 0 << 0;
+    QTest::newRow("both boards") << 3 << 0 << 0 << Verdict::Admitted << 3 << 0;
+    QTest::newRow("side 1 alone") << 2 << 0 << 0 << Verdict::Admitted << 2 << 0;
+    QTest::newRow("only the sides' bits") << 0xFF << 0xFC << 0 << Verdict::Admitted << 3 << 0;
+    QTest::newRow("no board") << 0 << 0 << 0 << Verdict::NoBoard << 0 << 0;
+    QTest::newRow("no board, one connecting") << 0 << 2 << 0 << Verdict::NoBoard << 0 << 0;
     // The reading board's read overwrites its record; the other's is read again.
-    QTest::newRow("the second board reads") << 3 << 2 << Verdict::BoardReading << 0 << 1;
-    QTest::newRow("both read back") << 3 << 3 << Verdict::BoardReading << 0 << 0;
-    QTest::newRow("the only board reads back") << 1 << 1 << Verdict::BoardReading << 0 << 0;
+    QTest::newRow("the second board reads") << 3 << 2 << 0 << Verdict::BoardReading << 0 << 1;
+    QTest::newRow("both read back") << 3 << 3 << 0 << Verdict::BoardReading << 0 << 0;
+    QTest::newRow("the only board reads back") << 1 << 1 << 0 << Verdict::BoardReading << 0 << 0;
+    // Factory firmware keeps no settings: nothing to write, nothing to read again.
+    QTest::newRow("a factory board") << 1 << 0 << 1 << Verdict::NoSettings << 0 << 0;
+    QTest::newRow("a factory board, not connected") << 2 << 0 << 1 << Verdict::Admitted << 2 << 0;
 }
 
 void TestEditAdmission::writeStart()
 {
     QFETCH(int, connected);
     QFETCH(int, reading);
+    QFETCH(int, noSettings);
     QFETCH(Verdict, verdict);
     QFETCH(int, sides);
     QFETCH(int, reread);
 
-    const EditAdmission::WriteStart start = EditAdmission::writeStart(quint8(connected), quint8(reading));
+    const EditAdmission::WriteStart start = EditAdmission::writeStart(quint8(connected), quint8(reading), quint8(noSettings));
     QCOMPARE(start.verdict, verdict);
     QCOMPARE(start.admitted(), verdict == Verdict::Admitted);
     QCOMPARE(int(start.sides), sides);
@@ -108,6 +113,7 @@ void TestEditAdmission::refusalTold_data()
     QTest::newRow("no board while a pass stops them") << Verdict::NoBoard << true << true;
     QTest::newRow("a board reads") << Verdict::BoardReading << false << true;
     QTest::newRow("other boards") << Verdict::BoardsChanged << false << true;
+    QTest::newRow("a factory board") << Verdict::NoSettings << true << true;
 }
 
 void TestEditAdmission::refusalTold()

@@ -32,6 +32,8 @@ private slots:
     void gate();
     void modeSwitch_data();
     void modeSwitch();
+    void stopWaitsForTheMode_data();
+    void stopWaitsForTheMode();
     void identityOfEitherInterface_data();
     void identityOfEitherInterface();
     void roleWritesInARow();
@@ -220,6 +222,34 @@ void TestFlowDecisions::modeSwitch()
         sides[s].runMode = uint8_t(f.at(3).toInt());
     }
     QCOMPARE(ModeSwitchCheck::confirmAt(sides, 4, reporting), expected);
+}
+
+void TestFlowDecisions::stopWaitsForTheMode_data()
+{
+    // "e r s h p": expected, running, selected, held, the switch still sending.
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("selected") << "1 1 1 0 1" << true;
+    QTest::newRow("held behind a late write") << "1 1 0 1 1" << true;
+    QTest::newRow("selected, the board found again") << "1 1 1 0 0" << true;
+    QTest::newRow("held, the board found again") << "1 1 0 1 0" << false;
+    QTest::newRow("sent: the worker ended") << "1 0 1 0 1" << false;
+    QTest::newRow("not switched") << "0 1 1 1 1" << false;
+    QTest::newRow("switched, nothing left") << "1 1 0 0 1" << false;
+}
+
+void TestFlowDecisions::stopWaitsForTheMode()
+{
+    QFETCH(QString, side);
+    QFETCH(bool, waits);
+    const QStringList f = side.split(QLatin1Char(' '));
+    ModeSwitchCheck::PendingMode pending;
+    pending.expected = f.at(0) == QLatin1String("1");
+    pending.running = f.at(1) == QLatin1String("1");
+    pending.selected = f.at(2) == QLatin1String("1");
+    pending.held = f.at(3) == QLatin1String("1");
+    pending.sending = f.at(4) == QLatin1String("1");
+    QCOMPARE(ModeSwitchCheck::stopWaits(pending), waits);
 }
 
 void TestFlowDecisions::identityOfEitherInterface_data()

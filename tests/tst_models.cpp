@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ModelTraits::FnKeys)
+Q_DECLARE_METATYPE(ModelTraits::SideCaptions)
+
 class TestModels : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,78 @@ private slots:
         QCOMPARE(deviceModelOf(product), model);
         QCOMPARE(isKnownDeviceModel(product), model >= 0);
         QVERIFY(deviceModelOf(product) != DEV_NONE);
+    }
+
+    // One row per model: what every layer that asks the table gets.
+    void traits_data()
+    {
+        using M = ModelTraits;
+        using Fn = ModelTraits::FnKeys;
+        using Captions = ModelTraits::SideCaptions;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("productKey");
+        QTest::addColumn<unsigned>("traits");
+        QTest::addColumn<Fn>("fnKeys");
+        QTest::addColumn<Captions>("sideCaptions");
+        QTest::newRow("double") << int(DEV_DOUBLE) << "Prime Series Double - QXV"
+                                << "QM410_VJD-QXV" << unsigned(M::PairedInterfaces | M::WeightLevels | M::ReadsConfiguration)
+                                << Fn::OfRole << Captions::Kept;
+        QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << "KESTRELVOX+ QXW Classic"
+                              << "QM410_KESTRELVOX_"
+                              << unsigned(M::SingleBoard | M::LightBar | M::LightPowerBytes | M::RestartsAfterUpgrade |
+                                          M::ReadsConfiguration)
+                              << Fn::None << Captions::DroppedWhenConnected;
+        QTest::newRow("entry") << int(DEV_KESTRELVOX_ENTRY) << "KESTRELVOX Entry Model"
+                               << "QM410_KESTRELVOX-Entry-Model"
+                               << unsigned(M::SingleBoard | M::LightPowerBytes | M::RestartsAfterUpgrade | M::ReadsConfiguration)
+                               << Fn::None << Captions::Dropped;
+        QTest::newRow("factory") << int(DEV_FACTORY) << "DeviceQM410Factory"
+                                 << "QM410_Z7FACTORY" << 0u << Fn::None << Captions::Kept;
+        QTest::newRow("single") << int(DEV_SINGLE) << "Prime Series Single - QXV"
+                                << "QM410_VJS"
+                                << unsigned(M::SingleBoard | M::WeightLevels | M::ReadsConfiguration | M::SingleExtras)
+                                << Fn::Both << Captions::Kept;
+    }
+
+    void traits()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, displayName);
+        QFETCH(QString, productKey);
+        QFETCH(unsigned, traits);
+        QFETCH(ModelTraits::FnKeys, fnKeys);
+        QFETCH(ModelTraits::SideCaptions, sideCaptions);
+        const ModelTraits *model = modelTraits(kind);
+        QVERIFY(model);
+        QCOMPARE(QString::fromLatin1(model->displayName), displayName);
+        QCOMPARE(QString::fromLatin1(model->productKey), productKey);
+        QCOMPARE(model->traits, traits);
+        QCOMPARE(model->fnKeys, fnKeys);
+        QCOMPARE(model->sideCaptions, sideCaptions);
+        // The lists the scan and the handshake use are the table's.
+        QCOMPARE(DeviceDisplayNames.at(kind), displayName);
+        QCOMPARE(DeviceDisplayNames2.at(kind), displayName);
+        QCOMPARE(DeviceProductKeys.at(kind), productKey);
+        QCOMPARE(deviceModelOf(productKey + QStringLiteral(" V1.0")), kind);
+        QCOMPARE(skipsConfigurationRead(kind), !(traits & ModelTraits::ReadsConfiguration));
+    }
+
+    void unknownKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("none") << int(DEV_NONE);
+        QTest::newRow("past none") << int(DEV_NONE) + 1;
+        QTest::newRow("negative") << -1;
+    }
+
+    void unknownKinds()
+    {
+        QFETCH(int, kind);
+        QVERIFY(!modelTraits(kind));
+        QVERIFY(!modelHas(kind, ModelTraits::SingleBoard));
+        // A kind the table does not know is read like any board.
+        QVERIFY(!skipsConfigurationRead(kind));
     }
 
     void tablesAligned()

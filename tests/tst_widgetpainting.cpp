@@ -5,7 +5,7 @@
 // reaches the screen.
 
 #include "opaqueoverparent.h"
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 
 #include <QLabel>
 #include <QProgressBar>

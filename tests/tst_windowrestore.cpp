@@ -256,7 +256,9 @@ void TestWindowRestore::refusedRestoreKeepsRecord()
     // report arrives; that report then adds no second tip.
     QTRY_COMPARE(recorder(0).count(EXEC_WRITE_FAIL), 1);
     QCOMPARE(tips.count(TipKey::SetParam_hint1), 1);
-    QCOMPARE(recorder(0).count(EXEC_PARAMS_READ), reads);
+    // Read once more after the failure: the board kept its values.
+    QTRY_COMPARE(recorder(0).count(EXEC_PARAMS_READ), reads + 1);
+    QTRY_VERIFY(!w->flowBusy());
     QCOMPARE(recordLevels(w->workerOf(0)), levels);
     QCOMPARE(weightLevelEdit(w, 0)->text(), QStringLiteral("55"));
     QCOMPARE(tips.count(TipKey::SetParam_hint), 0);

@@ -475,6 +475,7 @@ void TestWindowWiring::connectionTable_data()
                QMetaMethod::fromSignal(&QTimer::timeout), 1);
     countedRow("readLockWatch", child<QTimer>(w, QStringLiteral("readLockWatch")),
                QMetaMethod::fromSignal(&QTimer::timeout), 1);
+    countedRow("runModeWatch", child<QTimer>(w, QStringLiteral("runModeWatch")), QMetaMethod::fromSignal(&QTimer::timeout), 1);
     typedRow("deadlines expired", child<DeadlineOwner>(w, QStringLiteral("deadlines")), &DeadlineOwner::expired, w,
              SLOT_OF(SetRoleTimeout));
 

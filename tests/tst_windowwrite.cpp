@@ -263,7 +263,8 @@ void TestWindowWrite::cycleEndings()
                              kWaitMs);
     QTRY_COMPARE(tips.keys(), tipsShown);
     QVERIFY(!w->writeTimeoutRunning());
-    QVERIFY(loadingForm(w)->isHidden());
+    // A board that failed or answered late is read again, the overlay up meanwhile.
+    QTRY_VERIFY(loadingForm(w)->isHidden() && !w->flowBusy());
     QVERIFY(!w->writeCycles().isBusy(0));
     QVERIFY(!w->writeCycles().isBusy(1));
 }
@@ -394,6 +395,7 @@ void TestWindowWrite::identicalTipNotStacked()
                     secondCompleted = !w->writeCycles().isOpen();
                     ReplyFault noReply;
                     noReply.noReply = true;
+                    noReply.writesOnly = true;
                     board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, noReply);
                     stepGlobalSlider(w);
                 });
@@ -407,8 +409,10 @@ void TestWindowWrite::identicalTipNotStacked()
     QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint, TipKey::SetParam_hint1}));
     QCOMPARE(writesOf(board, CMD_SYNC_GLOBAL_PARAM).size(), 3);
 
-    // Closed, the same tip shows again for the next cycle.
+    // Closed, the same tip shows again for the next cycle, once the board
+    // was read again after the failure.
     board->setReplyFault(CMD_SYNC_GLOBAL_PARAM, ReplyFault());
+    QTRY_VERIFY(!w->flowBusy());
     slider->setValue(42);
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 2);
     QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), 42);

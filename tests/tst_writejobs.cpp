@@ -494,25 +494,29 @@ void TestWriteJobs::stopBeforeTheLastRequests_data()
 {
     QTest::addColumn<Job>("job");
     QTest::addColumn<int>("lateCommand"); // answered only after the stop
-    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("log");     // the job's failure line, empty: none
+    QTest::addColumn<bool>("saveLogged");
 
     const Job mode = &UsbHandleThread::ThreadSetModeParam;
     const Job all = &UsbHandleThread::ThreadSetAllParam;
-    const QString saveError = QStringLiteral("CMD_SAVE_PARAM ERROR");
-    QTest::newRow("mode params, before the save") << mode << int(CMD_SYNC_GBLOBAL_PARAM_MASK) << saveError;
-    QTest::newRow("all params, before the save") << all << int(CMD_SYNC_SLEEP) << saveError;
+    QTest::newRow("mode params, before the save") << mode << int(CMD_SYNC_GBLOBAL_PARAM_MASK) << QString() << false;
+    QTest::newRow("all params, before the save")
+        << all << int(CMD_SYNC_SLEEP) << QStringLiteral("UsbHandleThread::ThreadSetAllParam  CMD_SYNC_SLEEP error") << false;
     QTest::newRow("all params, before the run mode")
-        << all << int(CMD_SAVE_PARAM) << QStringLiteral("UsbHandleThread::ThreadSetAllParam  CMD_SYNC_RUN_MODE error");
+        << all << int(CMD_SAVE_PARAM) << QStringLiteral("UsbHandleThread::ThreadSetAllParam  CMD_SYNC_RUN_MODE error")
+        << true;
 }
 
 void TestWriteJobs::stopBeforeTheLastRequests()
 {
-    // A scan stops the worker while its job waits for a reply: what would
-    // follow that reply never goes out, so the write failed, even where a
-    // board's silence would not count (the save, the run mode).
+    // A scan stops the worker while its job waits for a reply: the stop ends
+    // that wait, and what would follow the reply never goes out, so the
+    // write failed, even where a board's silence would not count (the save,
+    // the run mode).
     QFETCH(Job, job);
     QFETCH(int, lateCommand);
     QFETCH(QString, log);
+    QFETCH(bool, saveLogged);
 
     ResultRecorder recorder;
     Connected c = connectBoard(DEV_DOUBLE, &recorder);
@@ -525,7 +529,7 @@ void TestWriteJobs::stopBeforeTheLastRequests()
         ++sent;
     QVERIFY(sent < all.size());
     ReplyFault late;
-    late.delayMs = 400; // within the worker's read time-out
+    late.delayMs = 1000; // within the worker's three reads, long after the stop
     c.board->setReplyFault(lateCommand, late);
 
     const int from = selectFromPoll(c, job);
@@ -535,8 +539,10 @@ void TestWriteJobs::stopBeforeTheLastRequests()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(EXEC_WRITE_FAIL) == 1, kTimeoutMs);
     QCOMPARE(recorder.count(EXEC_WRITE_OK), 0);
     QCOMPARE(jobFrames(c.board, from), all.mid(0, sent + 1));
-    QCOMPARE(MessageLog::count(log), 1);
-    QCOMPARE(MessageLog::count(QStringLiteral("CMD_SAVE_PARAM ERROR")), lateCommand == CMD_SAVE_PARAM ? 0 : 1);
+    if (!log.isEmpty())
+        QCOMPARE(MessageLog::count(log), 1);
+    QCOMPARE(MessageLog::countStartingWith(QStringLiteral("UsbHandleThread::ThreadSetAllParam")), log.isEmpty() ? 0 : 1);
+    QCOMPARE(MessageLog::count(QStringLiteral("CMD_SAVE_PARAM ERROR")), saveLogged ? 1 : 0);
 }
 
 void TestWriteJobs::defaultFailureReadsNothing()

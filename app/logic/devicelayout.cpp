@@ -1,20 +1,20 @@
 #include "devicelayout.h"
 
-#include "devicekind.h"
+#include "devicemodels.h"
 
 namespace DeviceLayout {
 
 bool isSingleBoardKind(int kind)
 {
-    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY || kind == DEV_SINGLE;
+    return modelHas(kind, ModelTraits::SingleBoard);
 }
 
 Plan planFor(int model, int runRole)
 {
     Plan plan;
     plan.doubleController = model == DEV_DOUBLE;
-    plan.lightBar = model == DEV_KESTRELVOX_PLUS;
-    plan.singleExtras = model == DEV_SINGLE;
+    plan.lightBar = modelHas(model, ModelTraits::LightBar);
+    plan.singleExtras = modelHas(model, ModelTraits::SingleExtras);
     plan.turntable = plan.doubleController ? QPoint(10, 130) : compactTurntable(runRole);
     return plan;
 }
@@ -79,7 +79,11 @@ bool hasWeightLevels(const QString &firmwareVersion)
 
 bool dropsSideFromCaptions(int windowKind, bool anyConnected)
 {
-    return windowKind == DEV_KESTRELVOX_ENTRY || (windowKind == DEV_KESTRELVOX_PLUS && anyConnected);
+    const ModelTraits *traits = modelTraits(windowKind);
+    if (!traits)
+        return false;
+    return traits->sideCaptions == ModelTraits::SideCaptions::Dropped ||
+           (traits->sideCaptions == ModelTraits::SideCaptions::DroppedWhenConnected && anyConnected);
 }
 
 QString without1P(const QString &caption)

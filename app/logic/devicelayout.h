@@ -16,7 +16,7 @@
 // and the side indicators.
 namespace DeviceLayout {
 
-// Kinds 1, 2 and 4 are single boards, always served through the 1P controls.
+// The models that are one board, always served through the 1P controls (ModelTraits).
 bool isSingleBoardKind(int kind);
 
 struct Plan

@@ -8,13 +8,17 @@ constexpr quint8 kBothSides = (1u << kSideCount) - 1;
 
 } // namespace
 
-WriteStart writeStart(quint8 connected, quint8 reading)
+WriteStart writeStart(quint8 connected, quint8 reading, quint8 noSettings)
 {
     connected &= kBothSides;
     reading &= kBothSides;
     WriteStart start;
     if (connected == 0)
         return start;
+    if (connected & noSettings) {
+        start.verdict = Verdict::NoSettings;
+        return start;
+    }
     if (reading != 0) {
         start.verdict = Verdict::BoardReading;
         start.reread = connected & quint8(~reading);
@@ -39,6 +43,16 @@ Verdict afterDialog(const Served &atOpen, const Served &now, quint8 reading)
     if (reading & kBothSides)
         return Verdict::BoardReading;
     return Verdict::Admitted;
+}
+
+Verdict untaken(quint8 connected, quint8 noSettings)
+{
+    return (connected & noSettings & kBothSides) != 0 ? Verdict::NoSettings : Verdict::Admitted;
+}
+
+quint8 rereadAfterFailure(quint8 failed, quint8 connected)
+{
+    return failed & connected & kBothSides;
 }
 
 bool refusalTold(Verdict verdict, bool boardsServed)

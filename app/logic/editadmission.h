@@ -20,6 +20,7 @@ enum class Verdict {
     NoBoard,       // no board is connected
     BoardReading,  // a board reads its configuration over its record
     BoardsChanged, // the boards served are not those of the dialog's opening
+    NoSettings,    // a board runs factory firmware: it keeps no settings to write
 };
 
 // The sides served (bit 1 << side) and each worker's current session.
@@ -43,11 +44,23 @@ struct WriteStart
 };
 
 // A write cycle's start on the `connected` sides while the `reading` ones
-// read their boards over their records.
-WriteStart writeStart(quint8 connected, quint8 reading);
+// read their boards over their records; the `noSettings` ones run factory
+// firmware, which was never read and takes no write: refused before
+// anything is sent, and told why.
+WriteStart writeStart(quint8 connected, quint8 reading, quint8 noSettings = 0);
+
+// An edit that no board takes (none of its column, or no run mode read) is
+// said nothing of, unless a connected board takes none because it keeps no
+// settings: then it is told why (NoSettings).
+Verdict untaken(quint8 connected, quint8 noSettings);
 
 // An edit confirmed in a dialog that opened while `atOpen` was served.
 Verdict afterDialog(const Served &atOpen, const Served &now, quint8 reading);
+
+// A write that failed or went unanswered leaves the edit in the records of
+// `failed` while their boards may keep their own values: the connected ones
+// are read again, so that the controls show what the boards hold.
+quint8 rereadAfterFailure(quint8 failed, quint8 connected);
 
 // A refused edit is told as not saved, unless no board is connected and
 // none is served or awaited (`boardsServed`: the window still counts one as

@@ -1,7 +1,7 @@
 #include "liveinputview.h"
 
-#include "devicekind.h"
 #include "devicelayout.h"
+#include "devicemodels.h"
 
 namespace LiveInputView {
 
@@ -44,9 +44,11 @@ QVector<IndicatorByte> extraButtonRows(int workerKind, int windowKind, int runRo
     else
         rows += {{0, kE3}, {1, kE4}};
 
-    if (windowKind == DEV_DOUBLE)
+    const ModelTraits *traits = modelTraits(windowKind);
+    const ModelTraits::FnKeys fnKeys = traits ? traits->fnKeys : ModelTraits::FnKeys::None;
+    if (fnKeys == ModelTraits::FnKeys::OfRole)
         rows.append(runRole == 0 ? IndicatorByte{11, kFN1} : IndicatorByte{10, kFN2});
-    else if (windowKind == DEV_SINGLE)
+    else if (fnKeys == ModelTraits::FnKeys::Both)
         rows += {{11, kFN1}, {10, kFN2}};
     return rows;
 }

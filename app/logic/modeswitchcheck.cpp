@@ -11,6 +11,11 @@ bool shows(const Side &side, uint8_t mode)
 
 } // namespace
 
+bool stopWaits(const PendingMode &side)
+{
+    return side.expected && side.running && (side.selected || (side.held && side.sending));
+}
+
 Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int reportingSide)
 {
     if (sides[0].expected && sides[1].expected) {

@@ -21,6 +21,21 @@ enum class Outcome {
     Confirmed,      // one side was switched and the reporting board shows the mode
 };
 
+// A side's run-mode change still to go out when a scan pass stops its worker.
+struct PendingMode
+{
+    bool expected = false; // the side is to be sent the new mode
+    bool running = false;  // its worker still runs
+    bool selected = false; // the change is the worker's job now
+    bool held = false;     // the change waits behind a job that has not reported
+    bool sending = false;  // the switched board is not found again yet
+};
+
+// The stop waits until the change has gone out: else the first board to
+// restart would cut off the other's, and the boards would run different
+// modes. A change still held goes out only while the switch is being sent.
+bool stopWaits(const PendingMode &side);
+
 // A side counts only when its mode was read: the window wrote the wanted
 // mode into the record itself, so an unread one would look switched.
 Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int reportingSide);

@@ -23,7 +23,7 @@ QString unfedText();
 
 enum class ReadOut { None, Left, Right };
 // The read-out a connected board feeds: the left (1P) one for role 0 and
-// for a single board (kinds 1, 2, 4) whatever its role, as its column is
+// for a single board (ModelTraits::SingleBoard) whatever its role, as its column is
 // the 1P one; the right (2P) one for role 1; none for any other role.
 ReadOut readOutOf(int runRole, int deviceKind);
 

@@ -101,6 +101,8 @@ public:
     bool timeoutTellsFailure();
 
     quint8 expectedMask() const { return m_expected; }
+    // The sides the open cycle still waits for (none once it is closed).
+    quint8 unconfirmedSides() const { return m_open ? quint8(m_expected & ~m_done) : quint8(0); }
     // The number of the last cycle begun (0 before the first).
     quint16 lastCycle() const { return m_cycle; }
     bool isOpen() const { return m_open; }

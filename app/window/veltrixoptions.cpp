@@ -6,8 +6,8 @@
 #include "latestvaluerelay.h"
 #include "loadingform.h"
 #include "opaqueoverparent.h"
+#include "pacedbarvalue.h"
 #include "programvariant.h"
-#include "queuedbarvalue.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "usbhotplugdelete.h"
@@ -218,6 +218,9 @@ void VELTRIXoptions::createDevices()
     readLockWatch.setParent(this);
     readLockWatch.setObjectName(QStringLiteral("readLockWatch"));
     connect(&readLockWatch, &QTimer::timeout, this, [this] { followReadLock(); });
+    runModeWatch.setParent(this);
+    runModeWatch.setObjectName(QStringLiteral("runModeWatch"));
+    connect(&runModeWatch, &QTimer::timeout, this, [this] { stopWhenRunModeWentOut(); });
     loadingForm->raise();
     loadingForm->move((width() - loadingForm->width()) / 2, (height() - loadingForm->height()) / 2);
     loadingForm->StopLoading();

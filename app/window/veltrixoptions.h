@@ -15,6 +15,7 @@
 #include "windowtiming.h"
 #include "writecyclebook.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -34,7 +35,6 @@ class LoadingForm;
 class PacedBarValue;
 class QCheckBox;
 class QComboBox;
-class QDeadlineTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,11 +79,13 @@ enum class Option;
 //   veltrixoptions_connectedstyle.cpp  the connected and disconnected look, single-board captions
 //   veltrixoptions_layout.cpp          the form adapted to the model of the current entry
 //   veltrixoptions_refresh.cpp         the controls from a record: gate, global block, slider ranges
-//   veltrixoptions_refreshside.cpp     the refresh's per-side block, enabling rules, SetModeParam
+//   veltrixoptions_refreshside.cpp     the refresh's per-side block, enabling rules
 //   veltrixoptions_writecycle.cpp      write cycles, held jobs, confirmations, failures, time-out,
 //                                      refused edits, the restore's answer at its read-back
 //   veltrixoptions_globalcontrols.cpp  global sliders and turntable combos, the sleep combo
 //   veltrixoptions_modesliders.cpp     per-mode sliders and their boxes, the sliders' drag rule
+//   veltrixoptions_modestores.cpp      the per-mode stores: the boards a per-mode control writes,
+//                                      their run-mode blocks, SetModeParam
 //   veltrixoptions_modecombos.cpp      per-mode turntable combos (1P and 2P columns), resolution
 //   veltrixoptions_modeoptions.cpp     the mode options of modes 1 to 5
 //   veltrixoptions_keybindings.cpp     bind and clear buttons, the DS4 button map
@@ -100,10 +102,10 @@ enum class Option;
 //   veltrixoptions_presenters.cpp      tips and questions through the installed presenter
 //   veltrixoptions_language.cpp        captions in the chosen language
 //   veltrixoptions_plot.cpp            the plot test dialog
-// Private headers: veltrixoptions_refresh_p.h (the refresh's helpers),
+// Private headers: veltrixoptions_refresh_p.h (the shown-value rule, the refresh's helpers),
 // veltrixoptions_globalsliders_p.h (the global sliders' table),
 // veltrixoptions_families_p.h (the families' sender lookup, label format).
-// Beside the window: queuedbarvalue (the paced firmware bar),
+// Beside the window: pacedbarvalue (the paced firmware bar),
 // opaqueoverparent (indicators that paint their parent's colour),
 // applicationstartup (what main runs).
 class VELTRIXoptions : public QMainWindow
@@ -327,10 +329,6 @@ private:
     // The 1P captions as the model in use shows them (veltrixoptions_connectedstyle.cpp).
     void AdjustSingleBoardCaptions();
     void keepBuiltInSideCaptions();
-    // One per-mode value into the run-mode block of the connected boards of
-    // the column of `role` (0 1P, 1 2P, 255 every board; see runModeSides);
-    // above index 8 the value is a combo index. Returns the sides written.
-    quint8 SetModeParam(int index, quint16 value, int role);
     // Enabling that follows a side's turntable choices (side 0 the 1P
     // widgets, 1 the 2P widgets): the controller-mode axis widgets with
     // "as analogs", the DS4 map's analog or button widgets, and the
@@ -460,12 +458,25 @@ private:
     void closeRolePrompt();
     void failRoleSteps();
 
-    // Before a worker is stopped: a run-mode change selected on it, or held
-    // behind its last job, is sent.
-    void letRunModeGoOut(quint8 side);
-    // Selects the held run-mode change once the jobs ahead of it ended;
-    // false when the worker ended or `deadline` passed first.
-    bool sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline);
+    // The record takes the switch's mode when the worker is handed the
+    // switch, not at the click: a job held before it sends its own mode's block.
+    void storeRequestedMode(quint8 side);
+    // A scan pass's start stops both workers; a worker with a run-mode change
+    // still to go out (selected, or held behind a job that has not reported)
+    // is stopped once it has gone out or its time is up, while the window
+    // goes on; the scan thread's later signals wait for those stops.
+    void stopWorkersForPass();
+    bool runModeToGoOut(quint8 side) const;
+    void stopWhenRunModeWentOut();
+    // True when `event`, a scan thread's signal, waits for those stops; it
+    // runs after them, in order (replayScanEvents).
+    bool scanEventWaits(std::function<void()> event);
+    void replayScanEvents();
+    quint8 stopsAfterRunMode = 0;
+    QDeadlineTimer runModeStopDeadline[kSideCount];
+    QTimer runModeWatch;
+    QList<std::function<void()>> scanEventsAfterStops;
+    bool replayingScanEvents = false;
     // Per side: a read of its run mode was handled since the switch's click.
     quint8 modeReadBack[kSideCount] = {0, 0};
 
@@ -473,7 +484,8 @@ private:
     // their results tell.
     RoleWrites roleWrites[kSideCount];
 
-    // Members, in this order; the constructor fills them step by step.
+    // --- The window's own members, in the system's order -----------------------
+    // The constructor fills them step by step.
     int modeSwitchPending = 0;
     std::array<quint8, kDeviceUidSize> savedDeviceUid{};
     bool upgradeRebootPending = false;
@@ -670,12 +682,39 @@ private:
     void trackConfigurationRead(quint8 code, quint8 side);
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
-    void writeFailed(quint16 cycle);
+    void writeFailed(quint8 side, quint16 cycle);
+    // A write cycle's end hides the busy overlay, whatever showed it, but
+    // for a mode switch under way.
+    void hideOverlayAtWriteEnd();
+    // The boards of `sides` are read again after what they run (see
+    // EditAdmission::rereadAfterFailure); the window is locked meanwhile.
+    // `failedCycle`: the cycle whose failure the read follows, or 0.
+    void rereadBoards(quint8 sides, quint16 failedCycle = 0);
+    // The one tip of a save that failed ("SetParam_hint1").
+    void tellSaveFailed();
     // One "SetParam_hint1" for the writes a stopped worker lost or an edit
     // refused, shown once the stop or the slot is over.
     void queueHeldJobsDroppedTip();
+    // The tip that a board on factory firmware takes no edit, shown once
+    // the slot is over.
+    void queueNoSettingsTip();
+    // The connected boards that run factory firmware: never read, they keep
+    // no settings (see EditAdmission::writeStart).
+    quint8 settingsLessSides() const;
+    // The connected boards a failed write may read again: neither on factory
+    // firmware nor switching their mode.
+    quint8 rereadableSides() const;
+    // An edit that no board took and that was set back: told when a
+    // board on factory firmware is why (EditAdmission::untaken).
+    void tellUntakenEdit();
     // The sender's held mark while the user holds a slider's handle.
     void markSliderHeld(bool held);
+    // The user holds the slider's handle: its press slot marked it, or Qt
+    // has it down (the global sliders without a press slot). A step while
+    // it is held is stored, and sent at the release.
+    static bool handleHeld(const QSlider *slider);
+
+    // --- Per-mode stores (veltrixoptions_modestores.cpp) --------------------
     // The connected boards of the column of `role` (0 1P: role 0 or a
     // single board; 1 2P: role 1; 255 every board) whose run mode was read.
     quint8 runModeSides(int role) const;
@@ -695,6 +734,10 @@ private:
         int comboItem() const { return int(value) - int(minimum); }
     };
     std::optional<OwnModeValue> ownModeValue(quint8 sides, int index) const;
+    // One per-mode value into the run-mode block of the connected boards of
+    // the column of `role` (0 1P, 1 2P, 255 every board; see runModeSides);
+    // above index 8 the value is a combo index. Returns the sides written.
+    quint8 SetModeParam(int index, quint16 value, int role);
 
     // --- Per-mode sliders (veltrixoptions_modesliders.cpp) -------------------
     // A per-mode slider family: the global slider; each mode's slider, label and "Use Globe setting" box.
@@ -738,6 +781,7 @@ private:
 
     WriteCycleBook writeBook;
     bool heldDropTipQueued = false;
+    bool noSettingsTipQueued = false;
 
     // --- The DPI restart (veltrixoptions_restart.cpp) ------------------------
     // A cycle whose end (confirmation, failure or time-out) is still to come.
@@ -781,7 +825,8 @@ private:
         QComboBox *const *combos;
         QCheckBox *const *checks;
     };
-    // The family of globalParam index 9, 10, 11, 12 or 15.
+    // The family of globalParam index 9, 10, 11, 12 or 15; `global` is null
+    // for any other index.
     ComboFamily comboFamily(int index) const;
     // The per-mode rule for combos: entry `entry` shows the global index;
     // followGlobal does so for each entry of the column of `role` whose box
@@ -882,7 +927,7 @@ private:
     PacedBarValue *upgradeBar = nullptr;
     // The workers' progress reports, taken at most once a display frame.
     LatestValueRelay *upgradeProgress = nullptr;
-    // The board whose restart upgradeRebootPending awaits (kinds 1 and 2).
+    // The board whose restart upgradeRebootPending awaits (a model that restarts after an upgrade).
     UpgradedBoard upgradeRebootBoard;
     // The wait for that board ended before it connected: its connection
     // still answers the upgrade.

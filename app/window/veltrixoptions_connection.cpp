@@ -73,6 +73,8 @@ void VELTRIXoptions::startScanPass(bool afterUpgrade)
 
 void VELTRIXoptions::scanPassFinished()
 {
+    if (scanEventWaits([this] { scanPassFinished(); }))
+        return;
     if (scanFollowUpPending) {
         const bool afterUpgrade = scanFollowUpAfterUpgrade;
         scanFollowUpPending = false;
@@ -86,17 +88,21 @@ void VELTRIXoptions::scanPassFinished()
 
 void VELTRIXoptions::ScanUsbDeviceList()
 {
+    if (scanEventWaits([this] { ScanUsbDeviceList(); }))
+        return;
     awaitScanConnect();
     showOverlayAtLeast(windowTiming.ms(WindowTiming::kScanConnectMs));
     connectStartedSides = 0;
-    stopWorker(0);
-    stopWorker(1);
+    stopWorkersForPass();
 }
 
 // --- The list and the selector -------------------------------------------------
 
 void VELTRIXoptions::RevUsbDeviceList()
 {
+    // The list is of the pass whose stop may still wait for a run mode.
+    if (scanEventWaits([this] { RevUsbDeviceList(); }))
+        return;
     // Our own copy: the selector's item i is entry i of this list, whatever
     // the scan thread publishes later.
     deviceEntries = usbMonitor->deviceList();
@@ -218,7 +224,8 @@ void VELTRIXoptions::stopWorker(quint8 side)
 {
     if (side >= 2)
         return;
-    letRunModeGoOut(side);
+    // A stop that waited for a run mode ends here too.
+    stopsAfterRunMode &= quint8(~(1u << side));
     usbThreads[side]->StopThread();
 }
 

@@ -5,11 +5,11 @@
 #include "veltrixoptions.h"
 
 #include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "firstpaintreport.h"
 #include "loadingform.h"
 #include "modeswitchcheck.h"
-#include "tipkeys.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 
@@ -59,7 +59,7 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
         return;
     }
     if (t == EXEC_WRITE_FAIL) {
-        writeFailed(cycle);
+        writeFailed(side, cycle);
         return;
     }
     // Anything a run queued before the worker was stopped is stale: it
@@ -182,7 +182,7 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session, quint16 cycl
 {
     UsbHandleThread *worker = usbThreads[side];
     // A factory board has no read-all.
-    const bool complete = worker->readAllComplete.load() || worker->deviceKind == DEV_FACTORY;
+    const bool complete = worker->readAllComplete.load() || skipsConfigurationRead(worker->deviceKind);
     // A restore's read-back answers the restore, once the last board's
     // controls show what it read: saved, or the read missed blocks.
     const WriteCycleBook::ReadBackOutcome readBack = writeBook.readBack(side, cycle, complete);

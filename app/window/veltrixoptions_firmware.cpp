@@ -8,17 +8,17 @@
 
 #include "veltrixoptions.h"
 
-#include "devicekind.h"
+#include "devicemodels.h"
 #include "executeresult.h"
 #include "filechooser.h"
 #include "firmwareacceptance.h"
 #include "latestvaluerelay.h"
 #include "loadfirmwarefile.h"
 #include "loadingform.h"
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 #include "tipkeys.h"
-#include "upgradeprogress.h"
 #include "ui_veltrixoptions.h"
+#include "upgradeprogress.h"
 #include "usbhandlethread.h"
 #include "usbmonitorthread.h"
 
@@ -33,7 +33,7 @@ const char kFirmwareFilter[] = "firmware (*.fenlark *. *.cyacd2)";
 
 bool rebootingKind(int kind)
 {
-    return kind == DEV_KESTRELVOX_PLUS || kind == DEV_KESTRELVOX_ENTRY;
+    return modelHas(kind, ModelTraits::RestartsAfterUpgrade);
 }
 
 // The board's version text and the first image's, as the worker holds them.

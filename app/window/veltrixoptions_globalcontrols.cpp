@@ -48,7 +48,7 @@ void VELTRIXoptions::globalSliderMoved(int index, int value)
     if (const SliderFamily family = sliderFamily(index); family.global)
         followGlobal(family);
     // A drag is sent once, at its release; a click, key or wheel step at once.
-    if (!(ui->*row->slider)->isSliderDown())
+    if (!handleHeld(ui->*row->slider))
         SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }
 
@@ -59,7 +59,7 @@ void VELTRIXoptions::globalSliderReleased(int index)
         return;
     markSliderHeld(false);
     if (index == e_PWMReserveStopNormalTime) {
-        qDebug() << "e_PWMReserveStopNormalTime:" << index;
+        qDebug() << "e_PWMReserveStopNormalTime:" << index; // fixed diagnostic
         storeGlobalInEveryRecord(index, quint16((ui->*row->slider)->value()));
     }
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
@@ -170,7 +170,7 @@ void VELTRIXoptions::on_horizontalSliderTurntableBrightness_sliderPressed()
     markSliderHeld(true);
 }
 
-// These four have no press slot; isSliderDown() tells a held handle.
+// These four have no press slot; handleHeld asks Qt whether the handle is down.
 void VELTRIXoptions::on_horizontalSliderLightBarBrightness_valueChanged(int value)
 {
     globalSliderMoved(e_TurntableResistanceHoldTime, value);
@@ -268,6 +268,6 @@ void VELTRIXoptions::on_comboBoxSleep_currentIndexChanged(int value)
             worker->editRecord([&] { worker->SleepUint = quint8(value); });
         }
     }
-    // On kinds 1 and 2 the job also sends the two light-power bytes.
+    // A model with light-power bytes (ModelTraits) also gets them from this job.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
 }

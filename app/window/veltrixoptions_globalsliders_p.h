@@ -13,6 +13,9 @@ struct GlobalSlider
     QLabel *Ui_VELTRIXoptions::*label;
     int index;
     const char *format;
+    // Takes the connected boards' bounds (SetSliderRanges); the PWM sliders
+    // keep the form's ranges.
+    bool boardRange = true;
 };
 
 inline const GlobalSlider kGlobalSliders[] = {
@@ -20,20 +23,19 @@ inline const GlobalSlider kGlobalSliders[] = {
     {&Ui_VELTRIXoptions::horizontalSliderPressTime, &Ui_VELTRIXoptions::labelPressTime, e_PressTime, kMillisecondsFormat},
     {&Ui_VELTRIXoptions::horizontalSliderTurntableReverseTime, &Ui_VELTRIXoptions::labelTurntableReverseTime,
      e_TurntablReverseTimeInterval, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderTurntableHoldTime, &Ui_VELTRIXoptions::labelTurntableHoldTime,
-     e_TurntableHoldTime, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStopTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMReserveStopTime, e_PWMReserveStopTime, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStartTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMReserveStartTime, e_PWMReserveStartTime, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMStopNormalTime,
-     &Ui_VELTRIXoptions::labelTurntablePWMStopNormalTime, e_PWMReserveStopNormalTime, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderButtonBulbsEffect, &Ui_VELTRIXoptions::labelButtonBulbsEffect,
-     e_ButtonBulbsEffect, kMillisecondsFormat},
-    {&Ui_VELTRIXoptions::horizontalSliderButtonBrightness, &Ui_VELTRIXoptions::labelButtonBrightness,
-     e_ButtonBrightness, "%1%"},
-    {&Ui_VELTRIXoptions::horizontalSliderTurntableBrightness, &Ui_VELTRIXoptions::labelTurntableBrightness,
-     e_TurntableBrightness, "%1%"},
+    {&Ui_VELTRIXoptions::horizontalSliderTurntableHoldTime, &Ui_VELTRIXoptions::labelTurntableHoldTime, e_TurntableHoldTime,
+     kMillisecondsFormat},
+    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStopTime, &Ui_VELTRIXoptions::labelTurntablePWMReserveStopTime,
+     e_PWMReserveStopTime, kMillisecondsFormat, false},
+    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMReserveStartTime, &Ui_VELTRIXoptions::labelTurntablePWMReserveStartTime,
+     e_PWMReserveStartTime, kMillisecondsFormat, false},
+    {&Ui_VELTRIXoptions::horizontalSliderTurntablePWMStopNormalTime, &Ui_VELTRIXoptions::labelTurntablePWMStopNormalTime,
+     e_PWMReserveStopNormalTime, kMillisecondsFormat, false},
+    {&Ui_VELTRIXoptions::horizontalSliderButtonBulbsEffect, &Ui_VELTRIXoptions::labelButtonBulbsEffect, e_ButtonBulbsEffect,
+     kMillisecondsFormat},
+    {&Ui_VELTRIXoptions::horizontalSliderButtonBrightness, &Ui_VELTRIXoptions::labelButtonBrightness, e_ButtonBrightness, "%1%"},
+    {&Ui_VELTRIXoptions::horizontalSliderTurntableBrightness, &Ui_VELTRIXoptions::labelTurntableBrightness, e_TurntableBrightness,
+     "%1%"},
     // Named for a light bar, it edits the turntable resistance hold time.
     {&Ui_VELTRIXoptions::horizontalSliderLightBarBrightness, &Ui_VELTRIXoptions::labelLightBarBrightness,
      e_TurntableResistanceHoldTime, kMillisecondsFormat},

@@ -36,6 +36,8 @@ quint8 VELTRIXoptions::storeKeyMapByte(const KeyMapTargets::Target &target, quin
         UsbHandleThread *worker = usbThreads[side];
         worker->editRecord([&] { worker->modeKeyMap[target.mode][target.byte] = value; });
     }
+    if (sides == 0)
+        tellUntakenEdit();
     return sides;
 }
 

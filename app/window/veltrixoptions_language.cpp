@@ -7,6 +7,7 @@
 #include "e1e4caption.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
+#include "veltrixoptions_globalsliders_p.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,15 +77,14 @@ void VELTRIXoptions::ApplyLanguage()
     // model banner and the value labels of the sliders.
     QSet<const QLabel *> runTimeTexts = {
         ui->labelMapA_3, ui->labelMapA_4, ui->labelMapA_5, ui->labelMapA_6, ui->labelMapA_7, ui->label_97,
-        ui->labelReleaseTime, ui->labelPressTime, ui->labelButtonBulbsEffect, ui->labelTurntableReverseTime,
-        ui->labelTurntableHoldTime, ui->labelButtonBrightness, ui->labelTurntableBrightness,
-        ui->labelLightBarBrightness, ui->labelTurntablePWMReserveStopTime, ui->labelTurntablePWMReserveStartTime,
-        ui->labelTurntablePWMStopNormalTime,
     };
-    for (int m = 0; m < kModeCount; ++m) {
-        for (const QLabel *label : {reverseTimeLabels[m], holdTimeLabels[m], resisHoldTimeLabels[m]}) {
-            if (label)
-                runTimeTexts.insert(label);
+    for (const GlobalSlider &row : kGlobalSliders)
+        runTimeTexts.insert(ui->*row.label);
+    for (int index : kSliderFamilies) {
+        const SliderFamily family = sliderFamily(index);
+        for (int m = 0; m < kModeCount; ++m) {
+            if (family.labels[m])
+                runTimeTexts.insert(family.labels[m]);
         }
     }
 

@@ -74,8 +74,10 @@ void VELTRIXoptions::editColour(int role, ColourPart part)
     const int slotCount = lightBar ? kLightBarSlotCount : kLightStyleCount;
     const LightTargets::ColourEdit edit = LightTargets::beginColourEdit(lightBoards(index), role, slotCount);
     // No board, or a stored style or slot outside the colour blocks: no dialog.
-    if (edit.side < 0)
+    if (edit.side < 0) {
+        tellUntakenEdit();
         return;
+    }
     UsbHandleThread *worker = usbThreads[edit.side];
     const int pair = lightBar ? -1 : (part == ColourPart::Left ? 0 : 1);
     HsvColor current;
@@ -142,6 +144,7 @@ void VELTRIXoptions::turntableStyleChanged(int role, int comboIndex)
         // No board of this side: nothing is stored or sent, nothing said
         // saved; the combo and its buttons show again what they showed.
         Refresh::showAgain(combo);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(combo);
@@ -185,6 +188,7 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
     const int side = LightTargets::boardSide(lightBoards(e_LightBarStyle), 0);
     if (side < 0) {
         Refresh::showAgain(ui->ComboBoxLightBar);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(ui->ComboBoxLightBar);
@@ -222,7 +226,7 @@ void VELTRIXoptions::storeLightPower(bool turntable, bool on)
             lightPowerChoice[side] = {true, worker->buttonLightPower, worker->turntableLightPower};
         });
     }
-    // On kinds 1 and 2 the sleep job carries both light-power bytes.
+    // A model with light-power bytes (ModelTraits) gets them with the sleep job.
     SetJobForBoards(&UsbHandleThread::ThreadSetSleep, true);
 }
 

@@ -10,7 +10,7 @@
 #include "liveinputstyle.h"
 #include "liveinputview.h"
 #include "opaqueoverparent.h"
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 #include "readmask.h"
 #include "supplyvoltage.h"
 #include "ui_veltrixoptions.h"

@@ -29,9 +29,10 @@ VELTRIXoptions::ComboFamily VELTRIXoptions::comboFamily(int index) const
         return {index, ui->ComboBoxTurnTableRotation, rotationCombos, rotationChecks};
     case e_TurntableResolution:
         return {index, ui->ComboBoxResolution, resolutionCombos, resolutionChecks};
+    case e_TurntableReserveDeadZone:
+        return {index, ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos, reserveDeadZoneChecks};
     default:
-        return {e_TurntableReserveDeadZone, ui->ComboBoxTurntableReserveDeadZone, reserveDeadZoneCombos,
-                reserveDeadZoneChecks};
+        return {index, nullptr, nullptr, nullptr};
     }
 }
 
@@ -61,6 +62,7 @@ void VELTRIXoptions::oneSideComboChanged(int index, int role, int comboIndex)
     // No item, or no board of the column: nothing is sent, nothing said saved.
     if (comboIndex < 0 || SetModeParam(index, quint16(comboIndex), role) == 0) {
         Refresh::showAgain(family.combos[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(family.combos[k]);
@@ -194,6 +196,7 @@ void VELTRIXoptions::ComboBoxTurntableResolution_currentIndexChanged(int value)
         return;
     if (value < 0 || SetModeParam(e_TurntableResolution, quint16(value), 255) == 0) {
         Refresh::showAgain(resolutionCombos[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(resolutionCombos[k]);

@@ -35,8 +35,8 @@ quint8 indexByte(const QComboBox *combo)
 
 void VELTRIXoptions::on_comboBoxEAC2x1PXY_currentIndexChanged(int)
 {
-    qDebug() << "checkBoxEAC2x1PXYReserve:" << ui->checkBoxEAC2x1PXYReserve->isChecked();
-    qDebug() << "checkBoxEAC2x1PXYReserve:" << ui->checkBoxEAC2x1PXYReserve->isEnabled();
+    qDebug() << "checkBoxEAC2x1PXYReserve:" << ui->checkBoxEAC2x1PXYReserve->isChecked(); // fixed diagnostic
+    qDebug() << "checkBoxEAC2x1PXYReserve:" << ui->checkBoxEAC2x1PXYReserve->isEnabled(); // fixed diagnostic
     setModeOption(Option::EacAxis1P, indexByte(ui->comboBoxEAC2x1PXY));
 }
 

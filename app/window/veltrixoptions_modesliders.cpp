@@ -7,9 +7,7 @@
 
 #include "veltrixoptions_refresh_p.h"
 
-#include "devicelayout.h"
 #include "globalparamindex.h"
-#include "readmask.h"
 #include "ui_veltrixoptions.h"
 #include "usbhandlethread.h"
 #include "veltrixoptions_families_p.h"
@@ -26,81 +24,6 @@ namespace {
 const char kHeldProperty[] = "IspresSelf";
 
 } // namespace
-
-BoardSets::Sides VELTRIXoptions::boardSides() const
-{
-    BoardSets::Sides sides;
-    for (int side = 0; side < kSideCount; ++side) {
-        const UsbHandleThread *worker = usbThreads[side];
-        if (!worker)
-            continue;
-        worker->readRecord([&] {
-            BoardSets::Side &s = sides[size_t(side)];
-            // A worker says connected before its read, which overwrites the record.
-            s.connected = worker->isConnected.load() != 0 && (connectedSides & (1u << side));
-            s.runRole = worker->runRole;
-            s.singleBoard = DeviceLayout::isSingleBoardKind(worker->deviceKind);
-            s.runModeRead = (worker->readMask.load() & ReadMask::kRunMode) != 0;
-            s.runMode = worker->run_mod;
-        });
-    }
-    return sides;
-}
-
-quint8 VELTRIXoptions::runModeSides(int role) const
-{
-    using BoardSets::Set;
-    if (role != 0 && role != 1 && role != 255)
-        return 0;
-    const Set set = role == 255 ? Set::All : (role == 0 ? Set::Role0 : Set::Role1);
-    const BoardSets::Sides sides = boardSides();
-    // A run mode the board did not send is an earlier board's.
-    return BoardSets::withRunMode(BoardSets::sidesOf(set, sides), sides);
-}
-
-void VELTRIXoptions::forEachRunModeBlock(quint8 sides, const std::function<void(UsbHandleThread &worker, int mode)> &store)
-{
-    for (quint8 side = 0; side < kSideCount; ++side) {
-        if (!(sides & (1u << side)))
-            continue;
-        UsbHandleThread *worker = usbThreads[side];
-        worker->editRecord([&] {
-            const int mode = worker->run_mod;
-            if (mode < kModeCount)
-                store(*worker, mode);
-        });
-    }
-}
-
-bool VELTRIXoptions::storeModeBox(QCheckBox *box, quint8 sides, int index)
-{
-    if (sides == 0) {
-        Refresh::setChecked(box, !box->isChecked());
-        return false;
-    }
-    Refresh::noteShown(box);
-    const bool checked = box->isChecked();
-    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParamMask[mode][index] = checked ? 1 : 0; });
-    return true;
-}
-
-std::optional<VELTRIXoptions::OwnModeValue> VELTRIXoptions::ownModeValue(quint8 sides, int index) const
-{
-    for (quint8 side = 0; side < kSideCount; ++side) {
-        if (!(sides & (1u << side)))
-            continue;
-        const UsbHandleThread *worker = usbThreads[side];
-        std::optional<OwnModeValue> own;
-        worker->readRecord([&] {
-            const int mode = worker->run_mod;
-            if (mode < kModeCount)
-                own = OwnModeValue{worker->modeParam[mode][index], worker->globalParamMin[index]};
-        });
-        if (own)
-            return own;
-    }
-    return std::nullopt;
-}
 
 VELTRIXoptions::SliderFamily VELTRIXoptions::sliderFamily(int index) const
 {
@@ -133,15 +56,14 @@ void VELTRIXoptions::followGlobal(const SliderFamily &family)
 
 void VELTRIXoptions::perModeSliderMoved(const SliderFamily &family, int value)
 {
-    QObject *from = sender();
-    const int k = entryOf(family.sliders, 0, kModeCount, from);
+    const int k = entryOf(family.sliders, 0, kModeCount, sender());
     if (k < 0)
         return;
     family.labels[k]->setText(millisecondsText(value));
     const quint8 sides = runModeSides(255);
     forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) { worker.modeParam[mode][family.index] = quint16(value); });
     // A drag sends once, on release; until then the handle follows the hand.
-    if (from->property(kHeldProperty).toBool())
+    if (handleHeld(family.sliders[k]))
         return;
     perModeSliderSent(family, sides);
 }
@@ -153,6 +75,7 @@ void VELTRIXoptions::perModeSliderSent(const SliderFamily &family, quint8 sides)
         return;
     if (sides == 0) {
         Refresh::showAgain(family.sliders[k], family.labels[k]);
+        tellUntakenEdit();
         return;
     }
     Refresh::noteShown(family.sliders[k]);
@@ -221,12 +144,17 @@ void VELTRIXoptions::checkBoxTurntableResisHoldTime_check(int)
     sliderBoxChanged(sliderFamily(e_TurntableResistanceHoldTime));
 }
 
-// --- The per-mode sliders' drag rule -------------------------------------------
+// --- The sliders' drag rule ------------------------------------------------------
 
 void VELTRIXoptions::markSliderHeld(bool held)
 {
     if (QObject *slider = sender())
         slider->setProperty(kHeldProperty, held);
+}
+
+bool VELTRIXoptions::handleHeld(const QSlider *slider)
+{
+    return slider->isSliderDown() || slider->property(kHeldProperty).toBool();
 }
 
 void VELTRIXoptions::horizontalSliderTurntableReverseTime_sliderPressed()

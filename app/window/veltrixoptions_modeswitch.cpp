@@ -19,12 +19,12 @@
 
 namespace {
 
-// A poll turn and one command, each with its three reads of 500 ms: what
-// a stop waits at most for a mode still to go out, a job held before it
-// included.
+// A poll turn and one command, each with its three reads of 500 ms: how
+// long a pass's stop waits at most for a mode still to go out, a job held
+// before it included.
 constexpr qint64 kRunModeSendMs = 3500;
-// How often that wait looks whether the job ahead of the mode has ended.
-constexpr unsigned long kJobEndPollMs = 2;
+// How often that stop looks whether the mode has gone out.
+constexpr int kRunModeWatchMs = 5;
 
 } // namespace
 
@@ -50,11 +50,9 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
 
     modeSwitchPending = 1;
     std::copy_n(entry->deviceUid.begin(), savedDeviceUid.size(), savedDeviceUid.begin());
-    for (UsbHandleThread *worker : usbThreads) {
-        if (worker->isConnected == 1) {
-            worker->editRecord([&] { worker->run_mod = quint8(mode); });
-        }
-    }
+    // Each record takes the mode when its worker is handed the switch
+    // (storeRequestedMode): a write held before it still sends the block of
+    // the mode its edit was made in.
     requestedMode = quint8(mode);
     modeReadBack[0] = 0;
     modeReadBack[1] = 0;
@@ -62,7 +60,7 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
         if (usbThreads[side]->isConnected != 1)
             continue;
         modeSwitchExpected[side] = 1;
-        qDebug().noquote() << "on_BtnChangeModeBtn_clicked:" << int(side);
+        qDebug().noquote() << "on_BtnChangeModeBtn_clicked:" << int(side); // fixed diagnostic
         selectWorkerJob(side, &UsbHandleThread::ThreadSetRunMode);
     }
     const int switchMs = windowTiming.ms(WindowTiming::kModeSwitchMs);
@@ -71,43 +69,82 @@ void VELTRIXoptions::on_BtnChangeModeBtn_clicked()
     applyFlowLock();
 }
 
-void VELTRIXoptions::letRunModeGoOut(quint8 side)
+void VELTRIXoptions::storeRequestedMode(quint8 side)
 {
-    // The first board to restart starts a scan, whose stop would cut off a
-    // mode still waiting on the other worker: that board would stay in its
-    // old mode, and the boards would differ. The job ends its thread once
-    // it has sent the mode.
     UsbHandleThread *worker = usbThreads[side];
-    if (modeSwitchExpected[side] != 1 || !worker->isRunning())
-        return;
-    const QDeadlineTimer deadline(kRunModeSendMs);
-    // Only while the mode is being sent: once the switched board was found
-    // again, or at the switch's deadline, a mode still held goes nowhere.
-    if (modeSwitchPending && !sendHeldRunMode(side, deadline))
-        return;
-    if (worker->isRunning() && worker->currentJob() == &UsbHandleThread::ThreadSetRunMode)
-        worker->wait(deadline);
+    worker->editRecord([&] { worker->run_mod = requestedMode; });
 }
 
-bool VELTRIXoptions::sendHeldRunMode(quint8 side, const QDeadlineTimer &deadline)
+void VELTRIXoptions::stopWorkersForPass()
 {
-    // A mode held behind a job that has not reported (a write whose reply
-    // is late) is selected here once that job has ended: its result is
-    // still queued behind this stop and tells for itself. What was held
-    // before the mode runs first, in order.
-    UsbHandleThread *worker = usbThreads[side];
-    while (worker->isRunning() && writeBook.holds(side, &UsbHandleThread::ThreadSetRunMode)) {
-        const WorkerJob last = writeBook.lastJob(side);
-        while (worker->currentJob() == last && !worker->wait(kJobEndPollMs)) {
-            if (deadline.hasExpired())
-                return false;
+    // The first board to restart starts this pass, whose stop would cut off
+    // a mode still to go out on the other worker: that board would stay in
+    // its old mode, and the boards would differ. The job ends its thread
+    // once it has sent the mode.
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (!runModeToGoOut(side)) {
+            stopWorker(side);
+            continue;
         }
-        if (!worker->isRunning())
-            return false;
-        for (const WriteCycleBook::Selection &next : writeBook.lastJobEnded(side))
-            selectOnWorker(next.side, next.job, next.cycle);
+        stopsAfterRunMode |= quint8(1u << side);
+        runModeStopDeadline[side] = QDeadlineTimer(kRunModeSendMs);
     }
+    if (stopsAfterRunMode != 0 && !runModeWatch.isActive())
+        runModeWatch.start(kRunModeWatchMs);
+}
+
+bool VELTRIXoptions::runModeToGoOut(quint8 side) const
+{
+    const UsbHandleThread *worker = usbThreads[side];
+    ModeSwitchCheck::PendingMode pending;
+    pending.expected = modeSwitchExpected[side] == 1;
+    pending.running = worker->isRunning();
+    pending.selected = worker->currentJob() == &UsbHandleThread::ThreadSetRunMode;
+    pending.held = writeBook.holds(side, &UsbHandleThread::ThreadSetRunMode);
+    pending.sending = modeSwitchPending != 0;
+    return ModeSwitchCheck::stopWaits(pending);
+}
+
+void VELTRIXoptions::stopWhenRunModeWentOut()
+{
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        const quint8 bit = quint8(1u << side);
+        if (!(stopsAfterRunMode & bit))
+            continue;
+        // A held mode is handed to its worker when the job ahead of it
+        // reports; a job that ended with no result of its own (a read that
+        // failed) hands it over here. A result still on its way counts for
+        // its cycle when it comes.
+        UsbHandleThread *worker = usbThreads[side];
+        if (writeBook.holds(side, &UsbHandleThread::ThreadSetRunMode) && worker->currentJob() != writeBook.lastJob(side)) {
+            for (const WriteCycleBook::Selection &next : writeBook.lastJobEnded(side))
+                selectOnWorker(next.side, next.job, next.cycle);
+        }
+        if (!runModeToGoOut(side) || runModeStopDeadline[side].hasExpired())
+            stopWorker(side);
+    }
+    if (stopsAfterRunMode != 0)
+        return;
+    runModeWatch.stop();
+    // Not inside this tick: what the pass's list starts may run nested loops.
+    QTimer::singleShot(0, this, [this] { replayScanEvents(); });
+}
+
+bool VELTRIXoptions::scanEventWaits(std::function<void()> event)
+{
+    if (stopsAfterRunMode == 0 && (scanEventsAfterStops.isEmpty() || replayingScanEvents))
+        return false;
+    scanEventsAfterStops.append(std::move(event));
     return true;
+}
+
+void VELTRIXoptions::replayScanEvents()
+{
+    // An event that stops for a mode again leaves the rest for its own end.
+    replayingScanEvents = true;
+    while (stopsAfterRunMode == 0 && !scanEventsAfterStops.isEmpty())
+        scanEventsAfterStops.takeFirst()();
+    replayingScanEvents = false;
 }
 
 ModeSwitchCheck::Outcome VELTRIXoptions::modeChangeConfirmedBy(quint8 side)

@@ -49,10 +49,6 @@ void paint(QPushButton *button, const HsvColor &colour)
 
 void VELTRIXoptions::SetSliderRanges()
 {
-    // The PWM sliders keep the form's ranges.
-    static const int kRanged[] = {e_ReleaseTime,       e_PressTime,        e_TurntablReverseTimeInterval,
-                                  e_TurntableHoldTime, e_TurntableResistanceHoldTime,
-                                  e_ButtonBulbsEffect, e_ButtonBrightness, e_TurntableBrightness};
     for (quint8 side = 0; side < kSideCount; ++side) {
         UsbHandleThread *worker = usbThreads[side];
         // A worker says connected before its read has brought the ranges.
@@ -68,9 +64,9 @@ void VELTRIXoptions::SetSliderRanges()
             // holds even when a role conflict holds the refresh back.
             label->setText(QString::fromLatin1(format).arg(slider->value()));
         };
-        for (int index : kRanged) {
-            const GlobalSlider *row = globalSliderOf(index);
-            setRange(ui->*row->slider, ui->*row->label, index, row->format);
+        for (const GlobalSlider &row : kGlobalSliders) {
+            if (row.boardRange)
+                setRange(ui->*row.slider, ui->*row.label, row.index, row.format);
         }
         for (int mode = 0; mode < kModeCount; ++mode) {
             for (int index : kSliderFamilies) {
@@ -163,18 +159,15 @@ void VELTRIXoptions::refreshModePage(const RefreshContext &context)
     const int m = context.mode;
     const quint16 *values = record.modeParam[m];
     const quint8 *masks = record.modeParamMask[m];
-    Refresh::setSlider(reverseTimeSliders[m], reverseTimeLabels[m], values[e_TurntablReverseTimeInterval]);
-    Refresh::setSlider(holdTimeSliders[m], holdTimeLabels[m], values[e_TurntableHoldTime]);
-    Refresh::setSlider(resisHoldTimeSliders[m], resisHoldTimeLabels[m], values[e_TurntableResistanceHoldTime]);
-    Refresh::setChecked(reverseTimeChecks[m], masks[e_TurntablReverseTimeInterval] != 0);
-    Refresh::setChecked(holdTimeChecks[m], masks[e_TurntableHoldTime] != 0);
-    Refresh::setChecked(resisHoldTimeChecks[m], masks[e_TurntableResistanceHoldTime] != 0);
+    // A value that follows its global one cannot be edited here.
+    for (int index : kSliderFamilies) {
+        const SliderFamily family = sliderFamily(index);
+        Refresh::setSlider(family.sliders[m], family.labels[m], values[index]);
+        Refresh::setChecked(family.checks[m], masks[index] != 0);
+        family.sliders[m]->setEnabled(!family.checks[m]->isChecked());
+    }
     Refresh::setChecked(resolutionChecks[m], masks[e_TurntableResolution] != 0);
     Refresh::setIndex(resolutionCombos[m], record.comboIndex(e_TurntableResolution, values[e_TurntableResolution]));
-    // A value that follows its global one cannot be edited here.
-    reverseTimeSliders[m]->setEnabled(!reverseTimeChecks[m]->isChecked());
-    holdTimeSliders[m]->setEnabled(!holdTimeChecks[m]->isChecked());
-    resisHoldTimeSliders[m]->setEnabled(!resisHoldTimeChecks[m]->isChecked());
     resolutionCombos[m]->setEnabled(!resolutionChecks[m]->isChecked());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// Shared by the refresh's files: what one refresh reads, the per-side
-// widget table and the setters that keep a refresh from starting writes.
+// The shown-value rule (Refresh::noteShown, showAgain: what a control shows
+// for the boards, so that a change no board takes is shown again), shared
+// by the slots and the refresh's files, with what one refresh reads, the
+// per-side widget table and the setters that keep a refresh from starting
+// writes.
 
 #include "veltrixoptions.h"
 

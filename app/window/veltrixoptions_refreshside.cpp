@@ -2,7 +2,7 @@
 // key names, mode options and the DS4 button map of the 1P or the 2P
 // controls, and the per-mode combos that follow their global ones (the one
 // step of a refresh that stores into the records). Also the enabling rules
-// those controls share with the key-binding slots, and SetModeParam.
+// those controls share with the key-binding slots.
 
 #include "veltrixoptions_refresh_p.h"
 
@@ -186,15 +186,4 @@ void VELTRIXoptions::followGlobalTurntableCombos(const RefreshContext &context)
         if (context.runModeRead && family.checks[context.side * kModeCount + context.mode]->isChecked() && globalIndex >= 0)
             SetModeParam(family.index, quint16(globalIndex), context.side);
     }
-}
-
-quint8 VELTRIXoptions::SetModeParam(int index, quint16 value, int role)
-{
-    if (index < 0 || index >= kGlobalParamCount)
-        return 0;
-    const quint8 sides = runModeSides(role);
-    forEachRunModeBlock(sides, [&](UsbHandleThread &worker, int mode) {
-        worker.modeParam[mode][index] = index <= 8 ? value : quint16(value + worker.globalParamMin[index]);
-    });
-    return sides;
 }

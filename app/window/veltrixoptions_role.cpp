@@ -7,6 +7,8 @@
 
 #include "confirmdialog.h"
 #include "devicekind.h"
+#include "devicelayout.h"
+#include "devicemodels.h"
 #include "deviceselection.h"
 #include "executeresult.h"
 #include "inputsnapshot.h"
@@ -203,7 +205,7 @@ void VELTRIXoptions::handleRoleResult(quint8 code, quint8 side)
 
 void VELTRIXoptions::showSingleBoardRole(quint8 role)
 {
-    if (deviceKind != DEV_KESTRELVOX_PLUS && deviceKind != DEV_KESTRELVOX_ENTRY && deviceKind != DEV_SINGLE)
+    if (!DeviceLayout::isSingleBoardKind(deviceKind))
         return;
     const int index = ui->comboBox_3->currentIndex();
     if (index < 0 || index >= deviceEntries.size())
@@ -249,7 +251,7 @@ void VELTRIXoptions::checkRoleConflict(quint8 side)
         return;
     UsbHandleThread *worker = usbThreads[side];
     // A factory board reads no configuration, so it has no role to check.
-    if (worker->deviceKind == DEV_FACTORY)
+    if (skipsConfigurationRead(worker->deviceKind))
         return;
     UsbHandleThread *other = usbThreads[1 - side];
     const RoleSteps::Conflict conflict =
@@ -260,16 +262,16 @@ void VELTRIXoptions::checkRoleConflict(quint8 side)
         return;
     case RoleSteps::Conflict::Both1P:
         roleConflict = true;
-        qDebug().noquote() << "1p two:" << flagText(roleConflict);
+        qDebug().noquote() << "1p two:" << flagText(roleConflict); // fixed diagnostic
         presentTip(TipKey::Tips_1P_Conflict, TipKey::Tips_1P_2P_Conflict_Btn, false);
         return;
     case RoleSteps::Conflict::Both2P:
         roleConflict = true;
-        qDebug().noquote() << "2p two:" << flagText(roleConflict);
+        qDebug().noquote() << "2p two:" << flagText(roleConflict); // fixed diagnostic
         presentTip(TipKey::Tips_2P_Conflict, TipKey::Tips_1P_2P_Conflict_Btn, false);
         return;
     case RoleSteps::Conflict::Blank:
-        qDebug().noquote() << "NeedReset1P2P :" << flagText(roleConflict);
+        qDebug().noquote() << "NeedReset1P2P :" << flagText(roleConflict); // fixed diagnostic
         roleConflict = true;
         presentTip(TipKey::Tips_Blank_Conflict, TipKey::Tisp_1P_2P_Conflict_Btn, false);
         return;

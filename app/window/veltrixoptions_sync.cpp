@@ -64,7 +64,7 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
     }
     syncChecked = true;
     for (const QString &line : qAsConst(lines))
-        qDebug().noquote() << line;
+        qDebug().noquote() << line; // fixed diagnostic
     if (!differs) {
         syncChecked = false;
         return false;

@@ -6,6 +6,7 @@
 
 #include "veltrixoptions.h"
 
+#include "devicekind.h"
 #include "loadingform.h"
 #include "tipkeys.h"
 #include "usbhandlethread.h"
@@ -22,6 +23,35 @@ quint8 VELTRIXoptions::connectedSideMask() const
     return sides;
 }
 
+quint8 VELTRIXoptions::settingsLessSides() const
+{
+    quint8 sides = 0;
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (usbThreads[side]->isConnected == 1 && usbThreads[side]->deviceKind == DEV_FACTORY)
+            sides |= quint8(1u << side);
+    }
+    return sides;
+}
+
+quint8 VELTRIXoptions::rereadableSides() const
+{
+    // A board switching its mode restarts and is read when it comes back;
+    // a job selected now would replace the mode still to go out.
+    quint8 sides = connectedSideMask() & quint8(~settingsLessSides());
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if (modeSwitchExpected[side])
+            sides &= quint8(~(1u << side));
+    }
+    return sides;
+}
+
+void VELTRIXoptions::tellUntakenEdit()
+{
+    const EditAdmission::Verdict verdict = EditAdmission::untaken(connectedSideMask(), settingsLessSides());
+    if (verdict != EditAdmission::Verdict::Admitted)
+        refuseEdit(verdict, 0);
+}
+
 quint8 VELTRIXoptions::readLockedSides() const
 {
     return connectReadSides | writeBook.rereadingSides();
@@ -33,7 +63,8 @@ EditAdmission::WriteStart VELTRIXoptions::SetJobForBoards(WorkerJob job, bool st
     // would send the board's old value: the controls are locked meanwhile.
     // What reaches this anyway (a drag the lock let go, a dialog's answer)
     // starts nothing and is told.
-    const EditAdmission::WriteStart start = EditAdmission::writeStart(connectedSideMask(), readLockedSides());
+    const EditAdmission::WriteStart start =
+        EditAdmission::writeStart(connectedSideMask(), readLockedSides(), settingsLessSides());
     if (!start.admitted()) {
         refuseEdit(start.verdict, start.reread);
         return start;
@@ -73,17 +104,27 @@ void VELTRIXoptions::refuseEdit(EditAdmission::Verdict verdict, quint8 reread)
 {
     // Their records may hold the edit, which no board does: read them again
     // after what they run, and the refresh of that read shows the boards.
-    for (quint8 side = 0; side < kSideCount; ++side) {
-        if (reread & (1u << side))
-            selectWorkerJob(side, &UsbHandleThread::ThreadReadAllParam);
-    }
-    if (reread != 0)
-        applyFlowLock();
+    rereadBoards(reread);
     // A scan pass's stop lets go of a held slider while the stopped board
     // still counts as served; a rescan inside a dialog awaits its boards.
     const bool served = connectedSides != 0 || (connectStartedSides & ~connectedSides) != 0;
-    if (EditAdmission::refusalTold(verdict, served))
+    if (verdict == EditAdmission::Verdict::NoSettings)
+        queueNoSettingsTip();
+    else if (EditAdmission::refusalTold(verdict, served))
         queueHeldJobsDroppedTip();
+}
+
+void VELTRIXoptions::rereadBoards(quint8 sides, quint16 failedCycle)
+{
+    // Numbered with the failed cycle, a read that misses blocks adds no tip
+    // to that cycle's failure (see answerReadBack).
+    const WorkerJob read = &UsbHandleThread::ThreadReadAllParam;
+    for (quint8 side = 0; side < kSideCount; ++side) {
+        if ((sides & (1u << side)) && writeBook.request(side, read, failedCycle))
+            selectOnWorker(side, read, failedCycle);
+    }
+    if (sides != 0)
+        applyFlowLock();
 }
 
 void VELTRIXoptions::selectWorkerJob(quint8 side, WorkerJob job)
@@ -99,6 +140,8 @@ void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
         restoreLightPowerChoice(side);
     if (job == &UsbHandleThread::ThreadSetRunRole)
         storeAskedRole(side);
+    if (job == &UsbHandleThread::ThreadSetRunMode)
+        storeRequestedMode(side);
     worker->jobCycle = cycle;
     worker->SetState(job);
 }
@@ -108,7 +151,7 @@ void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)
     if (writeBook.writeOk(side, cycle) != WriteCycleBook::OkOutcome::Completed)
         return;
     paramTimer.stop();
-    loadingForm->StopLoading();
+    hideOverlayAtWriteEnd();
     presentTip(TipKey::SetParam_hint, TipKey::SetParam_hint_btn, true);
     restartWhenWritesEnd();
 }
@@ -134,26 +177,57 @@ void VELTRIXoptions::answerReadBack(WriteCycleBook::ReadBackOutcome outcome, qui
     restartWhenWritesEnd();
 }
 
-void VELTRIXoptions::writeFailed(quint16 cycle)
+void VELTRIXoptions::writeFailed(quint8 side, quint16 cycle)
 {
     // Only the current cycle's failure ends it; each cycle's failure is
     // told once, however many of its jobs fail.
     if (writeBook.writeFail(cycle)) {
         paramTimer.stop();
-        loadingForm->StopLoading();
+        hideOverlayAtWriteEnd();
     }
+    // The record keeps the edit the board did not take: its read shows what
+    // the board holds, before the tip, whose loop lets the read run.
+    rereadBoards(EditAdmission::rereadAfterFailure(quint8(1u << side), rereadableSides()), cycle);
     if (writeBook.tellFailure(cycle))
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
 }
 
 void VELTRIXoptions::SetUsbThreadTimout()
 {
     paramTimer.stop();
-    loadingForm->StopLoading();
+    hideOverlayAtWriteEnd();
+    // A board that has not answered may not hold the edit its record holds:
+    // read after its write, whatever that write's end.
+    rereadBoards(EditAdmission::rereadAfterFailure(writeBook.unconfirmedSides(), rereadableSides()), writeBook.lastCycle());
     if (writeBook.timeoutTellsFailure())
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        tellSaveFailed();
     restartWhenWritesEnd();
+}
+
+void VELTRIXoptions::hideOverlayAtWriteEnd()
+{
+    // Unless a mode switch the write met still runs: the window stays
+    // locked for it, and the overlay says why.
+    if (!modeSwitchPending && !modeSwitchExpected[0] && !modeSwitchExpected[1])
+        loadingForm->StopLoading();
+}
+
+void VELTRIXoptions::queueNoSettingsTip()
+{
+    // Once for the edits of one slot (a control may store several values).
+    if (noSettingsTipQueued)
+        return;
+    noSettingsTipQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        noSettingsTipQueued = false;
+        presentTip(TipKey::FactoryBoard_hint, TipKey::SetParam_hint_btn, true);
+    });
+}
+
+void VELTRIXoptions::tellSaveFailed()
+{
+    presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
 }
 
 void VELTRIXoptions::queueHeldJobsDroppedTip()
@@ -166,6 +240,7 @@ void VELTRIXoptions::queueHeldJobsDroppedTip()
     heldDropTipQueued = true;
     QTimer::singleShot(0, this, [this] {
         heldDropTipQueued = false;
-        presentTip(TipKey::SetParam_hint1, TipKey::SetParam_hint_btn, true);
+        // What the user set did not reach the boards: as a failed save.
+        tellSaveFailed();
     });
 }

@@ -1,4 +1,4 @@
-#include "queuedbarvalue.h"
+#include "pacedbarvalue.h"
 
 #include <QEvent>
 #include <QProgressBar>
