@@ -68,6 +68,11 @@ ChaosDriver::Result ChaosDriver::play(const Plan &plan, const QSet<int> &dropped
     m_plan = plan;
     m_result = Result();
     m_span.clear();
+    // Nothing of the last seed's run: its timers went with its window.
+    m_spanTips = 0;
+    m_eventInSpan = false;
+    m_lastEventAt = -1;
+    m_pendingLater = 0;
     m_known.clear();
     const QString known = QProcessEnvironment::systemEnvironment().value(QStringLiteral("VELTRIX_CHAOS_KNOWN"));
     for (const QString &letter : known.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -222,7 +227,10 @@ bool ChaosDriver::waitQuiet(bool afterEvent)
     note(QStringLiteral("   not quiet: write timer %1, cycle %2, flow %3, pass %4, tips open %5, sides %6/%7/%8, later %9")
              .arg(w->writeTimeoutRunning()).arg(w->writeCycles().isOpen()).arg(w->flowBusy()).arg(w->scanPassRunning())
              .arg(m_tips->openNow).arg(w->sidesStarted()).arg(w->sidesConnected()).arg(w->sidesRefreshed())
-             .arg(m_pendingLater));
+             .arg(m_pendingLater)
+         + QStringLiteral(", reboot %1, transfer %2, modal %3")
+               .arg(w->awaitsUpgradeReboot()).arg(w->transferRunning())
+               .arg(QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none"));
     return false;
 }
 
