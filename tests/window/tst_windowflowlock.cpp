@@ -311,4 +311,4 @@ void TestFlowLock::closeEndsAWaitingFlow()
 }
 
 QTEST_MAIN(TestFlowLock)
-#include "tst_flowlock.moc"
+#include "tst_windowflowlock.moc"

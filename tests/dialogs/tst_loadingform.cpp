@@ -210,7 +210,7 @@ void TestLoadingForm::takesParentSize()
     QCOMPARE(form.maximumSize(), overlaySize);
 
     // Later sizing of the window leaves the overlay as it was, size and
-    // place: centring it is the window's step (tst_mainwindow's
+    // place: centring it is the window's step (tst_windowmain's
     // overlayCentred checks the window's overlay at (630, 260)).
     window.setFixedSize(1900, 1000);
     QCOMPARE(form.size(), overlaySize);

@@ -601,4 +601,4 @@ void TestLiveInputWindow::voltageWithoutBoards()
 }
 
 QTEST_MAIN(TestLiveInputWindow)
-#include "tst_liveinputwindow.moc"
+#include "tst_windowliveinput.moc"

@@ -378,4 +378,4 @@ void TestLanguage::defaultWithoutRecord()
 }
 
 QTEST_MAIN(TestLanguage)
-#include "tst_language.moc"
+#include "tst_windowlanguage.moc"

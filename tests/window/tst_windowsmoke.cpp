@@ -85,4 +85,4 @@ void TestSmoke::unknownBoardNameIsNamed()
 }
 
 QTEST_GUILESS_MAIN(TestSmoke)
-#include "tst_smoke.moc"
+#include "tst_windowsmoke.moc"

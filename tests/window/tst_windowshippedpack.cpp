@@ -346,4 +346,4 @@ void TestShippedPack::switchToChineseAndBack()
 }
 
 QTEST_MAIN(TestShippedPack)
-#include "tst_shippedpack.moc"
+#include "tst_windowshippedpack.moc"

@@ -179,4 +179,4 @@ void TestDialogPlot::openedModallyFromTheWindow()
 }
 
 QTEST_MAIN(TestDialogPlot)
-#include "tst_dialogplot.moc"
+#include "tst_windowdialogplot.moc"

@@ -1,24 +1,10 @@
-// The window's decisions that need no widget: its timing, the deadline of
-// each awaited operation, the write cycle's bookkeeping with its held jobs,
-// and the device selector's texts and choice of entry.
+// The write cycle's bookkeeping: its numbers, what each result or time-out
+// ends and tells, and the jobs it holds while a side reads back.
 
-#include "deadlineowner.h"
-#include "deviceselection.h"
-#include "devicekind.h"
-#include "devicemodels.h"
 #include "executeresult.h"
-#include "windowtiming.h"
 #include "writecyclebook.h"
 
-#include <QElapsedTimer>
-#include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
-
-#include <algorithm>
-#include <limits>
-
-Q_DECLARE_METATYPE(AwaitedOperation)
 
 namespace {
 
@@ -31,26 +17,6 @@ const Job kRunMode = &UsbHandleThread::ThreadSetRunMode;
 const Job kReadAll = &UsbHandleThread::ThreadReadAllParam;
 const Job kRestore = &UsbHandleThread::ThreadSetDefault;
 const Job kAll = &UsbHandleThread::ThreadSetAllParam;
-
-DeviceEntry entry(int model, const QString &path, int role = 0, const QByteArray &uid = QByteArray())
-{
-    DeviceEntry e;
-    e.model = model;
-    e.path = path;
-    e.runRole = role;
-    e.displayName = DeviceDisplayNames.at(model);
-    for (int i = 0; i < uid.size() && i < 12; ++i)
-        e.deviceUid[size_t(i)] = uint8_t(uid.at(i));
-    return e;
-}
-
-DeviceSelection::DeviceUid uidOf(const QByteArray &bytes)
-{
-    DeviceSelection::DeviceUid uid{};
-    for (int i = 0; i < bytes.size() && i < 12; ++i)
-        uid[size_t(i)] = quint8(bytes.at(i));
-    return uid;
-}
 
 // What one step of a write-cycle script does and what the book says.
 struct Step
@@ -71,25 +37,11 @@ struct Step
 
 Q_DECLARE_METATYPE(QList<Step>)
 
-class TestWindowLogic : public QObject
+class TestWriteCycleBook : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<AwaitedOperation>(); }
-    void timingDivides_data();
-    void timingDivides();
-
-    void deadlineExpiresOnce();
-    void deadlineEndedDoesNotExpire();
-    void deadlinesIndependent();
-    void extendOthersNeverShortens();
-    void capOfEachOperation_data();
-    void capOfEachOperation();
-    void extensionsStopAtTheCap();
-    void restartTakesANewCap();
-    void progressKeepsADeadlineUpToItsCap();
-
     void cycleNumbersNeverZero();
     void cycleScript_data();
     void cycleScript();
@@ -102,245 +54,9 @@ private slots:
     void runModeHeldBehindAnEndedJob();
     void inputReportNeverReportsAJob();
     void droppedSideLosesHeldJobs();
-
-    void itemTexts_data();
-    void itemTexts();
-    void choice_data();
-    void choice();
 };
 
-// --- timing ---------------------------------------------------------------------
-
-void TestWindowLogic::timingDivides_data()
-{
-    QTest::addColumn<int>("divisor");
-    QTest::addColumn<int>("nominal");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("product") << 1 << WindowTiming::kScanConnectMs << 10000;
-    QTest::newRow("write time-out") << 1 << WindowTiming::kWriteTimeoutMs << 5000;
-    QTest::newRow("by 4") << 4 << WindowTiming::kModeSwitchMs << 5000;
-    QTest::newRow("never below 1 ms") << 100000 << WindowTiming::kRoleStepMs << 1;
-    QTest::newRow("divisor 0 is 1") << 0 << WindowTiming::kRoleStepMs << 15000;
-    QTest::newRow("negative divisor is 1") << -3 << WindowTiming::kUpgradeRebootMs << 10000;
-}
-
-void TestWindowLogic::timingDivides()
-{
-    QFETCH(int, divisor);
-    QFETCH(int, nominal);
-    QFETCH(int, expected);
-    WindowTiming timing;
-    QCOMPARE(timing.divisor(), 1);
-    timing.setDivisor(divisor);
-    QCOMPARE(timing.ms(nominal), expected);
-}
-
-// --- deadlines ------------------------------------------------------------------
-
-void TestWindowLogic::deadlineExpiresOnce()
-{
-    DeadlineOwner owner;
-    QSignalSpy expired(&owner, &DeadlineOwner::expired);
-    bool runningInHandler = true;
-    connect(&owner, &DeadlineOwner::expired, this,
-            [&](AwaitedOperation) { runningInHandler = owner.isRunning(AwaitedOperation::RoleStep); });
-    owner.start(AwaitedOperation::RoleStep, 20);
-    QVERIFY(owner.isRunning(AwaitedOperation::RoleStep));
-    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 20);
-    QTRY_COMPARE(expired.count(), 1);
-    QCOMPARE(expired.first().first().value<AwaitedOperation>(), AwaitedOperation::RoleStep);
-    QVERIFY(!runningInHandler);
-    QVERIFY(!owner.isRunning(AwaitedOperation::RoleStep));
-    QCOMPARE(owner.remainingMs(AwaitedOperation::RoleStep), -1);
-    QTest::qWait(60);
-    QCOMPARE(expired.count(), 1);
-}
-
-void TestWindowLogic::deadlineEndedDoesNotExpire()
-{
-    DeadlineOwner owner;
-    QSignalSpy expired(&owner, &DeadlineOwner::expired);
-    owner.start(AwaitedOperation::ScanConnect, 30);
-    owner.end(AwaitedOperation::ScanConnect);
-    owner.end(AwaitedOperation::ModeSwitch);   // not running: nothing
-    QTest::qWait(80);
-    QCOMPARE(expired.count(), 0);
-    // A restart replaces the running deadline.
-    owner.start(AwaitedOperation::ScanConnect, 10000);
-    owner.start(AwaitedOperation::ScanConnect, 20);
-    QTRY_COMPARE(expired.count(), 1);
-}
-
-void TestWindowLogic::deadlinesIndependent()
-{
-    DeadlineOwner owner;
-    QSignalSpy expired(&owner, &DeadlineOwner::expired);
-    owner.start(AwaitedOperation::ModeSwitch, 10000);
-    owner.start(AwaitedOperation::ScanConnect, 20);
-    QVERIFY(owner.anyRunningBut(AwaitedOperation::ScanConnect));
-    QVERIFY(owner.anyRunningBut(AwaitedOperation::UpgradeReboot));
-    QTRY_COMPARE(expired.count(), 1);
-    QCOMPARE(expired.first().first().value<AwaitedOperation>(), AwaitedOperation::ScanConnect);
-    QVERIFY(owner.isRunning(AwaitedOperation::ModeSwitch));
-    QVERIFY(!owner.anyRunningBut(AwaitedOperation::ModeSwitch));
-}
-
-void TestWindowLogic::extendOthersNeverShortens()
-{
-    DeadlineOwner owner;
-    owner.start(AwaitedOperation::RoleStep, 5000);
-    owner.start(AwaitedOperation::ModeSwitch, 50000);
-    owner.start(AwaitedOperation::ScanConnect, 100);
-    owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
-    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 9000);
-    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) > 40000);
-    // The excepted one and those not running are left alone.
-    QVERIFY(owner.remainingMs(AwaitedOperation::ScanConnect) <= 100);
-    QVERIFY(!owner.isRunning(AwaitedOperation::UpgradeReboot));
-}
-
-void TestWindowLogic::capOfEachOperation_data()
-{
-    QTest::addColumn<int>("nominal");
-    QTest::addColumn<int>("cap");
-    // The product's deadlines and the bounds no extension passes.
-    QTest::newRow("mode switch") << WindowTiming::kModeSwitchMs << 60000;
-    QTest::newRow("role step") << WindowTiming::kRoleStepMs << 45000;
-    QTest::newRow("upgrade reboot") << WindowTiming::kUpgradeRebootMs << 30000;
-    QTest::newRow("scan/connect") << WindowTiming::kScanConnectMs << 30000;
-    QTest::newRow("negative") << -5 << 0;
-    QTest::newRow("no overflow") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
-}
-
-void TestWindowLogic::capOfEachOperation()
-{
-    QFETCH(int, nominal);
-    QFETCH(int, cap);
-    QCOMPARE(DeadlineOwner::capOf(nominal), cap);
-    if (nominal <= 0 || nominal > 100000)
-        return;
-    DeadlineOwner owner;
-    QCOMPARE(owner.capRemainingMs(AwaitedOperation::ModeSwitch), -1);
-    owner.start(AwaitedOperation::ModeSwitch, nominal);
-    QVERIFY(owner.capRemainingMs(AwaitedOperation::ModeSwitch) <= cap);
-    QVERIFY(owner.capRemainingMs(AwaitedOperation::ModeSwitch) > cap - 1000);
-    // However large, an extension stops at the cap.
-    owner.extendOthers(AwaitedOperation::ScanConnect, 10 * cap);
-    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) <= cap);
-    QVERIFY(owner.remainingMs(AwaitedOperation::ModeSwitch) > cap - 1000);
-    owner.end(AwaitedOperation::ModeSwitch);
-    QCOMPARE(owner.capRemainingMs(AwaitedOperation::ModeSwitch), -1);
-}
-
-void TestWindowLogic::extensionsStopAtTheCap()
-{
-    // A reconnect try every 20 ms, each giving 150 ms: without the cap the
-    // 100 ms deadline would never expire. It expires once, at its cap.
-    DeadlineOwner owner;
-    QSignalSpy expired(&owner, &DeadlineOwner::expired);
-    const int length = 100;
-    const int cap = DeadlineOwner::capOf(length);
-    QElapsedTimer clock;
-    clock.start();
-    owner.start(AwaitedOperation::UpgradeReboot, length);
-    owner.start(AwaitedOperation::ScanConnect, 10000);
-    qint64 expiredAt = -1;
-    // The latest end any extension gave it, from the start.
-    qint64 latestEnd = 0;
-    QTimer tries;
-    connect(&tries, &QTimer::timeout, this, [&] {
-        owner.extendOthers(AwaitedOperation::ScanConnect, 150);
-        const int left = owner.remainingMs(AwaitedOperation::UpgradeReboot);
-        if (left >= 0)
-            latestEnd = std::max(latestEnd, clock.elapsed() + left);
-    });
-    connect(&owner, &DeadlineOwner::expired, this, [&](AwaitedOperation operation) {
-        if (operation == AwaitedOperation::UpgradeReboot && expiredAt < 0)
-            expiredAt = clock.elapsed();
-    });
-    tries.start(20);
-    QTRY_VERIFY_WITH_TIMEOUT(expiredAt >= 0, 5 * cap);
-    // Well past the deadline's own end, never past its cap (the timer's
-    // precision aside).
-    QVERIFY2(expiredAt >= cap - 5, qPrintable(QString::number(expiredAt)));
-    QVERIFY2(latestEnd <= cap + 25, qPrintable(QString::number(latestEnd)));
-    // Further tries start nothing again.
-    QTest::qWait(2 * length);
-    tries.stop();
-    QCOMPARE(expired.count(), 1);
-    QVERIFY(!owner.isRunning(AwaitedOperation::UpgradeReboot));
-    // The excepted one keeps its own end.
-    QVERIFY(owner.isRunning(AwaitedOperation::ScanConnect));
-}
-
-void TestWindowLogic::restartTakesANewCap()
-{
-    // A new start is a new operation: its cap counts from there.
-    DeadlineOwner owner;
-    owner.start(AwaitedOperation::RoleStep, 100);
-    QElapsedTimer since;
-    since.start();
-    QTRY_VERIFY(since.hasExpired(200));
-    owner.start(AwaitedOperation::RoleStep, 100);
-    owner.extendOthers(AwaitedOperation::ScanConnect, 10000);
-    // A cap kept from the first start would leave at most 100 ms.
-    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) > 150);
-    QVERIFY(owner.remainingMs(AwaitedOperation::RoleStep) <= 300);
-}
-
-void TestWindowLogic::progressKeepsADeadlineUpToItsCap()
-{
-    // Asked at each end: while the operation goes on the deadline runs its
-    // length again, and expires at its cap at the latest.
-    DeadlineOwner owner;
-    QSignalSpy expired(&owner, &DeadlineOwner::expired);
-    const int length = 60;
-    int asked = 0;
-    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
-        ++asked;
-        return true;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    owner.start(AwaitedOperation::ScanConnect, length);
-    QTRY_COMPARE_WITH_TIMEOUT(expired.count(), 1, 20 * length);
-    const qint64 expiredAt = clock.elapsed();
-    QVERIFY2(expiredAt >= DeadlineOwner::capOf(length) - 5, qPrintable(QString::number(expiredAt)));
-    QVERIFY(asked >= 2);
-    QVERIFY(!owner.isRunning(AwaitedOperation::ScanConnect));
-
-    // Without progress it expires at its own end, asked once.
-    asked = 0;
-    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] {
-        ++asked;
-        return false;
-    });
-    owner.start(AwaitedOperation::ScanConnect, length);
-    QTRY_COMPARE(expired.count(), 2);
-    QCOMPARE(asked, 1);
-
-    // Progress once, then none: one more length, then the end.
-    asked = 0;
-    owner.extendOnProgress(AwaitedOperation::ScanConnect, [&] { return ++asked == 1; });
-    owner.start(AwaitedOperation::ScanConnect, length);
-    QTRY_COMPARE(expired.count(), 3);
-    QCOMPARE(asked, 2);
-
-    // Only the operation asked for; the others expire at their end.
-    owner.start(AwaitedOperation::RoleStep, length);
-    QTRY_COMPARE(expired.count(), 4);
-    QCOMPARE(expired.last().first().value<AwaitedOperation>(), AwaitedOperation::RoleStep);
-    QCOMPARE(asked, 2);
-
-    // An empty function asks nothing.
-    owner.extendOnProgress(AwaitedOperation::ScanConnect, {});
-    owner.start(AwaitedOperation::ScanConnect, length);
-    QTRY_COMPARE(expired.count(), 5);
-}
-
-// --- the write cycle ------------------------------------------------------------
-
-void TestWindowLogic::cycleNumbersNeverZero()
+void TestWriteCycleBook::cycleNumbersNeverZero()
 {
     WriteCycleBook book;
     QVERIFY(!book.isOpen());
@@ -359,7 +75,7 @@ void TestWindowLogic::cycleNumbersNeverZero()
     QCOMPARE(book.expectedMask(), quint8(3));
 }
 
-void TestWindowLogic::cycleScript_data()
+void TestWriteCycleBook::cycleScript_data()
 {
     using O = WriteCycleBook::OkOutcome;
     QTest::addColumn<QList<Step>>("steps");
@@ -443,7 +159,7 @@ void TestWindowLogic::cycleScript_data()
         << false;
 }
 
-void TestWindowLogic::cycleScript()
+void TestWriteCycleBook::cycleScript()
 {
     QFETCH(QList<Step>, steps);
     QFETCH(bool, openAtEnd);
@@ -483,7 +199,7 @@ void TestWindowLogic::cycleScript()
     QVERIFY(book.tellFailure(0));
 }
 
-void TestWindowLogic::heldJobs()
+void TestWriteCycleBook::heldJobs()
 {
     WriteCycleBook book;
     const quint16 first = book.beginCycle(1);
@@ -514,7 +230,7 @@ void TestWindowLogic::heldJobs()
     QVERIFY(book.request(0, kMode, book.beginCycle(1)));
 }
 
-void TestWindowLogic::heldJobKeepsPlaceTakesNewerCycle()
+void TestWriteCycleBook::heldJobKeepsPlaceTakesNewerCycle()
 {
     WriteCycleBook book;
     const quint16 first = book.beginCycle(1);
@@ -537,7 +253,7 @@ void TestWindowLogic::heldJobKeepsPlaceTakesNewerCycle()
     QVERIFY(!book.isBusy(0));
 }
 
-void TestWindowLogic::rereadingJobReportsAtItsRead()
+void TestWriteCycleBook::rereadingJobReportsAtItsRead()
 {
     // The restore confirms, then reads the board back over the record: the
     // side stays busy, and re-reading, until that read or a failure.
@@ -590,7 +306,7 @@ void TestWindowLogic::rereadingJobReportsAtItsRead()
     QVERIFY(!WriteCycleBook::rereads(kGlobal));
 }
 
-void TestWindowLogic::directJobsReportWithTheirCodes_data()
+void TestWriteCycleBook::directJobsReportWithTheirCodes_data()
 {
     QTest::addColumn<int>("job");
     QTest::addColumn<QList<int>>("reporting");
@@ -600,7 +316,7 @@ void TestWindowLogic::directJobsReportWithTheirCodes_data()
     QTest::newRow("restore") << 3 << QList<int>{EXEC_PARAMS_READ, EXEC_WRITE_FAIL};
 }
 
-void TestWindowLogic::directJobsReportWithTheirCodes()
+void TestWriteCycleBook::directJobsReportWithTheirCodes()
 {
     QFETCH(int, job);
     QFETCH(QList<int>, reporting);
@@ -619,7 +335,7 @@ void TestWindowLogic::directJobsReportWithTheirCodes()
     }
 }
 
-void TestWindowLogic::runModeNeverHolds()
+void TestWriteCycleBook::runModeNeverHolds()
 {
     WriteCycleBook book;
     QVERIFY(book.request(0, kRunMode, 0));
@@ -641,7 +357,7 @@ void TestWindowLogic::runModeNeverHolds()
     QVERIFY(book.isBusy(0));
 }
 
-void TestWindowLogic::runModeHeldBehindAnEndedJob()
+void TestWriteCycleBook::runModeHeldBehindAnEndedJob()
 {
     // The worker ended its write while the window waits for its stop: the
     // mode held behind it is handed over then, and the write's result,
@@ -676,7 +392,7 @@ void TestWindowLogic::runModeHeldBehindAnEndedJob()
     QVERIFY(cut.tellFailure(sent));
 }
 
-void TestWindowLogic::inputReportNeverReportsAJob()
+void TestWriteCycleBook::inputReportNeverReportsAJob()
 {
     // A live-input report carries its sequence number where a cycle would be.
     WriteCycleBook book;
@@ -688,7 +404,7 @@ void TestWindowLogic::inputReportNeverReportsAJob()
     QVERIFY(book.resultArrived(2, EXEC_WRITE_OK, cycle).isEmpty());
 }
 
-void TestWindowLogic::droppedSideLosesHeldJobs()
+void TestWriteCycleBook::droppedSideLosesHeldJobs()
 {
     WriteCycleBook book;
     QVERIFY(!book.dropSide(0, 0));
@@ -777,72 +493,5 @@ void TestWindowLogic::droppedSideLosesHeldJobs()
     QVERIFY(!book.dropSide(7, 0));
 }
 
-// --- the device selector ---------------------------------------------------------
-
-void TestWindowLogic::itemTexts_data()
-{
-    QTest::addColumn<int>("model");
-    QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("double, its name alone") << int(DEV_DOUBLE) << 1 << "Prime Series Double - QXV";
-    QTest::newRow("single 1P") << int(DEV_SINGLE) << 0 << "1P :Prime Series Single - QXV";
-    QTest::newRow("single 2P") << int(DEV_SINGLE) << 1 << "2P :Prime Series Single - QXV";
-    QTest::newRow("plus") << int(DEV_KESTRELVOX_PLUS) << 0 << "1P :KESTRELVOX+ QXW Classic";
-    QTest::newRow("entry 2P") << int(DEV_KESTRELVOX_ENTRY) << 1 << "2P :KESTRELVOX Entry Model";
-    QTest::newRow("factory") << int(DEV_FACTORY) << 0 << "1P :DeviceQM410Factory";
-}
-
-void TestWindowLogic::itemTexts()
-{
-    QFETCH(int, model);
-    QFETCH(int, role);
-    QFETCH(QString, text);
-    QCOMPARE(DeviceSelection::itemText(entry(model, QStringLiteral("p"), role)), text);
-}
-
-void TestWindowLogic::choice_data()
-{
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<QStringList>("uids");
-    QTest::addColumn<bool>("pending");
-    QTest::addColumn<QString>("uid");
-    QTest::addColumn<QString>("served");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("matched");
-
-    const QStringList three = {"a", "b", "c"};
-    const QStringList ids = {"ID-A", "ID-B", "ID-C"};
-    QTest::newRow("served path, moved") << three << ids << false << "" << "c" << 2 << false;
-    QTest::newRow("served path gone") << three << ids << false << "" << "z" << -1 << false;
-    QTest::newRow("nothing served yet") << three << ids << false << "" << "" << -1 << false;
-    QTest::newRow("identity while pending") << three << ids << true << "ID-B" << "a" << 1 << true;
-    // The restarted board's old path now names another device: the
-    // identity stays chosen.
-    QTest::newRow("identity is final for the list") << three << ids << true << "ID-B" << "c" << 1 << true;
-    QTest::newRow("pending, identity not listed") << three << ids << true << "ID-X" << "a" << -1 << false;
-    QTest::newRow("not pending: identity ignored") << three << ids << false << "ID-B" << "a" << 0 << false;
-    QTest::newRow("empty list") << QStringList() << QStringList() << true << "ID-A" << "a" << -1 << false;
-}
-
-void TestWindowLogic::choice()
-{
-    QFETCH(QStringList, paths);
-    QFETCH(QStringList, uids);
-    QFETCH(bool, pending);
-    QFETCH(QString, uid);
-    QFETCH(QString, served);
-    QFETCH(int, index);
-    QFETCH(bool, matched);
-
-    QList<DeviceEntry> entries;
-    for (int i = 0; i < paths.size(); ++i)
-        entries << entry(DEV_SINGLE, paths.at(i), 0, uids.at(i).toLatin1());
-    const DeviceSelection::Choice choice =
-        DeviceSelection::choose(entries, pending, uidOf(uid.toLatin1()), served);
-    QCOMPARE(choice.index, index);
-    QCOMPARE(choice.identityMatched, matched);
-    QCOMPARE(DeviceSelection::indexOfPath(entries, served), paths.indexOf(served));
-}
-
-QTEST_GUILESS_MAIN(TestWindowLogic)
-#include "tst_windowlogic.moc"
+QTEST_GUILESS_MAIN(TestWriteCycleBook)
+#include "tst_writecyclebook.moc"

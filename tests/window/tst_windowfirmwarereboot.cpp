@@ -340,4 +340,4 @@ void TestFirmwareReboot::screenshotsWhenAsked()
 }
 
 QTEST_MAIN(TestFirmwareReboot)
-#include "tst_firmwarereboot.moc"
+#include "tst_windowfirmwarereboot.moc"

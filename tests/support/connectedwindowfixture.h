@@ -266,7 +266,7 @@ private:
 class FlowStepDriver : public QObject
 {
 public:
-    static constexpr int kWatchdogMs = 30000;
+    static constexpr int kWatchdogMs = 30000 * VELTRIX_TEST_SLOWDOWN;
 
     FlowStepDriver()
     {

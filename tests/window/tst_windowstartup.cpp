@@ -519,4 +519,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_startup.moc"
+#include "tst_windowstartup.moc"

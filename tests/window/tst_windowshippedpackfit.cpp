@@ -211,4 +211,4 @@ void TestShippedPackFit::everyCaptionFits()
 }
 
 QTEST_MAIN(TestShippedPackFit)
-#include "tst_shippedpackfit.moc"
+#include "tst_windowshippedpackfit.moc"

@@ -59,4 +59,4 @@ void TestFirmwareSpecialFiles::refusedAtOnce()
 }
 
 QTEST_MAIN(TestFirmwareSpecialFiles)
-#include "tst_firmwarespecialfiles.moc"
+#include "tst_windowfirmwarespecialfiles.moc"

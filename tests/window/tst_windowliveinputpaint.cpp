@@ -165,4 +165,4 @@ void TestLiveInputPaint::theScreenShowsTheIndicatorsAsAFullPaint()
 }
 
 QTEST_MAIN(TestLiveInputPaint)
-#include "tst_liveinputpaint.moc"
+#include "tst_windowliveinputpaint.moc"

@@ -62,4 +62,4 @@ void TestLanguageTips::e1e4CaptionAtConnection()
 }
 
 QTEST_MAIN(TestLanguageTips)
-#include "tst_languagetips.moc"
+#include "tst_windowlanguagetips.moc"

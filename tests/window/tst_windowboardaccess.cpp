@@ -172,4 +172,4 @@ void TestBoardAccess::tipInBothLanguages()
 }
 
 QTEST_MAIN(TestBoardAccess)
-#include "tst_boardaccess.moc"
+#include "tst_windowboardaccess.moc"

@@ -841,4 +841,4 @@ int main(int argc, char **argv)
     }
     return status;
 }
-#include "tst_mainwindow.moc"
+#include "tst_windowmain.moc"

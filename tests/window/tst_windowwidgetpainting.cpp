@@ -250,4 +250,4 @@ void TestWidgetPainting::barEndsOnItsLastValue()
 }
 
 QTEST_MAIN(TestWidgetPainting)
-#include "tst_widgetpainting.moc"
+#include "tst_windowwidgetpainting.moc"

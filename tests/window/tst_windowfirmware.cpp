@@ -731,4 +731,4 @@ void TestFirmwareWindow::clickDuringThePassIsMadeAtItsEnd()
 }
 
 QTEST_MAIN(TestFirmwareWindow)
-#include "tst_firmwarewindow.moc"
+#include "tst_windowfirmware.moc"
