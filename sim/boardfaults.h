@@ -13,7 +13,10 @@ struct ReplyFault
     int status = -1;            // >= 0: the status byte (payload byte 0) of the reply
     int delayMs = 0;            // the reply arrives this much later
     bool readsOnly = false;     // the fault hits only reads (payload byte 0 is 0): a write succeeds, its read-back fails
-    bool writesOnly = false;    // the fault hits only writes: a write fails, the block still reads back
+    bool writesOnly = false;    // the fault hits only writes (every request but a read): a write fails, the
+                                // block still reads back; with `status` the board refuses the write: it
+                                // answers the status and keeps what it held
+    int count = 0;              // > 0: the fault hits only the next `count` requests it applies to, then ends
 };
 
 // Faults of a whole board. Counts are 1-based; 0 switches a fault off.

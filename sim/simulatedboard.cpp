@@ -280,12 +280,20 @@ bool SimulatedBoard::isPlainRequest(const std::array<uint8_t, kFrameSize> &f) co
     return (challenge || poll) && Checksum8(f.data() + 1, f[0]) == f[kFrameSize - 1];
 }
 
-ReplyFault SimulatedBoard::replyFaultLocked(uint8_t command) const
+ReplyFault SimulatedBoard::takeReplyFaultLocked(uint8_t command, bool readRequest, bool writeRequest)
 {
     auto it = m_replyFaults.find(command);
     if (it == m_replyFaults.end())
         it = m_replyFaults.find(-1);
-    return it == m_replyFaults.end() ? ReplyFault() : it->second;
+    if (it == m_replyFaults.end())
+        return ReplyFault();
+    const ReplyFault fault = it->second;
+    if ((fault.readsOnly && !readRequest) || (fault.writesOnly && !writeRequest))
+        return ReplyFault();
+    // A counted fault ends with the last request it hits.
+    if (fault.count > 0 && --it->second.count == 0)
+        m_replyFaults.erase(it);
+    return fault;
 }
 
 uint8_t SimulatedBoard::nextRandom()
@@ -326,15 +334,16 @@ FrameOutcome SimulatedBoard::handleFrame(const uint8_t *data, int length)
         return outcome;
 
     const bool readRequest = L >= 3 && f[3] == 0;
-    ReplyFault fault = replyFaultLocked(command);
-    if ((fault.readsOnly && !readRequest) || (fault.writesOnly && readRequest))
-        fault = ReplyFault();
+    ReplyFault fault = takeReplyFaultLocked(command, readRequest, !readRequest);
     if (fault.noReply || (command == CMD_SAVE_PARAM && m_faults.noSaveReply))
         return outcome;
 
     uint8_t payload[kMaxReplyPayload] = {};
     int n = 0;
-    if (commandSupported(command))
+    const bool refused = fault.writesOnly && fault.status >= 0;
+    if (refused)
+        n = 1;
+    else if (commandSupported(command))
         n = answer(command, f.data() + 3, L - 2, payload, &outcome);
     else if (!m_faults.echoMissingCommands)
         return outcome;

@@ -187,7 +187,8 @@ private:
 
     bool commandSupported(uint8_t command) const;
     bool isPlainRequest(const std::array<uint8_t, kFrameSize> &frame) const;
-    ReplyFault replyFaultLocked(uint8_t command) const;
+    // The fault that hits this request; a counted one is used up by it.
+    ReplyFault takeReplyFaultLocked(uint8_t command, bool readRequest, bool writeRequest);
     std::array<uint8_t, kMaxReplyPayload> liveInputLocked() const;
     uint8_t nextRandom();
     int putText(uint8_t *reply, const QString &text) const;

@@ -338,6 +338,9 @@ private:
     void applyControllerModeEnabling(quint8 side, bool asAnalogs);
     void applyButtonMapEnabling(quint8 side, bool asAnalogs);
     void applyKeyboardTurntableEnabling(quint8 side, bool asKeyboard);
+    // The three rules above again, as the side's option buttons stand: a
+    // restyle that enabled the side's whole set undid them.
+    void reapplyOptionLocks(quint8 side);
     // A worker of either side is connected; one of them serves a single board.
     bool anyWorkerConnected() const;
     bool servesSingleBoard() const;
@@ -612,6 +615,9 @@ private:
     // RefreshControls, counted for the connected line of the first paint.
     void refreshFromRecord(quint8 side);
     void reconnectBegan();
+    // The overlay for at least `ms`, and for as long as any awaited
+    // operation still runs: the window stays locked that long.
+    void showOverlayAtLeast(int ms);
     void scanConnectExpired();
     // The scan/connect deadline's progress: a started side not connected
     // yet whose read brought blocks since the last look (connectReadSeen).

@@ -14,6 +14,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 // While the window is locked for a board's read: how long one showing of
@@ -88,8 +90,8 @@ void VELTRIXoptions::ScanUsbDeviceList()
 {
     if (scanEventWaits([this] { ScanUsbDeviceList(); }))
         return;
-    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
     awaitScanConnect();
+    showOverlayAtLeast(windowTiming.ms(WindowTiming::kScanConnectMs));
     connectStartedSides = 0;
     stopWorkersForPass();
 }
@@ -157,11 +159,23 @@ void VELTRIXoptions::on_comboBox_3_currentIndexChanged(int)
     const int index = ui->comboBox_3->currentIndex();
     if (!entryAt(index))
         return;
-    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
     awaitScanConnect();
+    showOverlayAtLeast(windowTiming.ms(WindowTiming::kScanConnectMs));
     stopWorker(0);
     stopWorker(1);
     connectToEntry(index);
+}
+
+void VELTRIXoptions::showOverlayAtLeast(int ms)
+{
+    // A pass's overlay shorter than a switch still awaited would leave the
+    // window locked with nothing on screen saying why.
+    for (int i = 0; i < DeadlineOwner::kOperationCount; ++i) {
+        const auto operation = AwaitedOperation(i);
+        if (deadlines.isRunning(operation))
+            ms = std::max(ms, deadlines.remainingMs(operation));
+    }
+    loadingForm->StartLoading(ms);
 }
 
 const DeviceEntry *VELTRIXoptions::entryAt(int index) const

@@ -97,7 +97,10 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
         reconnectBegan();
         break;
     case EXEC_RECONNECT_OPENED:
-        loadingForm->StopLoading();
+        // The overlay may still show another operation that is awaited (a
+        // mode switch that a factory board's connection does not confirm).
+        if (!deadlines.anyRunningBut(AwaitedOperation::ScanConnect))
+            loadingForm->StopLoading();
         break;
     default:
         break;
@@ -202,10 +205,10 @@ void VELTRIXoptions::runReadPipeline(quint8 side, quint16 session, bool tellInco
         return;
     }
     // Blocks the board did not send keep an earlier board's values in the
-    // controls: say so once for this read.
+    // controls: say so once for this read, as a read (nothing was saved, and
+    // a save just told as done must not be told as failed).
     if (tellIncomplete) {
-        // The controls do not show what the board holds: as a failed save.
-        tellSaveFailed();
+        presentTip(TipKey::ReadParam_hint1, TipKey::SetParam_hint_btn, true);
         if (!sessionIsCurrent(side, session)) {
             completeModeChange(switched);
             return;
@@ -230,6 +233,6 @@ void VELTRIXoptions::reconnectBegan()
 {
     // A try shows the overlay again; the scan/connect deadline keeps its
     // end, the others get at least as long as a try.
-    loadingForm->StartLoading(windowTiming.ms(WindowTiming::kScanConnectMs));
     deadlines.extendOthers(AwaitedOperation::ScanConnect, windowTiming.ms(WindowTiming::kReconnectGraceMs));
+    showOverlayAtLeast(windowTiming.ms(WindowTiming::kScanConnectMs));
 }

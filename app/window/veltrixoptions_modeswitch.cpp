@@ -184,8 +184,10 @@ void VELTRIXoptions::completeModeChange(ModeSwitchCheck::Outcome outcome)
     modeSwitchExpected[1] = 0;
     deadlines.end(AwaitedOperation::ModeSwitch);
     loadingForm->StopLoading();
-    if (outcome == ModeSwitchCheck::Outcome::ConfirmedBoth)
+    if (outcome == ModeSwitchCheck::Outcome::ConfirmedBoth) {
         SetConnectedStyle(true, 0);
+        reapplyOptionLocks(0);
+    }
     applyFlowLock();
     presentTip(TipKey::SwitchModeSuccess_hint, TipKey::SwitchModeSuccess_hint_btn, true);
 }

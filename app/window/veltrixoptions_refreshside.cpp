@@ -74,6 +74,16 @@ void VELTRIXoptions::applyKeyboardTurntableEnabling(quint8 side, bool asKeyboard
     (ui->*form.mouseAxisReversed)->setEnabled(!asKeyboard);
 }
 
+void VELTRIXoptions::reapplyOptionLocks(quint8 side)
+{
+    if (side > 1)
+        return;
+    const SideForm &form = kSideForms[side];
+    applyControllerModeEnabling(side, (ui->*form.controllerAnalogs)->isChecked());
+    applyButtonMapEnabling(side, (ui->*form.mapAnalogs)->isChecked());
+    applyKeyboardTurntableEnabling(side, (ui->*form.turntableAsKeyboard)->isChecked());
+}
+
 void VELTRIXoptions::refreshSideBlock(const RefreshContext &context)
 {
     const RecordSnapshot &record = context.record;

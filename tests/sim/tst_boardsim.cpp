@@ -741,6 +741,26 @@ private slots:
         QVERIFY(!host.exchange(CMD_SYNC_RUN_ROLE, bytes({0}), &reply, &n));
         QCOMPARE(n, 0);
 
+        // A refused write: the status comes back and the board keeps its role.
+        ReplyFault refusedWrite;
+        refusedWrite.status = 2;
+        refusedWrite.writesOnly = true;
+        board->setReplyFault(CMD_SYNC_RUN_ROLE, refusedWrite);
+        QCOMPARE(int(host.send(CMD_SYNC_RUN_ROLE, bytes({1, 0}))[0]), 2);
+        QCOMPARE(board->config().runRole, uint8_t(1));
+        QCOMPARE(int(host.send(CMD_SYNC_RUN_ROLE, bytes({0}))[1]), 1);   // reads unaffected
+
+        // A counted fault hits the next requests only, then ends.
+        ReplyFault twice;
+        twice.noReply = true;
+        twice.count = 2;
+        board->setReplyFault(CMD_SYNC_SLEEP, twice);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!host.exchange(CMD_SYNC_SLEEP, bytes({0}), &reply, &n));
+            QCOMPARE(n, 0);
+        }
+        QVERIFY(!host.send(CMD_SYNC_SLEEP, bytes({0})).isNull());
+
         ReplyFault none;
         none.noReply = true;
         board->setReplyFault(-1, none);

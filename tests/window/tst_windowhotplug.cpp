@@ -324,7 +324,7 @@ void TestWindowHotPlug::tipHeldAcrossHotPlugPass()
 
     // When the tip closed, its worker had been stopped: the rest of that
     // read's handling was dropped, so nothing was refreshed from it.
-    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
+    QCOMPARE(tips.keys(), QStringList({TipKey::ReadParam_hint1}));
     QCOMPARE(w->sidesRefreshed(), quint8(0));
     QCOMPARE(w->sidesConnected(), quint8(0));
     QCOMPARE(byName<QComboBox>(w, "comboBox_3")->count(), 0);

@@ -360,8 +360,9 @@ void TestLanguage::defaultWithoutRecord()
     QCOMPARE(byName<QComboBox>(w, "comboBox_2")->currentIndex(), -1);
     // No record applied: the form's texts.
     QCOMPARE(byName<QLabel>(w, "label_205")->text(), QStringLiteral("Comming!"));
-    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1), 1, kWaitMs);
-    QCOMPARE(tips.shown.first().message, QStringLiteral("Saving the settings failed or timed out."));
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::ReadParam_hint1), 1, kWaitMs);
+    QCOMPARE(tips.shown.first().message,
+             QStringLiteral("Reading the settings from the board failed; some values shown may not be the board's."));
 
     pick(chinese());
     QCOMPARE(byName<QGroupBox>(w, "groupBox_6")->title(), QStringLiteral("按键预览"));
@@ -369,8 +370,8 @@ void TestLanguage::defaultWithoutRecord()
                 .contains(QStringLiteral("<language default=\"%1\">").arg(chinese()).toUtf8()));
     // The Chinese record is current now, for the next start too.
     w->UsbPlugIn(QString());
-    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1), 2, kWaitMs);
-    QCOMPARE(tips.shown.last().message, QStringLiteral("参数保存失败。"));
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::ReadParam_hint1), 2, kWaitMs);
+    QCOMPARE(tips.shown.last().message, QStringLiteral("参数读取失败。"));
     closeWindow();
     w = openWindow();
     QCOMPARE(byName<QComboBox>(w, "comboBox_2")->currentText(), chinese());

@@ -442,7 +442,7 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     TestWindow *w = window();
     const UsbHandleThread *worker = w->workerOf(0);
     // The read missed the run mode: the connection says so once.
-    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    QCOMPARE(tips.keys(), QStringList{TipKey::ReadParam_hint1});
 
     uint16_t before[6][25];
     uint8_t masksBefore[6][25];
@@ -470,7 +470,7 @@ void TestWindowModeBoxes::unreadRunModeStoresNothing()
     // no mode block went out before it.
     QSlider *global = byName<QSlider>(w, "horizontalSliderReleaseTime");
     global->setValue(global->value() == global->minimum() ? global->maximum() : global->minimum());
-    const QStringList shown{TipKey::SetParam_hint1, TipKey::SetParam_hint};
+    const QStringList shown{TipKey::ReadParam_hint1, TipKey::SetParam_hint};
     QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), shown, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);
     QCOMPARE(writesOf(board, CMD_SYNC_GBLOBAL_MODE_PARAM).size(), modeWrites);
@@ -487,7 +487,7 @@ void TestWindowModeBoxes::unreadRunModeCombosAndGlobalCopy()
     uint8_t masksBefore[6][25];
     std::memcpy(before, worker->modeParam, sizeof before);
     std::memcpy(masksBefore, worker->modeParamMask, sizeof masksBefore);
-    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    QCOMPARE(tips.keys(), QStringList{TipKey::ReadParam_hint1});
 
     // Per-mode combos, their boxes and a global combo's copy store nothing
     // into a mode that was not read from this board.
@@ -504,7 +504,7 @@ void TestWindowModeBoxes::unreadRunModeCombosAndGlobalCopy()
 
     // Only the global value's change began a cycle: it reached the board
     // and is the one confirmed. Nothing failed.
-    const QStringList shown{TipKey::SetParam_hint1, TipKey::SetParam_hint};
+    const QStringList shown{TipKey::ReadParam_hint1, TipKey::SetParam_hint};
     QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), shown, kWaitMs);
     QCOMPARE(board->config().globalParam[e_TurntableDeadZone], uint16_t(worker->globalParam[e_TurntableDeadZone]));
     QTRY_VERIFY_WITH_TIMEOUT(!w->writeTimeoutRunning(), kWaitMs);

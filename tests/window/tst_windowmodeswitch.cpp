@@ -75,7 +75,15 @@ private slots:
     void switchHeldBehindALateWrite_data();
     void switchHeldBehindALateWrite();
     void noSwitchWithoutAnEntry();
+    void boardLeftDuringTheSwitchKeepsTheOverlay();
+    void factoryBoardBackDuringTheSwitchKeepsTheOverlay();
+    void switchKeepsTheOptionsLocks_data();
+    void switchKeepsTheOptionsLocks();
 
+private:
+    // The longest time the window was locked with neither the overlay nor
+    // a tip showing, until `done` holds; -1 when it never does.
+    qint64 longestUnseenLockUntil(const std::function<bool()> &done);
 };
 
 void TestWindowModeSwitch::buttonFollowsTheBoardsMode()
@@ -517,6 +525,116 @@ void TestWindowModeSwitch::noSwitchWithoutAnEntry()
     QVERIFY(!w->flowBusy());
     for (const BoardPtr &board : boards)
         QVERIFY(modeWrites(board).isEmpty());
+}
+
+qint64 TestWindowModeSwitch::longestUnseenLockUntil(const std::function<bool()> &done)
+{
+    // The overlay counts down in ticks and may end one tick early.
+    TestWindow *w = window();
+    QElapsedTimer unseen;
+    qint64 longestMs = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        const bool locked = w->flowBusy() && !byName<QWidget>(w, "centralwidget")->isEnabled();
+        if (!locked || loadingForm(w)->isVisible() || tips.openNow > 0) {
+            unseen.invalidate();
+            return;
+        }
+        if (!unseen.isValid())
+            unseen.start();
+        longestMs = std::max(longestMs, unseen.elapsed());
+    });
+    poll.start(10);
+    if (!QTest::qWaitFor(done, kWaitMs))
+        return -1;
+    return longestMs;
+}
+
+void TestWindowModeSwitch::boardLeftDuringTheSwitchKeepsTheOverlay()
+{
+    // The 1P board is pulled out while the 2P board restarts into the new
+    // mode: the switched controller is not listed again, and the window
+    // stays locked until the switch's deadline. The scan's own overlay is
+    // shorter than that wait; the window must not sit locked with nothing
+    // on screen saying why.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_DOUBLE);
+    TestWindow *w = window();
+    w->timing().setDivisor(20);
+    bool pulled = false;
+    const int listener = SimulatedBus::instance().addListener([&](const QString &, bool arrived) {
+        if (!arrived && !pulled) {
+            pulled = true;
+            SimulatedBus::instance().unplug(boards.at(0));
+        }
+    });
+    clickSwitch();
+    const qint64 unseenMs = longestUnseenLockUntil([&] { return tips.count(TipKey::SwitchModeFailure_hint) == 1; });
+    SimulatedBus::instance().removeListener(listener);
+
+    QVERIFY(pulled);
+    QVERIFY2(unseenMs >= 0 && unseenMs < 300, qPrintable(QString::number(unseenMs)));
+    QVERIFY(!w->flowBusy());
+}
+
+void TestWindowModeSwitch::factoryBoardBackDuringTheSwitchKeepsTheOverlay()
+{
+    // A factory board's configuration is never read, so its return does not
+    // confirm the switch: the window stays locked until the deadline, and
+    // its connection must not take the overlay away meanwhile.
+    const QList<BoardPtr> boards = connectInOldMode(DEV_FACTORY);
+    TestWindow *w = window();
+    w->timing().setDivisor(10);
+    clickSwitch();
+    QVERIFY(w->flowBusy());
+    SimulatedBus::instance().unplug(boards.first());
+    SimulatedBus::instance().plug(boards.first());
+    const qint64 unseenMs = longestUnseenLockUntil([&] { return !w->flowBusy(); });
+
+    QVERIFY2(unseenMs >= 0 && unseenMs < 300, qPrintable(QString::number(unseenMs)));
+    QCOMPARE(tips.keys(), QStringList{TipKey::SwitchModeFailure_hint});
+}
+
+void TestWindowModeSwitch::switchKeepsTheOptionsLocks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("byte");          // of that mode's key map
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QStringList>("locked"); // what the option locks
+    // The DS4 map sends buttons: its analog axis and its reversal are locked.
+    QTest::newRow("DS4 buttons") << 5 << 24 << 1 << QStringList{"comboBoxBtnMap_11", "checkBoxTurntableReserve1p"};
+    // The DS4 map sends the analog axis: the turntable's button pair is locked.
+    QTest::newRow("DS4 analog") << 5 << 24 << 0 << QStringList{"comboBoxBtnMap_12", "comboBoxBtnMap_13"};
+    // The keyboard turntable acts as a mouse: its keys are locked.
+    QTest::newRow("keyboard as mouse") << 4 << 23 << 0
+                                       << QStringList{"btnTruntableKeyboardBind1PCCW", "btnTruntableKeyboardBind1PCW"};
+}
+
+void TestWindowModeSwitch::switchKeepsTheOptionsLocks()
+{
+    QFETCH(int, mode);
+    QFETCH(int, byte);
+    QFETCH(int, value);
+    QFETCH(QStringList, locked);
+
+    // The switch ends by restyling the window as connected: the options the
+    // read-back just locked stay locked.
+    const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
+    for (const BoardPtr &board : boards) {
+        BoardConfig config = board->config();
+        config.runMode = kOldMode;
+        config.modeKeyMap[size_t(mode)][size_t(byte)] = uint8_t(value);
+        board->setConfig(config);
+        board->setRestartDelayMs(30);
+    }
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    byName<QComboBox>(w, "comboBox")->setCurrentIndex(mode);
+    byName<QPushButton>(w, "BtnChangeModeBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
+
+    for (const QString &name : locked)
+        QVERIFY2(byName<QWidget>(w, name)->testAttribute(Qt::WA_ForceDisabled), qPrintable(name));
 }
 
 QTEST_MAIN(TestWindowModeSwitch)

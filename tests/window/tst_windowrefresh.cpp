@@ -427,7 +427,7 @@ void TestWindowRefresh::runModeNotRead()
     tips.clear();
     tips.answer = kNoAnswer;
     QVERIFY(reconnect(boards, 1));
-    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    QCOMPARE(tips.keys(), QStringList{TipKey::ReadParam_hint1});
     QCOMPARE(paramsReadOrder().mid(2), (QList<int>{1, 0}));
 
     QCOMPARE(byName<QComboBox>(w, "comboBox")->currentIndex(), 2);

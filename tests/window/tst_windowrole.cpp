@@ -471,7 +471,7 @@ void TestWindowRole::boardLeavingDuringItsReadAll()
                              kWaitMs);
     QVERIFY(tips.count(TipKey::SetParam_hint1) <= 1);
     if (!tips.shown.isEmpty())
-        QCOMPARE(tips.keys().first(), QString::fromLatin1(TipKey::SetParam_hint1));
+        QCOMPARE(tips.keys().first(), QString::fromLatin1(TipKey::ReadParam_hint1));
     QCOMPARE(tips.count(TipKey::Tips_Blank_Conflict), 0);
     QCOMPARE(MessageLog::countStartingWith(QStringLiteral("NeedReset1P2P")), 0);
 }

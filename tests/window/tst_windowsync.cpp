@@ -351,7 +351,7 @@ void TestWindowSync::incompleteReadIsNotCompared()
     QVERIFY(waitConnected());
 
     QCOMPARE(tips.choices, 0);
-    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    QCOMPARE(tips.keys(), QStringList{TipKey::ReadParam_hint1});
     for (const BoardPtr &board : boards)
         QCOMPARE(writeRequests(board), 0);
 }

@@ -103,6 +103,7 @@ private slots:
     void stoppedWorkerDropsHeldJobs();
     void identicalTipNotStacked();
     void incompleteReadTipOnce();
+    void savedThenAnIncompleteRereadIsNoFailedSave();
 };
 
 void TestWindowWrite::boxDragRelease()
@@ -432,7 +433,34 @@ void TestWindowWrite::incompleteReadTipOnce()
     QVERIFY(waitConnected());
     QVERIFY(!w->workerOf(0)->readAllComplete.load());
     QVERIFY(!(w->workerOf(0)->readMask.load() & ReadMask::modeParam(2)));
-    QCOMPARE(tips.keys(), QStringList({TipKey::SetParam_hint1}));
+    // Told as a read: nothing was saved.
+    QCOMPARE(tips.keys(), QStringList({TipKey::ReadParam_hint1}));
+}
+
+void TestWindowWrite::savedThenAnIncompleteRereadIsNoFailedSave()
+{
+    // An edit is saved; a hot-plug event rescans, and the board's read then
+    // misses a block. The user is told the read failed, not that the save
+    // just told as done failed.
+    const BoardPtr board = addBoard(DEV_SINGLE);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QSlider *slider = byName<QSlider>(w, "horizontalSliderButtonBrightness");
+    slider->setValue(slider->value() == 42 ? 43 : 42);
+    QTRY_COMPARE_WITH_TIMEOUT(tips.keys(), QStringList{TipKey::SetParam_hint}, kWaitMs);
+    const int reads = recorder(0).count(EXEC_PARAMS_READ);
+
+    ReplyFault missing;
+    missing.noReply = true;
+    missing.readsOnly = true;
+    missing.count = 1;
+    board->setReplyFault(CMD_SYNC_GBLOBAL_PARAM_MASK, missing);
+    w->UsbPlugIn(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder(0).count(EXEC_PARAMS_READ) > reads, kWaitMs);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(tips.keys(), (QStringList{TipKey::SetParam_hint, TipKey::ReadParam_hint1}));
+    QCOMPARE(tips.count(TipKey::SetParam_hint1), 0);
 }
 
 QTEST_MAIN(TestWindowWrite)
