@@ -103,7 +103,11 @@ bool ChaosDriver::slider(const Step &step, bool drag)
     if (!s->isEnabled())
         return false;
     if (!drag) {
+        // A step against the end of the range moves nothing: no edit to answer.
+        const int before = s->value();
         QTest::keyClick(s, step.b % 2 ? Qt::Key_Right : Qt::Key_Left);
+        if (s->value() == before)
+            return false;
     } else {
         const int span = std::max(1, s->maximum() - s->minimum());
         s->setSliderDown(true);
