@@ -138,6 +138,21 @@ void ChaosDriver::event(const Step &step)
         later(50 + int(step.c % 300), [board] { SimulatedBus::instance().plug(board); });
         break;
     }
+    case Ev::LateModeRead: {
+        // Reads of a mode block answered after the next request's wait for
+        // them ended, while it waits for its own; then the board is read again.
+        ReplyFault late;
+        late.delayMs = 3100 + int(step.b % 1300);
+        late.readsOnly = true;
+        late.count = 2 + int(step.c % 2);
+        const uint8_t command = step.d % 4 ? CMD_SYNC_GBLOBAL_MODE_PARAM : CMD_SYNC_GBLOBAL_PARAM_MASK;
+        note(QStringLiteral("   board %1: the next %2 reads of command %3 %4 ms late, and it comes back")
+                 .arg(boardIndex).arg(late.count).arg(command).arg(late.delayMs));
+        board->setReplyFault(command, late);
+        bus.unplug(board);
+        later(50 + int(step.c % 300), [board] { SimulatedBus::instance().plug(board); });
+        break;
+    }
     case Ev::Count: break;
     }
 }
