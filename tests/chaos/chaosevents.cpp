@@ -149,8 +149,18 @@ void ChaosDriver::event(const Step &step)
         note(QStringLiteral("   board %1: the next %2 reads of command %3 %4 ms late, and it comes back")
                  .arg(boardIndex).arg(late.count).arg(command).arg(late.delayMs));
         board->setReplyFault(command, late);
+        const auto requests = [board, command] { return int(board->receivedCommands().count(command)); };
+        const int before = requests();
         bus.unplug(board);
-        later(50 + int(step.c % 300), [board] { SimulatedBus::instance().plug(board); });
+        QTest::qWait(50 + int(step.c % 300));
+        bus.plug(board);
+        // The fault holds until its reads went out, whatever step comes next
+        // (a board that is not read meanwhile keeps it no longer than this).
+        QTest::qWait(0);
+        QElapsedTimer waited;
+        waited.start();
+        while (requests() < before + late.count && waited.elapsed() < 8000 * VELTRIX_TEST_SLOWDOWN)
+            QTest::qWait(20);
         break;
     }
     case Ev::Count: break;
