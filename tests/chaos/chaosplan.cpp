@@ -41,9 +41,10 @@ Plan makePlan(uint32_t seed, int steps)
         Step step;
         const bool afterDpi = !plan.steps.empty() && !plan.steps.back().event && Act(plan.steps.back().kind) == Act::Dpi;
         if (afterDpi && below(2) == 0) {
-            // Half the time a flow follows the DPI switch before its restart is due.
+            // Half the time a flow follows the DPI switch late in its restart
+            // delay, so that a short flow still runs when the restart is due.
             step.kind = int(kAfterDpi[below(int(std::size(kAfterDpi)))]);
-            step.delayMs = below(400);
+            step.delayMs = 250 + below(230);
             step.noWait = true;
         } else {
             step.event = below(100) < 35;
