@@ -154,12 +154,12 @@ void ChaosDriver::event(const Step &step)
         bus.unplug(board);
         QTest::qWait(50 + int(step.c % 300));
         bus.plug(board);
-        // The fault holds until its reads went out, whatever step comes next
-        // (a board that is not read meanwhile keeps it no longer than this).
-        QTest::qWait(0);
+        // The fault holds until its reads went out, whatever step comes next;
+        // a board connected without them (a factory board's) is not waited for.
         QElapsedTimer waited;
         waited.start();
-        while (requests() < before + late.count && waited.elapsed() < 8000 * VELTRIX_TEST_SLOWDOWN)
+        while (requests() < before + late.count && (!quietNow() || waited.elapsed() < 500) &&
+               waited.elapsed() < 8000 * VELTRIX_TEST_SLOWDOWN)
             QTest::qWait(20);
         break;
     }
