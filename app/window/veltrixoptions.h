@@ -853,6 +853,9 @@ private:
     // colour into that board's record, if it is still the same board.
     void editColour(int role, ColourPart part);
     void turntableStyleChanged(int role, int comboIndex);
+    // The light-bar colour button as the bar combo's style and the 1P
+    // board's stored slot give it; a layout shows it for the model alone.
+    void showLightBarColour();
     // A light-power switch: the byte and boardFlagSyncOff of every connected
     // board in one locked step, then a ThreadSetSleep cycle.
     void storeLightPower(bool turntable, bool on);
