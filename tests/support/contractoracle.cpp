@@ -244,6 +244,35 @@ QStringList shownDiffers(const QWidget *window, const QList<ShownBoard> &served,
     return both;
 }
 
+std::optional<bool> boardsHold(const QList<ShownBoard> &targets, int windowKind, const QString &widget,
+                               const QByteArray &property, const QVariant &value)
+{
+    // The exceptions of shownDiffers, and a colour, which a refresh may
+    // paint one lower, and levels a board does not keep.
+    if (targets.isEmpty() || windowKind == DEV_FACTORY || property == "styleSheet")
+        return std::nullopt;
+    if (targets.size() == 2 && targets.at(0).config.runRole == targets.at(1).config.runRole)
+        return std::nullopt;
+    if (widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")) &&
+        std::any_of(targets.begin(), targets.end(), [](const ShownBoard &b) { return b.levelsFromRecord; }))
+        return std::nullopt;
+    QList<QList<ShownBoard>> orders{targets};
+    // Either board may report last; a change made for both is held in both orders.
+    if (targets.size() == 2)
+        orders.append({targets.at(1), targets.at(0)});
+    std::optional<bool> held;
+    for (const QList<ShownBoard> &order : qAsConst(orders)) {
+        QVector<RefreshExpectations::Report> reports;
+        for (const ShownBoard &board : order)
+            reports.append({asDistinctive(board.config), board.version, board.mainBoardVersion});
+        for (const RefreshExpectations::Expectation &e : RefreshExpectations::expectations(reports, windowKind)) {
+            if (e.widget == widget && e.property == property)
+                held = held.value_or(true) && e.value == value;
+        }
+    }
+    return held;
+}
+
 BoardConfig withCopiedGlobals(const BoardConfig &board, const UsbHandleThread &worker)
 {
     // The families of the global turntable combos: resolution, start,

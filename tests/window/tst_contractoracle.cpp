@@ -33,6 +33,8 @@ private slots:
     void exceptionsAreNotJudged_data();
     void exceptionsAreNotJudged();
     void restartDuringASwitch();
+    void editedBoardsJudged_data();
+    void editedBoardsJudged();
 };
 
 void TestContractOracle::answers_data()
@@ -239,6 +241,42 @@ void TestContractOracle::restartDuringASwitch()
     byName<QPushButton>(w, "BtnChangeModeBtn")->click();
     QVERIFY(restartBroken(*w).contains(QLatin1String("a mode switch")));
     QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
+}
+
+void TestContractOracle::editedBoardsJudged_data()
+{
+    QTest::addColumn<bool>("first");    // what the first board keeps for mode 1's resolution box
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<std::optional<bool>>("held");
+
+    const QString box = QStringLiteral("checkBoxResolution_2");
+    QTest::newRow("both boards hold it") << true << true << box << std::optional<bool>(true);
+    QTest::newRow("one board missed it") << true << false << box << std::optional<bool>(false);
+    QTest::newRow("neither holds it") << false << false << box << std::optional<bool>(false);
+    // Mode 1 runs: the page of mode 3 is not shown, nothing names its box.
+    QTest::newRow("another mode's box") << true << true << QStringLiteral("checkBoxResolution_4") << std::optional<bool>();
+}
+
+void TestContractOracle::editedBoardsJudged()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(QString, control);
+    QFETCH(std::optional<bool>, held);
+
+    // The boards an edit was made for, judged on what they keep, not on a
+    // window that may serve another device by now.
+    QList<ShownBoard> targets;
+    for (const BoardPtr &board : SimulatedBus::instance().addPreset(DEV_DOUBLE, 1)) {
+        ShownBoard target;
+        target.config = board->config();
+        target.config.modeParamMask[1][e_TurntableResolution] = (targets.isEmpty() ? first : second) ? 1 : 0;
+        target.version = board->version();
+        targets << target;
+    }
+    QCOMPARE(targets.size(), 2);
+    QCOMPARE(boardsHold(targets, DEV_DOUBLE, control, "checked", true), held);
 }
 
 QTEST_MAIN(TestContractOracle)
