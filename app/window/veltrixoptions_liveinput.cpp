@@ -158,9 +158,11 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
                 liveInputSetter->setStyleSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
         }
         for (int i = 0; i < kTraceLabelCount; ++i) {
-            QString text = debugLabel1P[i]->text();
-            if (motion.trace && traceStep(&text, &debugSymbol1P[i]))
-                debugLabel1P[i]->setText(text);
+            if (motion.trace) {
+                QString text = debugLabel1P[i]->text();
+                if (traceStep(&text, &debugSymbol1P[i]))
+                    debugLabel1P[i]->setText(text);
+            }
             if (motion.clearSymbols)
                 (plan.column == Column::P1 ? debugSymbol1P : debugSymbol2P)[i].clear();
         }
