@@ -94,6 +94,10 @@ void VELTRIXoptions::setupIndicatorPainting()
                 OpaqueOverParent::install(bar);
         }
     }
+    // The supply read-outs change every second while the input moves: the
+    // group box and the window beneath them are not repainted for it.
+    for (QLabel *readOut : {ui->lineEdit_4, ui->lineEdit_3})
+        OpaqueOverParent::install(readOut);
 }
 
 void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
