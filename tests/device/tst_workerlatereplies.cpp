@@ -15,6 +15,10 @@ namespace {
 
 // Later than an exchange's three 500 ms reads.
 constexpr int kLateMs = 1600;
+// A write's late echo: past the three reads with room for a loaded machine
+// (a read that overran would take it as the first write's own), and well
+// inside the late-reply window the next write waits through.
+constexpr int kLateEchoMs = 2000;
 constexpr int kTimeoutMs = 60000 * VELTRIX_TEST_SLOWDOWN;
 
 QString textOf(const char *field)
@@ -143,7 +147,7 @@ void TestWorkerLateReplies::lateWriteEcho_data()
     QTest::newRow("role") << 3 << int(CMD_SYNC_RUN_ROLE) << int(EXEC_ROLE_FAIL);
 }
 
-// A write whose echo comes 1.6 s late fails; the same write selected at once
+// A write whose echo comes 2 s late fails; the same write selected at once
 // again, which the board leaves unanswered, must fail too and not take the
 // first one's echo as its own.
 void TestWorkerLateReplies::lateWriteEcho()
@@ -198,7 +202,7 @@ void TestWorkerLateReplies::lateWriteEcho()
 
     bus.setInstantTimeouts(false);
     ReplyFault late;
-    late.delayMs = kLateMs;
+    late.delayMs = kLateEchoMs;
     board->setReplyFault(command, late);
     raw->SetState(write.job);
     QTRY_VERIFY_WITH_TIMEOUT(seen.done.load(), kTimeoutMs);

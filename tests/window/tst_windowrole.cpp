@@ -277,7 +277,9 @@ void TestWindowRole::failedWriteRestoresTheRole()
     byName<QPushButton>(w, "BtnSet1p2P")->click();
 
     QVERIFY(driver.done());
-    QCOMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
+    // The procedure ends on the window's handling of the failure; the
+    // recorder's copy of the same result may still be queued behind it.
+    QTRY_COMPARE(recorder(1).count(EXEC_ROLE_FAIL), 1);
     QCOMPARE(tips.keys(), QStringList{TipKey::SetBoardRole_hint7});
     QCOMPARE(recordedRole(w->workerOf(1)), uint8_t(1));
     QCOMPARE(m_boards.at(1)->config().runRole, uint8_t(1));
