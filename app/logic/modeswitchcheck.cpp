@@ -29,4 +29,11 @@ Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int repor
     return Outcome::Waiting;
 }
 
+Outcome afterSync(Outcome outcome, int copiedRunMode, uint8_t requestedMode)
+{
+    if (outcome == Outcome::Waiting || copiedRunMode < 0 || copiedRunMode == requestedMode)
+        return outcome;
+    return Outcome::Undone;
+}
+
 } // namespace ModeSwitchCheck

@@ -19,6 +19,7 @@ enum class Outcome {
     Waiting,        // nothing yet (no switch awaited, or not every board shows it)
     ConfirmedBoth,  // both sides were switched and both show the mode
     Confirmed,      // one side was switched and the reporting board shows the mode
+    Undone,         // confirmed, but the two-board sync then wrote another mode to both
 };
 
 // A side's run-mode change still to go out when a scan pass stops its worker.
@@ -39,5 +40,11 @@ bool stopWaits(const PendingMode &side);
 // A side counts only when its mode was read: the window wrote the wanted
 // mode into the record itself, so an unread one would look switched.
 Outcome confirmAt(const Side sides[kSideCount], uint8_t requestedMode, int reportingSide);
+
+// The outcome once the two-board comparison of the same read has run:
+// a sync that copied `copiedRunMode` (-1: nothing was copied) into both
+// records writes that mode to both boards, so another mode than the
+// requested one undoes a confirmed switch.
+Outcome afterSync(Outcome outcome, int copiedRunMode, uint8_t requestedMode);
 
 } // namespace ModeSwitchCheck

@@ -420,11 +420,13 @@ private:
     void handleBoardFlags(quint8 side);
     // EXEC_PARAMS_READ steps; true: this read's handling ends here.
     bool roleGateEnds(quint8 side);
-    bool compareAndSyncEnds(quint8 side);
+    // `copiedRunMode`: the run mode a sync copied into both records, else -1.
+    bool compareAndSyncEnds(quint8 side, int *copiedRunMode);
     // Whether this read confirms the awaited mode switch; a confirming read
     // ends the switch's deadline at once.
     ModeSwitchCheck::Outcome modeChangeConfirmedBy(quint8 side);
-    // Ends a switch that a read confirmed (Waiting: nothing): tip, unlock.
+    // Ends a switch that a read confirmed or a sync undid (Waiting:
+    // nothing): tip, unlock.
     void completeModeChange(ModeSwitchCheck::Outcome outcome);
 
     // --- Flow lock-out (veltrixoptions_flowlock.cpp) -------------------------
@@ -443,7 +445,7 @@ private:
         Skipped,    // nothing copied: a board changed or left meanwhile
         Abandoned,  // the question ended without an answer (the application quits)
     };
-    SyncOutcome syncBoards(quint8 side);
+    SyncOutcome syncBoards(quint8 side, int *copiedRunMode);
     // Both records into the controls once the sync's writes have reported.
     void refreshAfterSync(quint8 side);
     // The procedure's two steps and their tips; returns early when a close
@@ -853,6 +855,9 @@ private:
     // colour into that board's record, if it is still the same board.
     void editColour(int role, ColourPart part);
     void turntableStyleChanged(int role, int comboIndex);
+    // The light-bar colour button as the bar combo's style and the 1P
+    // board's stored slot give it; a layout shows it for the model alone.
+    void showLightBarColour();
     // A light-power switch: the byte and boardFlagSyncOff of every connected
     // board in one locked step, then a ThreadSetSleep cycle.
     void storeLightPower(bool turntable, bool on);

@@ -199,12 +199,14 @@ void VELTRIXoptions::runReadPipeline(quint8 side, quint16 session, bool tellInco
     if (roleGateEnds(side) || !sessionIsCurrent(side, session))
         return;
     // A read of a switched side in the requested mode confirms the switch
-    // whatever the comparison does afterwards: a double controller switched
-    // with one interface connected differs in its run mode when the other
-    // connects, and the question and the copy end this read's handling.
+    // before the comparison: a double controller switched with one
+    // interface connected differs in its run mode when the other connects,
+    // and the question and the copy end this read's handling. A copy of the
+    // other board's mode writes that mode back to both: the switch is undone.
     const ModeSwitchCheck::Outcome switched = modeChangeConfirmedBy(side);
-    if (compareAndSyncEnds(side) || !sessionIsCurrent(side, session)) {
-        completeModeChange(switched);
+    int copiedRunMode = -1;
+    if (compareAndSyncEnds(side, &copiedRunMode) || !sessionIsCurrent(side, session)) {
+        completeModeChange(ModeSwitchCheck::afterSync(switched, copiedRunMode, requestedMode));
         return;
     }
     // Blocks the board did not send keep an earlier board's values in the

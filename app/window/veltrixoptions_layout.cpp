@@ -123,6 +123,10 @@ void VELTRIXoptions::ApplyDeviceLayout()
         restoreDoubleControllerPlaces();
     else
         placeSingleBoard(plan.lightBar, plan.turntable);
+    // No refresh follows a role change: the bar style that has no colour
+    // keeps its colour button hidden, and a shown one its slot's colour.
+    if (plan.lightBar && !plan.doubleController)
+        showLightBarColour();
 
     setHiddenEach(doubleControllerWidgets(), !plan.doubleController);
     setHiddenEach({buttonLightPowerSwitch, turntableLightPowerSwitch, ui->labelButtonBrightness_3,

@@ -210,6 +210,27 @@ void VELTRIXoptions::on_ComboBoxLightBar_currentIndexChanged(int value)
     SetJobForBoards(&UsbHandleThread::ThreadSetGlobalParam, true);
 }
 
+void VELTRIXoptions::showLightBarColour()
+{
+    const int side = LightTargets::boardSide(lightBoards(e_LightBarStyle), 0);
+    if (side < 0)
+        return;
+    UsbHandleThread *worker = usbThreads[side];
+    int stored = 0;
+    HsvColor colour;
+    QString firmware;
+    worker->readRecord([&] {
+        stored = worker->globalParam[e_LightBarStyle];
+        if (RefreshRules::isLightBarSlot(stored))
+            colour = worker->lightBarColor[stored];
+        firmware = recordText(worker->firmwareVersion);
+    });
+    const bool shown = RefreshRules::lightBarColourShown(ui->ComboBoxLightBar->currentIndex(), stored, firmware);
+    if (shown)
+        paintButton(ui->Btn1pLeftColor_2, colour);
+    ui->Btn1pLeftColor_2->setVisible(shown);
+}
+
 // --- Light power ----------------------------------------------------------------------
 
 void VELTRIXoptions::storeLightPower(bool turntable, bool on)

@@ -189,7 +189,10 @@ void VELTRIXoptions::completeModeChange(ModeSwitchCheck::Outcome outcome)
         reapplyOptionLocks(0);
     }
     applyFlowLock();
-    presentTip(TipKey::SwitchModeSuccess_hint, TipKey::SwitchModeSuccess_hint_btn, true);
+    // Undone: the boards are being written back to the mode the user kept.
+    const bool done = outcome != ModeSwitchCheck::Outcome::Undone;
+    presentTip(done ? TipKey::SwitchModeSuccess_hint : TipKey::SwitchModeFailure_hint, TipKey::SwitchModeSuccess_hint_btn,
+               true);
 }
 
 void VELTRIXoptions::modeSwitchExpired()

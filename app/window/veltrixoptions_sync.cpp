@@ -39,8 +39,9 @@ uint32_t writeAllBlocks()
 
 } // namespace
 
-bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
+bool VELTRIXoptions::compareAndSyncEnds(quint8 side, int *copiedRunMode)
 {
+    *copiedRunMode = -1;
     UsbHandleThread *const reporting = usbThreads[side];
     UsbHandleThread *const other = usbThreads[1 - side];
     // The other board counts once the window has handled its connection:
@@ -71,7 +72,7 @@ bool VELTRIXoptions::compareAndSyncEnds(quint8 side)
     }
     // No DPI restart while the question is open (dpiSwitchLocked).
     applyFlowLock();
-    const SyncOutcome outcome = syncBoards(side);
+    const SyncOutcome outcome = syncBoards(side, copiedRunMode);
     syncChecked = false;
     applyFlowLock();
     if (outcome == SyncOutcome::Written)
@@ -99,7 +100,7 @@ void VELTRIXoptions::refreshAfterSync(quint8 side)
     refreshFromRecord(side);
 }
 
-VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)
+VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side, int *copiedRunMode)
 {
     const quint8 otherSide = quint8(1 - side);
     const quint16 sessions[2] = {usbThreads[0]->currentSession(), usbThreads[1]->currentSession()};
@@ -114,6 +115,7 @@ VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)
         usbThreads[otherSide]->isConnected != 1 || readLockedSides() != 0)
         return SyncOutcome::Skipped;
 
+    int runMode = -1;
     {
         const BothRecordsLocked lock(usbThreads);
         if (!BoardSync::comparable(*usbThreads[0], *usbThreads[1], writeAllBlocks()))
@@ -123,9 +125,11 @@ VELTRIXoptions::SyncOutcome VELTRIXoptions::syncBoards(quint8 side)
         if (source < 0)
             return SyncOutcome::Skipped;
         BoardSync::copyShared(*usbThreads[source], usbThreads[1 - source]);
+        runMode = usbThreads[source]->run_mod;
     }
     // Written only when sent: a refused cycle has both boards read again.
     if (!SetJobForBoards(&UsbHandleThread::ThreadSetAllParam, true).admitted())
         return SyncOutcome::Skipped;
+    *copiedRunMode = runMode;
     return SyncOutcome::Written;
 }

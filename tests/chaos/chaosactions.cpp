@@ -60,7 +60,11 @@ QList<T *> ChaosDriver::shown(const std::function<bool(const T *)> &filter) cons
 
 void ChaosDriver::intend(QWidget *widget, const char *property)
 {
-    m_span.last().intent = Intent{widget, QByteArray(property), widget->property(property)};
+    SpanAction &action = m_span.last();
+    action.intent = Intent{widget, QByteArray(property), widget->property(property)};
+    servedBoards(&action.targetKind);
+    for (int side = 0; side < 2; ++side)
+        action.targets[size_t(side)] = boardOfSide(side);
 }
 
 bool ChaosDriver::act(const Step &step)

@@ -353,7 +353,13 @@ void ChaosDriver::judgeAnswer()
     answer.accepted = accepted > 0;
     if (m_span.size() == 1 && accepted == 1) {
         // One action in the span: its answer is the span's tips.
-        answer.changeHeld = changeHeld(m_span.first());
+        const SpanAction &action = m_span.first();
+        answer.changeHeld = changeHeld(action);
+        if (action.intent && servesOthers(action))
+            note(QStringLiteral("   the edited boards %1/%2 are no longer served (now %3/%4): judged on them, %5")
+                     .arg(m_boards.indexOf(action.targets[0])).arg(m_boards.indexOf(action.targets[1]))
+                     .arg(m_boards.indexOf(boardOfSide(0))).arg(m_boards.indexOf(boardOfSide(1)))
+                     .arg(answer.changeHeld ? (*answer.changeHeld ? "held" : "not held") : "unknown"));
     } else if (m_span.size() > 1) {
         // Several actions: only the count of answers is judged.
         int successes = 0;
@@ -370,8 +376,14 @@ void ChaosDriver::judgeAnswer()
 
 std::optional<bool> ChaosDriver::changeHeld(const SpanAction &action) const
 {
-    if (action.intent && action.intent->widget && action.intent->widget->isVisible())
-        return action.intent->widget->property(action.intent->property.constData()) == action.intent->value;
+    if (action.intent && action.intent->widget) {
+        // The window may serve another device by now (the edited one left):
+        // its control shows that device, the edit was the targets'.
+        if (servesOthers(action))
+            return targetsHold(action);
+        if (action.intent->widget->isVisible())
+            return action.intent->widget->property(action.intent->property.constData()) == action.intent->value;
+    }
     if (action.requestedMode >= 0) {
         // Every served board runs the mode.
         for (int side = 0; side < 2; ++side) {
@@ -389,6 +401,28 @@ std::optional<bool> ChaosDriver::changeHeld(const SpanAction &action) const
         return false;
     }
     return std::nullopt;
+}
+
+bool ChaosDriver::servesOthers(const SpanAction &action) const
+{
+    return boardOfSide(0) != action.targets[0] || boardOfSide(1) != action.targets[1];
+}
+
+std::optional<bool> ChaosDriver::targetsHold(const SpanAction &action) const
+{
+    QList<Contract::ShownBoard> targets;
+    for (const BoardPtr &board : action.targets) {
+        if (!board)
+            continue;
+        Contract::ShownBoard target;
+        target.config = board->config();
+        target.version = board->version();
+        target.mainBoardVersion = board->mainBoardVersion();
+        target.levelsFromRecord = !DeviceLayout::hasWeightLevels(target.version);
+        targets.append(target);
+    }
+    const Intent &intent = *action.intent;
+    return Contract::boardsHold(targets, action.targetKind, intent.widget->objectName(), intent.property, intent.value);
 }
 
 void ChaosDriver::broke(Contract::Promise promise, const QString &what)

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 
 // Tips and questions as the fixture's presenter records them; a question
@@ -74,6 +75,9 @@ private:
     void judgeFactoryEdits();
     struct SpanAction;
     std::optional<bool> changeHeld(const SpanAction &action) const;
+    // The window no longer serves the boards the action was made for.
+    bool servesOthers(const SpanAction &action) const;
+    std::optional<bool> targetsHold(const SpanAction &action) const;
     QList<Contract::ShownBoard> servedBoards(int *windowKind) const;
     BoardPtr boardOfSide(int side) const;
     void broke(Contract::Promise promise, const QString &what);
@@ -122,6 +126,9 @@ private:
         std::optional<Intent> intent;
         int requestedMode = -1;
         QString imageVersion;
+        // The boards served at the edit, by side, and the window's kind then.
+        std::array<BoardPtr, 2> targets;
+        int targetKind = 0;
     };
 
     Chaos::Plan m_plan;

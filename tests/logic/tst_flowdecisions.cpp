@@ -32,6 +32,8 @@ private slots:
     void gate();
     void modeSwitch_data();
     void modeSwitch();
+    void modeSwitchAfterSync_data();
+    void modeSwitchAfterSync();
     void stopWaitsForTheMode_data();
     void stopWaitsForTheMode();
     void identityOfEitherInterface_data();
@@ -222,6 +224,28 @@ void TestFlowDecisions::modeSwitch()
         sides[s].runMode = uint8_t(f.at(3).toInt());
     }
     QCOMPARE(ModeSwitchCheck::confirmAt(sides, 4, reporting), expected);
+}
+
+void TestFlowDecisions::modeSwitchAfterSync_data()
+{
+    using ModeSwitchCheck::Outcome;
+    // The requested mode is 4; -1: the sync copied nothing.
+    QTest::addColumn<Outcome>("before");
+    QTest::addColumn<int>("copied");
+    QTest::addColumn<Outcome>("expected");
+    QTest::newRow("no sync") << Outcome::Confirmed << -1 << Outcome::Confirmed;
+    QTest::newRow("the switched board kept") << Outcome::Confirmed << 4 << Outcome::Confirmed;
+    QTest::newRow("the other board kept") << Outcome::Confirmed << 2 << Outcome::Undone;
+    QTest::newRow("both confirmed, the other board kept") << Outcome::ConfirmedBoth << 2 << Outcome::Undone;
+    QTest::newRow("nothing confirmed") << Outcome::Waiting << 2 << Outcome::Waiting;
+}
+
+void TestFlowDecisions::modeSwitchAfterSync()
+{
+    QFETCH(ModeSwitchCheck::Outcome, before);
+    QFETCH(int, copied);
+    QFETCH(ModeSwitchCheck::Outcome, expected);
+    QCOMPARE(ModeSwitchCheck::afterSync(before, copied, 4), expected);
 }
 
 void TestFlowDecisions::stopWaitsForTheMode_data()

@@ -100,10 +100,7 @@ RefreshExpectations::DistinctiveBoard asDistinctive(const BoardConfig &c)
     HsvToRgb(pair, 2, rgb);
     b.turntableRgb[0] = {rgb[0], rgb[1], rgb[2]};
     b.turntableRgb[1] = {rgb[3], rgb[4], rgb[5]};
-    const int slot = std::clamp(int(c.globalParam[14]), 0, kLightBarSlotCount - 1);
-    const HsvColor bar = HsvColor::fromWire(c.lightBarColor.data() + HsvColor::kWireSize * slot);
-    HsvToRgb(&bar, 1, rgb);
-    b.lightBarRgb = {rgb[0], rgb[1], rgb[2]};
+    // The light-bar colour button is judged by lightBarDiffers().
     return b;
 }
 
@@ -156,6 +153,40 @@ QString colourDiffers(const QWidget *window, const RefreshExpectations::Expectat
     return QString();
 }
 
+// The light-bar colour button where its style combo shows (a board with a
+// light bar, its page shown): hidden for the styles without a colour of
+// their own ("1P", "2P"), else painted from the stored slot. A stored value
+// outside the two slots while the combo names a style with a colour has no
+// settled colour: not judged.
+QString lightBarDiffers(const QWidget *window, const QList<ShownBoard> &served)
+{
+    const auto *combo = window->findChild<const QComboBox *>(QStringLiteral("ComboBoxLightBar"));
+    const auto *button = window->findChild<const QWidget *>(QStringLiteral("Btn1pLeftColor_2"));
+    if (!combo || !button || !combo->isVisible())
+        return QString();
+    const auto bar = std::find_if(served.begin(), served.end(), [](const ShownBoard &board) {
+        return board.version.contains(QLatin1String("KESTRELVOX+"));
+    });
+    if (bar == served.end())
+        return QString();
+    const int slot = bar->config.globalParam[14];
+    const int item = slot - int(bar->config.globalParamMin[14]);
+    const bool hasColour = item == 0 || item == 1;
+    if (hasColour && (slot < 0 || slot >= kLightBarSlotCount))
+        return QString();
+    if (button->isVisible() != hasColour) {
+        return QStringLiteral("Btn1pLeftColor_2.hidden: %1, expected %2 (bar style %3)")
+            .arg(button->isVisible() ? "shown" : "hidden", hasColour ? "shown" : "hidden").arg(slot);
+    }
+    if (!hasColour)
+        return QString();
+    const HsvColor colour = HsvColor::fromWire(bar->config.lightBarColor.data() + HsvColor::kWireSize * slot);
+    quint8 rgb[3];
+    HsvToRgb(&colour, 1, rgb);
+    return colourDiffers(window, {QStringLiteral("Btn1pLeftColor_2"), "styleSheet",
+                                  RefreshExpectations::sheetOf({rgb[0], rgb[1], rgb[2]})});
+}
+
 bool clearedKey(const QWidget *window, const RefreshExpectations::Expectation &e)
 {
     const auto *edit = window->findChild<const QLineEdit *>(e.widget);
@@ -169,7 +200,7 @@ QStringList differsInOrder(const QWidget *window, const QList<ShownBoard> &serve
         reports.append({asDistinctive(board.config), board.version, board.mainBoardVersion});
     QStringList failures;
     for (RefreshExpectations::Expectation e : RefreshExpectations::expectations(reports, windowKind)) {
-        if (!judged(window, e))
+        if (e.widget == QLatin1String("Btn1pLeftColor_2") || !judged(window, e))
             continue;
         if (e.widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")) && served.first().levelsFromRecord)
             e.value = QString::number(served.first().recordLevels[size_t(e.widget.section(QLatin1Char('_'), 1).toInt() - 1)]);
@@ -183,6 +214,8 @@ QStringList differsInOrder(const QWidget *window, const QList<ShownBoard> &serve
         if (!problem.isEmpty() && !clearedKey(window, e))
             failures << problem;
     }
+    if (const QString bar = lightBarDiffers(window, served); !bar.isEmpty())
+        failures << bar;
     return failures;
 }
 
@@ -209,6 +242,35 @@ QStringList shownDiffers(const QWidget *window, const QList<ShownBoard> &served,
             both << line;
     }
     return both;
+}
+
+std::optional<bool> boardsHold(const QList<ShownBoard> &targets, int windowKind, const QString &widget,
+                               const QByteArray &property, const QVariant &value)
+{
+    // The exceptions of shownDiffers, and a colour, which a refresh may
+    // paint one lower, and levels a board does not keep.
+    if (targets.isEmpty() || windowKind == DEV_FACTORY || property == "styleSheet")
+        return std::nullopt;
+    if (targets.size() == 2 && targets.at(0).config.runRole == targets.at(1).config.runRole)
+        return std::nullopt;
+    if (widget.startsWith(QLatin1String("lineEditTurnableWeightLevel_")) &&
+        std::any_of(targets.begin(), targets.end(), [](const ShownBoard &b) { return b.levelsFromRecord; }))
+        return std::nullopt;
+    QList<QList<ShownBoard>> orders{targets};
+    // Either board may report last; a change made for both is held in both orders.
+    if (targets.size() == 2)
+        orders.append({targets.at(1), targets.at(0)});
+    std::optional<bool> held;
+    for (const QList<ShownBoard> &order : qAsConst(orders)) {
+        QVector<RefreshExpectations::Report> reports;
+        for (const ShownBoard &board : order)
+            reports.append({asDistinctive(board.config), board.version, board.mainBoardVersion});
+        for (const RefreshExpectations::Expectation &e : RefreshExpectations::expectations(reports, windowKind)) {
+            if (e.widget == widget && e.property == property)
+                held = held.value_or(true) && e.value == value;
+        }
+    }
+    return held;
 }
 
 BoardConfig withCopiedGlobals(const BoardConfig &board, const UsbHandleThread &worker)

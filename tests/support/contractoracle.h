@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -67,6 +68,14 @@ struct ShownBoard
 // What the window's visible controls show that no served board holds, one
 // line per control; `windowKind` is the kind of the entry the window serves.
 QStringList shownDiffers(const QWidget *window, const QList<ShownBoard> &served, int windowKind);
+
+// --- 1 and 2 ------------------------------------------------------------------------
+// Whether `targets`, the boards an edit was made for, hold `value` on the
+// control `widget`'s `property`, judged as the window would show them served
+// (`windowKind` as then): the answer to an edit whose boards the window no
+// longer serves. Unknown when no view of the boards names the control.
+std::optional<bool> boardsHold(const QList<ShownBoard> &targets, int windowKind, const QString &widget,
+                               const QByteArray &property, const QVariant &value);
 
 // --- 5 ----------------------------------------------------------------------------
 // The board as the worker's record may hold it besides its reads: a global

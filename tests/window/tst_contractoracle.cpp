@@ -4,10 +4,13 @@
 #include "connectedwindowfixture.h"
 #include "contractoracle.h"
 
+#include "colourconversion.h"
 #include "globalparamindex.h"
 #include "tipkeys.h"
 
+#include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QThread>
 
 using namespace Contract;
@@ -25,9 +28,13 @@ private slots:
     void lockSeenOrNot();
     void blockedGuiThread();
     void windowShowsItsBoard();
+    void lightBarColourJudged_data();
+    void lightBarColourJudged();
     void exceptionsAreNotJudged_data();
     void exceptionsAreNotJudged();
     void restartDuringASwitch();
+    void editedBoardsJudged_data();
+    void editedBoardsJudged();
 };
 
 void TestContractOracle::answers_data()
@@ -142,6 +149,59 @@ void TestContractOracle::windowShowsItsBoard()
     QVERIFY2(differs.first().startsWith(QLatin1String("horizontalSliderReleaseTime.value")), qPrintable(differs.first()));
 }
 
+void TestContractOracle::lightBarColourJudged_data()
+{
+    QTest::addColumn<int>("minimum");    // the board's lowest bar style
+    QTest::addColumn<int>("stored");     // its stored bar style
+    QTest::addColumn<bool>("forceShown"); // the button shown behind the window's back
+    QTest::addColumn<QString>("sheet");  // and painted so; empty: as the window painted it
+    QTest::addColumn<QString>("differs");
+    const QString red = colourButtonStyleSheet(255, 0, 0);
+    const QString blue = colourButtonStyleSheet(0, 0, 255);
+    QTest::newRow("keys, its slot's colour") << 0 << 1 << false << QString() << QString();
+    QTest::newRow("keys, another slot's colour") << 0 << 1 << false << red << "Btn1pLeftColor_2.colour";
+    QTest::newRow("2P, hidden") << 0 << 3 << false << QString() << QString();
+    // Painted as a slot clamped into the block would be: still a fault.
+    QTest::newRow("2P, shown") << 0 << 3 << true << blue << "Btn1pLeftColor_2.hidden";
+    // The combo names "按键", the stored value lies outside the two slots.
+    QTest::newRow("keys at slot 3, shown") << 2 << 3 << true << red << QString();
+}
+
+void TestContractOracle::lightBarColourJudged()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, stored);
+    QFETCH(bool, forceShown);
+    QFETCH(QString, sheet);
+    QFETCH(QString, differs);
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    BoardConfig config = board->config();
+    config.globalParamMin[e_LightBarStyle] = quint16(minimum);
+    config.globalParamMax[e_LightBarStyle] = quint16(minimum + 3);
+    config.globalParam[e_LightBarStyle] = quint16(stored);
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    byName<QTabWidget>(w, "tabWidgetGlobal")->setCurrentWidget(byName<QWidget>(w, "tab_2"));
+    QPushButton *button = byName<QPushButton>(w, "Btn1pLeftColor_2");
+    if (forceShown)
+        button->show();
+    if (!sheet.isEmpty())
+        button->setStyleSheet(sheet);
+    ShownBoard shown;
+    shown.config = board->config();
+    shown.version = board->version();
+    shown.mainBoardVersion = board->mainBoardVersion();
+
+    const QStringList found = shownDiffers(w, {shown}, DEV_KESTRELVOX_PLUS);
+    if (differs.isEmpty()) {
+        QCOMPARE(found, QStringList());
+    } else {
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().startsWith(differs), qPrintable(found.first()));
+    }
+}
+
 void TestContractOracle::exceptionsAreNotJudged_data()
 {
     QTest::addColumn<int>("kind");
@@ -181,6 +241,42 @@ void TestContractOracle::restartDuringASwitch()
     byName<QPushButton>(w, "BtnChangeModeBtn")->click();
     QVERIFY(restartBroken(*w).contains(QLatin1String("a mode switch")));
     QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
+}
+
+void TestContractOracle::editedBoardsJudged_data()
+{
+    QTest::addColumn<bool>("first");    // what the first board keeps for mode 1's resolution box
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<std::optional<bool>>("held");
+
+    const QString box = QStringLiteral("checkBoxResolution_2");
+    QTest::newRow("both boards hold it") << true << true << box << std::optional<bool>(true);
+    QTest::newRow("one board missed it") << true << false << box << std::optional<bool>(false);
+    QTest::newRow("neither holds it") << false << false << box << std::optional<bool>(false);
+    // Mode 1 runs: the page of mode 3 is not shown, nothing names its box.
+    QTest::newRow("another mode's box") << true << true << QStringLiteral("checkBoxResolution_4") << std::optional<bool>();
+}
+
+void TestContractOracle::editedBoardsJudged()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(QString, control);
+    QFETCH(std::optional<bool>, held);
+
+    // The boards an edit was made for, judged on what they keep, not on a
+    // window that may serve another device by now.
+    QList<ShownBoard> targets;
+    for (const BoardPtr &board : SimulatedBus::instance().addPreset(DEV_DOUBLE, 1)) {
+        ShownBoard target;
+        target.config = board->config();
+        target.config.modeParamMask[1][e_TurntableResolution] = (targets.isEmpty() ? first : second) ? 1 : 0;
+        target.version = board->version();
+        targets << target;
+    }
+    QCOMPARE(targets.size(), 2);
+    QCOMPARE(boardsHold(targets, DEV_DOUBLE, control, "checked", true), held);
 }
 
 QTEST_MAIN(TestContractOracle)

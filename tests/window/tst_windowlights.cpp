@@ -56,6 +56,8 @@ private slots:
     void buttonsPerStyle();
     void lightBarPerStyle_data();
     void lightBarPerStyle();
+    void lightBarAfterRoleChange_data();
+    void lightBarAfterRoleChange();
     void colourBlockOutOfRange_data();
     void colourBlockOutOfRange();
     void styleWithoutBoard();
@@ -155,6 +157,48 @@ void TestWindowLights::lightBarPerStyle()
         QCOMPARE(byName<QPushButton>(w, "Btn1pLeftColor_2")->styleSheet(), sheetOf(HsvColor::fromWire(config.lightBarColor.data() + 12 * style)));
     QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
     QCOMPARE(board->config().globalParam[e_LightBarStyle], uint16_t(style));
+}
+
+void TestWindowLights::lightBarAfterRoleChange_data()
+{
+    QTest::addColumn<int>("stored");   // the bar style the board reports
+    QTest::addColumn<int>("chosen");   // chosen before the role changes; -1 none
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("keys chosen") << 0 << 1 << true;
+    QTest::newRow("1P chosen") << 0 << 2 << false;
+    QTest::newRow("2P chosen") << 0 << 3 << false;
+    QTest::newRow("2P reported") << 3 << -1 << false;
+}
+
+void TestWindowLights::lightBarAfterRoleChange()
+{
+    // The role change lays the window out again for its model: the bar's
+    // colour button keeps what the bar style gives it, painted from the slot
+    // of that style, not the colour of a slot shown before.
+    QFETCH(int, stored);
+    QFETCH(int, chosen);
+    QFETCH(bool, shown);
+    const BoardPtr board = addBoard(DEV_KESTRELVOX_PLUS);
+    BoardConfig config = board->config();
+    config.globalParamMax[e_LightBarStyle] = 3;
+    config.globalParam[e_LightBarStyle] = uint16_t(stored);
+    board->setConfig(config);
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QWidget *page = byName<QWidget>(w, "tab_2");
+    QPushButton *barColour = byName<QPushButton>(w, "Btn1pLeftColor_2");
+    if (chosen >= 0) {
+        byName<QComboBox>(w, "ComboBoxLightBar")->setCurrentIndex(chosen);
+        QTRY_COMPARE(tips.count(TipKey::SetParam_hint), 1);
+    }
+    QCOMPARE(barColour->isVisibleTo(page), shown);
+
+    QVERIFY(QMetaObject::invokeMethod(w, "on_BtnSet2P_clicked"));
+    QTRY_VERIFY(byName<QComboBox>(w, "comboBox_3")->itemText(0).startsWith(QLatin1String("2P :")));
+    QCOMPARE(board->config().runRole, uint8_t(1));
+    QCOMPARE(barColour->isVisibleTo(page), shown);
+    if (shown)
+        QCOMPARE(barColour->styleSheet(), sheetOf(colourAt(config.lightBarColor, chosen)));
 }
 
 void TestWindowLights::colourBlockOutOfRange_data()

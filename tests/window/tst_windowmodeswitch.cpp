@@ -68,8 +68,8 @@ private slots:
     void noReturnConnectsTheFirstEntry();
     void scansAndTriesExtendTheDeadline();
     void heldOpenEndsAtTheCap();
-    void oneInterfaceSwitchedConfirmsWhateverTheComparison_data();
-    void oneInterfaceSwitchedConfirmsWhateverTheComparison();
+    void oneInterfaceSwitchedThenSynced_data();
+    void oneInterfaceSwitchedThenSynced();
     void swappedReturnIsFoundByEitherInterface();
     void firstRestartDoesNotCutOffTheOther();
     void switchHeldBehindALateWrite_data();
@@ -341,25 +341,28 @@ void TestWindowModeSwitch::heldOpenEndsAtTheCap()
     QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 0);
 }
 
-void TestWindowModeSwitch::oneInterfaceSwitchedConfirmsWhateverTheComparison_data()
+void TestWindowModeSwitch::oneInterfaceSwitchedThenSynced_data()
 {
     QTest::addColumn<int>("answer");      // the sync question's answer: 1 keeps the 1P board's values, 0 the 2P's
     QTest::addColumn<int>("finalMode");   // what the sync leaves on both boards
-    QTest::newRow("the switched 2P board kept") << 0 << kNewMode;
-    QTest::newRow("the unswitched 1P board kept") << 1 << kOldMode;
+    QTest::addColumn<QString>("tip");     // the switch's one answer
+    QTest::newRow("the switched 2P board kept") << 0 << kNewMode << QString(TipKey::SwitchModeSuccess_hint);
+    QTest::newRow("the unswitched 1P board kept") << 1 << kOldMode << QString(TipKey::SwitchModeFailure_hint);
 }
 
-void TestWindowModeSwitch::oneInterfaceSwitchedConfirmsWhateverTheComparison()
+void TestWindowModeSwitch::oneInterfaceSwitchedThenSynced()
 {
     QFETCH(int, answer);
     QFETCH(int, finalMode);
+    QFETCH(QString, tip);
 
     // A double controller whose 1P interface could not be opened at the
     // click: only the 2P board is switched. After its restart the 1P
     // interface connects too, in the old mode, and is read first; at the
     // 2P board's read the two differ in their run mode, and the comparison
-    // asks which board to keep and copies it. The 2P board's read in the
-    // requested mode has confirmed the switch all the same.
+    // asks which board to keep and copies it. Keeping the switched board
+    // confirms the switch; keeping the other one writes the old mode back
+    // to both, and the switch is told as not done, at once.
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     for (const BoardPtr &board : boards) {
         setRunMode(board, kOldMode);
@@ -389,17 +392,18 @@ void TestWindowModeSwitch::oneInterfaceSwitchedConfirmsWhateverTheComparison()
     QTRY_VERIFY_WITH_TIMEOUT(w->modeSwitchReadsAwaited() == 0, kWaitMs);
     held.reset();
 
-    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tips.count(TipKey::SwitchModeSuccess_hint) + tips.count(TipKey::SwitchModeFailure_hint) == 1,
+                             kWaitMs);
     QCOMPARE(tips.choices, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!w->flowBusy(), kWaitMs);
     QVERIFY(!w->awaitedDeadlines().isRunning(AwaitedOperation::ModeSwitch));
 
-    // The copy reaches both boards; nothing says the switch failed.
+    // The copy reaches both boards; the switch's answer says what they run.
     for (const BoardPtr &board : boards)
         QTRY_COMPARE_WITH_TIMEOUT(board->config().runMode, uint8_t(finalMode), kWaitMs);
     QVERIFY(waitConnected());
-    QCOMPARE(tips.count(TipKey::SwitchModeFailure_hint), 0);
-    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint), 1);
+    QCOMPARE(tips.count(tip), 1);
+    QCOMPARE(tips.count(TipKey::SwitchModeSuccess_hint) + tips.count(TipKey::SwitchModeFailure_hint), 1);
 }
 
 void TestWindowModeSwitch::swappedReturnIsFoundByEitherInterface()
