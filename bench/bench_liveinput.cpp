@@ -33,6 +33,17 @@
 //                     several times between runs)
 //   bench_liveinput --pixels   once: whether the floor's live-input widgets
 //                     paint the program's pixels, after the same input
+//   bench_liveinput --profile-product|--profile-floor [seconds]   one
+//                     process, no figures: connected, then the input script
+//                     for 10 s (default), played inside playScriptForProfile
+//                     alone, for an instruction count of the GUI thread's
+//                     per-report work under callgrind:
+//                       valgrind --tool=callgrind --collect-atstart=no
+//                         --toggle-collect='*playScriptForProfile*'
+//                         bench_liveinput --profile-product
+//                     (ShowLiveInput's, or BareLiveView::show's, calls are
+//                     the reports shown); with BENCH_COUNT_EVENTS set, the
+//                     span's events by type and object on the error stream
 
 #include "benchsupport.h"
 #include "elaapplication.h"
@@ -89,6 +100,11 @@ constexpr int kWaitMs = 60000;
 constexpr const char *kProductArg = "--product";
 constexpr const char *kFloorArg = "--floor";
 constexpr const char *kPixelsArg = "--pixels";
+constexpr const char *kProfileProductArg = "--profile-product";
+constexpr const char *kProfileFloorArg = "--profile-floor";
+constexpr const char *kCountEventsVariable = "BENCH_COUNT_EVENTS";
+// Under an instruction counter everything runs tens of times slower.
+constexpr int kProfileWaitMs = 20 * kWaitMs;
 
 // What a report changes on screen, in both programs.
 const char *const kLiveWidgets[] = {"labelB1",
@@ -227,7 +243,7 @@ CpuFigures measureCpu(const QList<BoardPtr> &boards, int ms)
 class BareWorkers
 {
 public:
-    bool start(const QList<BoardPtr> &boards)
+    bool start(const QList<BoardPtr> &boards, int timeoutMs = kWaitMs)
     {
         SimulatedBus &bus = SimulatedBus::instance();
         for (int side = 0; side < 2; ++side) {
@@ -246,7 +262,7 @@ public:
             w->SetState(&UsbHandleThread::ThreadReconnectUsb);
             w->start();
         }
-        return spinUntil([this] { return m_read.load() >= 2; }, kWaitMs);
+        return spinUntil([this] { return m_read.load() >= 2; }, timeoutMs);
     }
     ~BareWorkers()
     {
@@ -402,12 +418,49 @@ struct Args
     int presses = 100;
     int seconds = 30;
     QString grab; // a file: the live area after the fixed input, no figures
+    bool profile = false; // the script alone, for an instruction counter
 };
+
+// Counts the events of every object in the profiled span, by type and
+// object name: what the two programs do besides their handlers.
+class EventCount : public QObject
+{
+public:
+    QHash<QString, int> counts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QString name = watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
+                                                             : watched->objectName();
+        ++counts[QString::number(int(event->type())) + QLatin1Char(' ') + name];
+        return false;
+    }
+};
+
+// The one span an instruction counter collects (see the header comment):
+// the script played for `ms` on the GUI thread's event loop.
+__attribute__((noinline)) void playScriptForProfile(const QList<BoardPtr> &boards, int ms)
+{
+    InputScriptPlayer player(boards);
+    EventCount count;
+    const bool counting = qEnvironmentVariableIsSet(kCountEventsVariable);
+    if (counting)
+        qApp->installEventFilter(&count);
+    player.start();
+    spinFor(ms);
+    player.stop();
+    if (!counting)
+        return;
+    qApp->removeEventFilter(&count);
+    for (auto it = count.counts.cbegin(); it != count.counts.cend(); ++it)
+        std::fprintf(stderr, "events %s %d\n", qPrintable(it.key()), it.value());
+}
 
 int runProduct(const QList<BoardPtr> &boards, const Args &args)
 {
     const int ms = args.seconds * 1000;
-    if (args.grab.isEmpty()) {
+    if (args.grab.isEmpty() && !args.profile) {
         BareWorkers bare;
         if (!bare.start(boards)) {
             std::fprintf(stderr, "the bare workers did not connect\n");
@@ -420,9 +473,13 @@ int runProduct(const QList<BoardPtr> &boards, const Args &args)
     }
     VELTRIXoptions window(nullptr, QStringLiteral("1"));
     window.show();
-    if (!spinUntil([&window] { return windowConnected(window); }, kWaitMs)) {
+    if (!spinUntil([&window] { return windowConnected(window); }, args.profile ? kProfileWaitMs : kWaitMs)) {
         std::fprintf(stderr, "the window did not connect\n");
         return 1;
+    }
+    if (args.profile) {
+        playScriptForProfile(boards, ms);
+        return 0;
     }
     if (!args.grab.isEmpty()) {
         const bool shown = playFixedInput(
@@ -451,7 +508,7 @@ int runFloor(const QList<BoardPtr> &boards, const Args &args)
     BareLiveView view(&window, &form);
     window.show();
     BareWorkers bare;
-    if (!bare.start(boards)) {
+    if (!bare.start(boards, args.profile ? kProfileWaitMs : kWaitMs)) {
         std::fprintf(stderr, "the bare workers did not connect\n");
         return 1;
     }
@@ -461,9 +518,14 @@ int runFloor(const QList<BoardPtr> &boards, const Args &args)
     // The first report of each board, as the window's first after connecting.
     for (const BoardPtr &board : boards)
         board->setCounter(1);
-    if (!spinUntil([&] { return viewShows(0, boards[0]) && viewShows(1, boards[1]); }, kWaitMs)) {
+    if (!spinUntil([&] { return viewShows(0, boards[0]) && viewShows(1, boards[1]); },
+                   args.profile ? kProfileWaitMs : kWaitMs)) {
         std::fprintf(stderr, "the bare form showed no report\n");
         return 1;
+    }
+    if (args.profile) {
+        playScriptForProfile(boards, args.seconds * 1000);
+        return 0;
     }
     if (!args.grab.isEmpty())
         return playFixedInput(boards, viewShows) && grabLiveArea(&window, args.grab) ? 0 : 1;
@@ -572,9 +634,15 @@ int runChildRole(int argc, char *argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     Args args;
-    args.presses = argc > 2 ? std::max(1, atoi(argv[2])) : args.presses;
-    args.seconds = argc > 3 ? std::max(1, atoi(argv[3])) : args.seconds;
-    args.grab = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const bool floor = std::strcmp(argv[1], kFloorArg) == 0 || std::strcmp(argv[1], kProfileFloorArg) == 0;
+    args.profile = std::strcmp(argv[1], kProfileProductArg) == 0 || std::strcmp(argv[1], kProfileFloorArg) == 0;
+    if (args.profile) {
+        args.seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    } else {
+        args.presses = argc > 2 ? std::max(1, atoi(argv[2])) : args.presses;
+        args.seconds = argc > 3 ? std::max(1, atoi(argv[3])) : args.seconds;
+        args.grab = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    }
 
     // The window reads and writes its language pack in the working directory.
     QTemporaryDir sandbox;
@@ -587,7 +655,7 @@ int runChildRole(int argc, char *argv[])
     SimulatedBus &bus = SimulatedBus::instance();
     bus.setUsbTiming(true);
     const QList<BoardPtr> boards = bus.addPreset(DEV_DOUBLE);
-    return std::strcmp(argv[1], kFloorArg) == 0 ? runFloor(boards, args) : runProduct(boards, args);
+    return floor ? runFloor(boards, args) : runProduct(boards, args);
 }
 
 } // namespace
@@ -595,8 +663,12 @@ int runChildRole(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     Bench::fineTimerSlack();
-    if (argc > 1 && (std::strcmp(argv[1], kProductArg) == 0 || std::strcmp(argv[1], kFloorArg) == 0))
-        return runChildRole(argc, argv);
+    if (argc > 1) {
+        for (const char *role : {kProductArg, kFloorArg, kProfileProductArg, kProfileFloorArg}) {
+            if (std::strcmp(argv[1], role) == 0)
+                return runChildRole(argc, argv);
+        }
+    }
     QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], kPixelsArg) == 0)
         return comparePixels();

@@ -24,9 +24,61 @@ Column displayColumn(int runRole, int windowKind)
     return runRole != 0 && !DeviceLayout::isSingleBoardKind(windowKind) ? Column::P2 : Column::P1;
 }
 
+namespace {
+
+// The rows of one report, on the stack: the view plans every report, many
+// times a second.
+struct Rows
+{
+    // Four extra buttons and two FN rows at most.
+    static constexpr int kMaxRows = 6;
+    IndicatorByte rows[kMaxRows];
+    int count = 0;
+
+    void add(int byte, int indicator) { rows[count++] = {byte, indicator}; }
+    QVector<IndicatorByte> toVector() const { return QVector<IndicatorByte>(rows, rows + count); }
+};
+
+int firstKeyIndicator(Column column)
+{
+    return column == Column::P1 ? kB1 : kB8;
+}
+
+Rows extraRows(int workerKind, int windowKind, int runRole)
+{
+    Rows rows;
+    if (workerKind != DEV_DOUBLE) {
+        rows.add(0, kE1);
+        rows.add(1, kE2);
+        rows.add(9, kE3);
+        rows.add(10, kE4);
+    } else if (runRole == 0) {
+        rows.add(9, kE1);
+        rows.add(10, kE2);
+    } else {
+        rows.add(0, kE3);
+        rows.add(1, kE4);
+    }
+
+    const ModelTraits *traits = modelTraits(windowKind);
+    const ModelTraits::FnKeys fnKeys = traits ? traits->fnKeys : ModelTraits::FnKeys::None;
+    if (fnKeys == ModelTraits::FnKeys::OfRole) {
+        if (runRole == 0)
+            rows.add(11, kFN1);
+        else
+            rows.add(10, kFN2);
+    } else if (fnKeys == ModelTraits::FnKeys::Both) {
+        rows.add(11, kFN1);
+        rows.add(10, kFN2);
+    }
+    return rows;
+}
+
+} // namespace
+
 QVector<IndicatorByte> keyRows(Column column)
 {
-    const int first = column == Column::P1 ? kB1 : kB8;
+    const int first = firstKeyIndicator(column);
     QVector<IndicatorByte> rows;
     rows.reserve(kKeyCount);
     for (int k = 0; k < kKeyCount; ++k)
@@ -36,35 +88,23 @@ QVector<IndicatorByte> keyRows(Column column)
 
 QVector<IndicatorByte> extraButtonRows(int workerKind, int windowKind, int runRole)
 {
-    QVector<IndicatorByte> rows;
-    if (workerKind != DEV_DOUBLE)
-        rows += {{0, kE1}, {1, kE2}, {9, kE3}, {10, kE4}};
-    else if (runRole == 0)
-        rows += {{9, kE1}, {10, kE2}};
-    else
-        rows += {{0, kE3}, {1, kE4}};
-
-    const ModelTraits *traits = modelTraits(windowKind);
-    const ModelTraits::FnKeys fnKeys = traits ? traits->fnKeys : ModelTraits::FnKeys::None;
-    if (fnKeys == ModelTraits::FnKeys::OfRole)
-        rows.append(runRole == 0 ? IndicatorByte{11, kFN1} : IndicatorByte{10, kFN2});
-    else if (fnKeys == ModelTraits::FnKeys::Both)
-        rows += {{11, kFN1}, {10, kFN2}};
-    return rows;
+    return extraRows(workerKind, windowKind, runRole).toVector();
 }
 
 QVector<Restyle> indicatorsToRestyle(const uint8_t *input, const uint8_t *shown, int workerKind,
                                      int windowKind, int runRole)
 {
     QVector<Restyle> restyles;
-    const auto collect = [&](const QVector<IndicatorByte> &rows) {
-        for (const IndicatorByte &row : rows) {
-            if (input[row.byte] != shown[row.byte])
-                restyles.append({row.indicator, input[row.byte] != 0});
-        }
+    const auto collect = [&](int byte, int indicator) {
+        if (input[byte] != shown[byte])
+            restyles.append({indicator, input[byte] != 0});
     };
-    collect(keyRows(displayColumn(runRole, windowKind)));
-    collect(extraButtonRows(workerKind, windowKind, runRole));
+    const int first = firstKeyIndicator(displayColumn(runRole, windowKind));
+    for (int k = 0; k < kKeyCount; ++k)
+        collect(kFirstKeyByte + k, first + k);
+    const Rows extra = extraRows(workerKind, windowKind, runRole);
+    for (int r = 0; r < extra.count; ++r)
+        collect(extra.rows[r].byte, extra.rows[r].indicator);
     return restyles;
 }
 

@@ -49,7 +49,10 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
     // without a cycle number, only a result of the worker's current session.
     const quint16 cycle = UsbHandleThread::ticketCycle(ticket);
     if (cycle != 0 || UsbHandleThread::ticketSession(ticket) == worker->currentSession()) {
-        for (const WriteCycleBook::Selection &next : writeBook.resultArrived(side, t, cycle))
+        // Held const: a loop over the returned list itself would detach it,
+        // an allocation for the empty list of nearly every result.
+        const QList<WriteCycleBook::Selection> released = writeBook.resultArrived(side, t, cycle);
+        for (const WriteCycleBook::Selection &next : released)
             selectOnWorker(next.side, next.job, next.cycle);
     }
 

@@ -94,6 +94,10 @@ void VELTRIXoptions::setupIndicatorPainting()
                 OpaqueOverParent::install(bar);
         }
     }
+    // The supply read-outs change every second while the input moves: the
+    // group box and the window beneath them are not repainted for it.
+    for (QLabel *readOut : {ui->lineEdit_4, ui->lineEdit_3})
+        OpaqueOverParent::install(readOut);
 }
 
 void VELTRIXoptions::ShowLiveInput(quint8 side, quint32 ticket)
@@ -158,9 +162,11 @@ void VELTRIXoptions::applyLiveInputPlan(const Plan &plan)
                 liveInputSetter->setStyleSheet(labels.modes[m], LiveInputStyle::modeLabel(motion.modeLabels[m]));
         }
         for (int i = 0; i < kTraceLabelCount; ++i) {
-            QString text = debugLabel1P[i]->text();
-            if (motion.trace && traceStep(&text, &debugSymbol1P[i]))
-                debugLabel1P[i]->setText(text);
+            if (motion.trace) {
+                QString text = debugLabel1P[i]->text();
+                if (traceStep(&text, &debugSymbol1P[i]))
+                    debugLabel1P[i]->setText(text);
+            }
             if (motion.clearSymbols)
                 (plan.column == Column::P1 ? debugSymbol1P : debugSymbol2P)[i].clear();
         }

@@ -1,11 +1,13 @@
 // How the key-test view paints: a change of an indicator (key label,
-// turntable label, turntable bar) repaints the indicator alone, never the
-// widgets beneath it, and what reaches the screen looks as a full paint of
-// the window does: the indicator's colours over its group box.
+// turntable label, turntable bar) or of a supply read-out repaints it
+// alone, never the widgets beneath it, and what reaches the screen looks as
+// a full paint of the window does: the indicator's colours over its group
+// box.
 
 #include "connectedwindowfixture.h"
 
 #include "liveinputstyle.h"
+#include "supplyvoltage.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -84,17 +86,20 @@ private slots:
 void TestLiveInputPaint::aChangeRepaintsTheIndicatorAlone_data()
 {
     QTest::addColumn<QString>("indicator");
-    QTest::addColumn<bool>("key");
-    QTest::newRow("key label") << "labelB1" << true;
-    QTest::newRow("turntable label in the preview") << "label1PTurntable" << false;
-    QTest::newRow("turntable label of the mode page") << "label1PTurntablePS2Mode" << false;
-    QTest::newRow("turntable bar") << "progressBarPS21P" << false;
+    QTest::addColumn<QString>("input"); // what the 1P board changes
+    QTest::newRow("key label") << "labelB1" << "key";
+    QTest::newRow("turntable label in the preview") << "label1PTurntable" << "turntable";
+    QTest::newRow("turntable label of the mode page") << "label1PTurntablePS2Mode" << "turntable";
+    QTest::newRow("turntable bar") << "progressBarPS21P" << "turntable";
+    QTest::newRow("supply read-out") << "lineEdit_4" << "supply";
 }
 
 void TestLiveInputPaint::aChangeRepaintsTheIndicatorAlone()
 {
     QFETCH(QString, indicator);
-    QFETCH(bool, key);
+    QFETCH(QString, input);
+    const bool key = input == QLatin1String("key");
+    const bool supply = input == QLatin1String("supply");
     const QList<BoardPtr> boards = addBoards(DEV_DOUBLE);
     boards[0]->setTurntable(0, 10);
     openWindow();
@@ -114,12 +119,17 @@ void TestLiveInputPaint::aChangeRepaintsTheIndicatorAlone()
         const int before = own.paints;
         const bool pressed = step % 2;
         const QString number = QString::number(10 + 20 * step);
+        const uint16_t reading = uint16_t(1800 + 100 * step);
         if (key)
             boards[0]->setKey(2, pressed);
+        else if (supply)
+            boards[0]->setSupplyReading(reading);
         else
             boards[0]->setTurntable(pressed ? 3 : 2, uint8_t(10 + 20 * step));
         if (key)
             QTRY_COMPARE(byName<QLabel>(w, "labelB1")->styleSheet(), LiveInputStyle::indicator(pressed));
+        else if (supply)
+            QTRY_COMPARE(byName<QLabel>(w, "lineEdit_4")->text(), SupplyVoltage::text(reading));
         else
             QTRY_COMPARE(position->text(), number);
         QTRY_VERIFY(own.paints > before);
@@ -150,6 +160,9 @@ void TestLiveInputPaint::theScreenShowsTheIndicatorsAsAFullPaint()
     }
     QTRY_COMPARE(b1->styleSheet(), LiveInputStyle::indicator(true));
     QTRY_COMPARE(b3->styleSheet(), LiveInputStyle::indicator(false));
+    // And a supply read-out repainted over what it showed.
+    boards[0]->setSupplyReading(2100);
+    QTRY_COMPARE(byName<QLabel>(w, "lineEdit_4")->text(), SupplyVoltage::text(2100));
 
     // The screen catches up with the last changes, then matches a paint of
     // the whole window.
