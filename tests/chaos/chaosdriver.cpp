@@ -158,6 +158,16 @@ void ChaosDriver::addBoardsOf(const Plan &plan)
             config.runRole = plan.rolesConflict ? 0 : uint8_t(plan.rolesSwapped ? 1 - i : i);
         else
             config.runRole = uint8_t(plan.singleRole);
+        // Each mode one step further within each parameter's range, as a
+        // user leaves them: a mode's block read into another's shows.
+        for (size_t m = 0; m < config.modeParam.size(); ++m) {
+            for (size_t p = 0; p < config.modeParam[m].size(); ++p) {
+                const int low = config.globalParamMin[p];
+                const int span = config.globalParamMax[p] - low + 1;
+                if (span > 1)
+                    config.modeParam[m][p] = uint16_t(low + (config.modeParam[m][p] - low + int(m)) % span);
+            }
+        }
         m_boards[i]->setConfig(config);
         // Back soon after a restart, within the shortened settle wait.
         m_boards[i]->setRestartDelayMs(5);

@@ -112,6 +112,8 @@ private:
     void event(const Chaos::Step &step);
     void later(int ms, std::function<void()> what);
     BoardPtr someBoard(uint32_t draw) const;
+    // Reads of a mode block answered later than the next request waits for them.
+    void lateModeRead(const Chaos::Step &step, const BoardPtr &board, int boardIndex);
 
     struct Intent
     {

@@ -1,6 +1,7 @@
 // Outside events of the randomized checker: boards leaving and coming
 // back, late, missing and refused replies, a board that cannot be opened
-// across its restart, another USB device, a slow read.
+// across its restart, another USB device, a slow read, a mode block's
+// reads later than the next request's wait for them.
 
 #include "chaosdriver.h"
 
@@ -138,6 +139,33 @@ void ChaosDriver::event(const Step &step)
         later(50 + int(step.c % 300), [board] { SimulatedBus::instance().plug(board); });
         break;
     }
+    case Ev::LateModeRead: lateModeRead(step, board, boardIndex); break;
     case Ev::Count: break;
     }
+}
+
+void ChaosDriver::lateModeRead(const Step &step, const BoardPtr &board, int boardIndex)
+{
+    // Reads of a mode block answered after the next request's wait for
+    // them ended, while it waits for its own; then the board is read again.
+    ReplyFault late;
+    late.delayMs = 3100 + int(step.b % 1300);
+    late.readsOnly = true;
+    late.count = 2 + int(step.c % 2);
+    const uint8_t command = step.d % 4 ? CMD_SYNC_GBLOBAL_MODE_PARAM : CMD_SYNC_GBLOBAL_PARAM_MASK;
+    note(QStringLiteral("   board %1: the next %2 reads of command %3 %4 ms late, and it comes back")
+             .arg(boardIndex).arg(late.count).arg(command).arg(late.delayMs));
+    board->setReplyFault(command, late);
+    const auto requests = [board, command] { return int(board->receivedCommands().count(command)); };
+    const int before = requests();
+    SimulatedBus::instance().unplug(board);
+    QTest::qWait(50 + int(step.c % 300));
+    SimulatedBus::instance().plug(board);
+    // The fault holds until its reads went out, whatever step comes next;
+    // a board connected without them (a factory board's) is not waited for.
+    QElapsedTimer waited;
+    waited.start();
+    while (requests() < before + late.count && (!quietNow() || waited.elapsed() < 500) &&
+           waited.elapsed() < 8000 * VELTRIX_TEST_SLOWDOWN)
+        QTest::qWait(20);
 }

@@ -1,5 +1,6 @@
 #include "chaosplan.h"
 
+#include <iterator>
 #include <random>
 
 namespace Chaos {
@@ -8,10 +9,13 @@ namespace {
 
 // How often each action is drawn, in the order of Act.
 constexpr int kActWeights[int(Act::Count)] = {
-    10, 6, 10, 6, 5, 5, 5, 2, 4, 4, 3, 4, 2, 3, 4, 2, 2, 1, 2, 4,
+    10, 6, 10, 6, 5, 5, 5, 2, 4, 4, 3, 4, 2, 3, 4, 2, 2, 1, 4, 4,
 };
 // How often each event is drawn, in the order of Ev.
-constexpr int kEvWeights[int(Ev::Count)] = {5, 2, 6, 4, 4, 2, 3, 3};
+constexpr int kEvWeights[int(Ev::Count)] = {5, 2, 6, 4, 4, 2, 3, 3, 3};
+// What a user may start within the DPI switch's restart delay: the restart
+// must wait for each of them.
+constexpr Act kAfterDpi[] = {Act::ModeSwitch, Act::RoleProcedure, Act::Firmware};
 
 template <size_t N>
 int drawWeighted(std::mt19937 &rng, const int (&weights)[N])
@@ -35,10 +39,19 @@ Plan makePlan(uint32_t seed, int steps)
     plan.singleRole = below(3) == 0 ? 1 : 0;
     for (int i = 0; i < steps; ++i) {
         Step step;
-        step.event = below(100) < 35;
-        step.kind = step.event ? drawWeighted(rng, kEvWeights) : drawWeighted(rng, kActWeights);
-        step.delayMs = below(4) == 0 ? 0 : below(1500);
-        step.noWait = below(5) == 0;
+        const bool afterDpi = !plan.steps.empty() && !plan.steps.back().event && Act(plan.steps.back().kind) == Act::Dpi;
+        if (afterDpi && below(2) == 0) {
+            // Half the time a flow follows the DPI switch late in its restart
+            // delay, so that a short flow still runs when the restart is due.
+            step.kind = int(kAfterDpi[below(int(std::size(kAfterDpi)))]);
+            step.delayMs = 250 + below(230);
+            step.noWait = true;
+        } else {
+            step.event = below(100) < 35;
+            step.kind = step.event ? drawWeighted(rng, kEvWeights) : drawWeighted(rng, kActWeights);
+            step.delayMs = below(4) == 0 ? 0 : below(1500);
+            step.noWait = below(5) == 0;
+        }
         step.a = rng();
         step.b = rng();
         step.c = rng();
@@ -69,6 +82,7 @@ QString nameOf(Ev event)
     static const char *const names[] = {
         "unplug and replug a board", "unplug and replug both boards", "late replies", "a reply missing",
         "a write refused", "a board unopenable across its restart", "another USB device plugged", "a slow read",
+        "a mode block's reads later than their wait",
     };
     return QString::fromLatin1(names[int(event)]);
 }

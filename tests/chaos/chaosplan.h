@@ -21,7 +21,10 @@ enum class Act {
     Dpi, Page, Count
 };
 
-enum class Ev { Replug, ReplugBoth, LateReply, MissingReply, WriteRefused, HeldUnopenable, OtherDevice, SlowRead, Count };
+enum class Ev {
+    Replug, ReplugBoth, LateReply, MissingReply, WriteRefused, HeldUnopenable, OtherDevice, SlowRead, LateModeRead,
+    Count
+};
 
 struct Step
 {
