@@ -365,6 +365,12 @@ void ChaosDriver::judgeAnswer()
         // One action in the span: its answer is the span's tips.
         const SpanAction &action = m_span.first();
         answer.changeHeld = changeHeld(action);
+        if (answer.changeHeld && !*answer.changeHeld && syncAskedAfterSuccess(keys)) {
+            // The boards differed later and the sync's copy, the user's own
+            // choice, may have written the other board's value over the change.
+            note(QStringLiteral("   a sync question came after the success tip: the change is not judged"));
+            answer.changeHeld.reset();
+        }
         if (action.intent && servesOthers(action))
             note(QStringLiteral("   the edited boards %1/%2 are no longer served (now %3/%4): judged on them, %5")
                      .arg(m_boards.indexOf(action.targets[0])).arg(m_boards.indexOf(action.targets[1]))
@@ -382,6 +388,18 @@ void ChaosDriver::judgeAnswer()
     const QString problem = Contract::oneAnswerBroken(answer);
     if (!problem.isEmpty())
         broke(Contract::Promise::OneAnswer, problem);
+}
+
+bool ChaosDriver::syncAskedAfterSuccess(const QStringList &keys)
+{
+    // A question is recorded with no key; a success tip told before the
+    // first question answered the action before the boards were compared.
+    const int question = int(keys.indexOf(QString()));
+    for (int i = 0; i < question; ++i) {
+        if (Contract::kindOf(keys.at(i)) == Contract::TipKind::Success)
+            return true;
+    }
+    return false;
 }
 
 std::optional<bool> ChaosDriver::changeHeld(const SpanAction &action) const

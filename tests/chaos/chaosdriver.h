@@ -75,6 +75,8 @@ private:
     void judgeFactoryEdits();
     struct SpanAction;
     std::optional<bool> changeHeld(const SpanAction &action) const;
+    // In the span's tips, a sync question came after the action's success.
+    static bool syncAskedAfterSuccess(const QStringList &keys);
     // The window no longer serves the boards the action was made for.
     bool servesOthers(const SpanAction &action) const;
     std::optional<bool> targetsHold(const SpanAction &action) const;
