@@ -196,7 +196,9 @@ void ChaosDriver::runStep(int index, const Step &step)
         return;
     }
     ++m_result.actionsTried[step.kind];
-    m_span.append(SpanAction{Act(step.kind)});
+    SpanAction action;
+    action.kind = Act(step.kind);
+    m_span.append(action);
     const bool accepted = act(step);
     m_span.last().accepted = accepted;
     if (!accepted) {
