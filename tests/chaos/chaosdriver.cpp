@@ -353,7 +353,9 @@ void ChaosDriver::judgeAnswer()
         else
             answers.last() << key;
     }
-    for (int i = 1; i < answers.size(); ++i) {
+    // With several actions in the span a later one's tips can follow a
+    // question too: only the count of answers is judged below.
+    for (int i = 1; m_span.size() == 1 && i < answers.size(); ++i) {
         Contract::Answer sync;
         sync.tipKeys = answers.at(i);
         const QString problem = Contract::oneAnswerBroken(sync);
@@ -379,12 +381,17 @@ void ChaosDriver::judgeAnswer()
                      .arg(m_boards.indexOf(boardOfSide(0))).arg(m_boards.indexOf(boardOfSide(1)))
                      .arg(answer.changeHeld ? (*answer.changeHeld ? "held" : "not held") : "unknown"));
     } else if (m_span.size() > 1) {
-        // Several actions: only the count of answers is judged.
+        // Several actions: only the count of answers is judged, each answer
+        // to a sync question one more.
         int successes = 0;
-        for (const QString &key : answer.tipKeys)
-            successes += Contract::kindOf(key) == Contract::TipKind::Success ? 1 : 0;
-        if (successes > accepted)
-            broke(Contract::Promise::OneAnswer, QStringLiteral("%1 success tips for %2 accepted actions").arg(successes).arg(accepted));
+        for (const QStringList &group : qAsConst(answers)) {
+            for (const QString &key : group)
+                successes += Contract::kindOf(key) == Contract::TipKind::Success ? 1 : 0;
+        }
+        const int answerable = accepted + int(answers.size()) - 1;
+        if (successes > answerable)
+            broke(Contract::Promise::OneAnswer,
+                  QStringLiteral("%1 success tips for %2 accepted actions and sync answers").arg(successes).arg(answerable));
         return;
     }
     const QString problem = Contract::oneAnswerBroken(answer);
