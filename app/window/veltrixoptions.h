@@ -687,6 +687,14 @@ private:
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
     void writeFailed(quint8 side, quint16 cycle);
+    // The global block each connected board holds as far as the window
+    // knows: its last read of the block or confirmed write. A read that
+    // misses the block puts it back into the record, which may still hold
+    // an edit the board never took.
+    void noteBoardGlobals(quint8 side);
+    void keepBoardGlobalsOnMissedRead(quint8 side);
+    std::array<std::array<quint16, kGlobalParamCount>, kSideCount> boardGlobals{};
+    quint8 boardGlobalsKnown = 0;
     // A write cycle's end hides the busy overlay, whatever showed it, but
     // for a mode switch under way.
     void hideOverlayAtWriteEnd();

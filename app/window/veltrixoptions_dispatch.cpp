@@ -58,6 +58,9 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
 
     // Write results belong to their cycle, whatever session sent them.
     if (t == EXEC_WRITE_OK) {
+        // A stale session's board was read again since.
+        if (UsbHandleThread::ticketSession(ticket) == worker->currentSession())
+            noteBoardGlobals(side);
         writeConfirmed(side, cycle);
         return;
     }
@@ -168,6 +171,7 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     roleConflict = false;
     connectedSides &= quint8(~sideBit(side));
     refreshedSides &= quint8(~sideBit(side));
+    boardGlobalsKnown &= quint8(~sideBit(side));
     if (!usbThreads[0]->isConnected && !usbThreads[1]->isConnected) {
         ShowConnectionState(false);
         deviceKind = DEV_NONE;
@@ -189,6 +193,8 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session, quint16 cycl
     // A restore's read-back answers the restore, once the last board's
     // controls show what it read: saved, or the read missed blocks.
     const WriteCycleBook::ReadBackOutcome readBack = writeBook.readBack(side, cycle, complete);
+    if (sessionIsCurrent(side, session))
+        keepBoardGlobalsOnMissedRead(side);
     runReadPipeline(side, session, !complete && cycle == 0);
     answerReadBack(readBack, cycle, complete);
 }

@@ -8,10 +8,13 @@
 
 #include "devicekind.h"
 #include "loadingform.h"
+#include "readmask.h"
 #include "tipkeys.h"
 #include "usbhandlethread.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 quint8 VELTRIXoptions::connectedSideMask() const
 {
@@ -144,6 +147,24 @@ void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
         storeRequestedMode(side);
     worker->jobCycle = cycle;
     worker->SetState(job);
+}
+
+void VELTRIXoptions::noteBoardGlobals(quint8 side)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    worker->readRecord([&] { std::copy_n(worker->globalParam, kGlobalParamCount, boardGlobals[side].begin()); });
+    boardGlobalsKnown |= quint8(1u << side);
+}
+
+void VELTRIXoptions::keepBoardGlobalsOnMissedRead(quint8 side)
+{
+    UsbHandleThread *worker = usbThreads[side];
+    if (ReadMask::covers(worker->readMask.load(), ReadMask::kGlobal)) {
+        noteBoardGlobals(side);
+        return;
+    }
+    if (boardGlobalsKnown & (1u << side))
+        worker->editRecord([&] { std::copy_n(boardGlobals[side].begin(), kGlobalParamCount, worker->globalParam); });
 }
 
 void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)

@@ -13,6 +13,7 @@
 #include "keycodes.h"
 #include "ui_veltrixoptions.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -75,6 +76,8 @@ private slots:
     void dragAtAScan_data();
     void dragAtAScan();
     void dragWhileTheSecondBoardOpens();
+    void failedWriteReadBackMissesTheBlock_data();
+    void failedWriteReadBackMissesTheBlock();
 
 private:
     // Nothing runs any more: every started side refreshed, no write cycle
@@ -321,3 +324,40 @@ void TestWindowInterleaved::dragWhileTheSecondBoardOpens()
 
 QTEST_MAIN(TestWindowInterleaved)
 #include "tst_windowinterleaved.moc"
+
+void TestWindowInterleaved::failedWriteReadBackMissesTheBlock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("single board") << int(DEV_SINGLE);
+    QTest::newRow("plus controller") << int(DEV_KESTRELVOX_PLUS);
+}
+
+void TestWindowInterleaved::failedWriteReadBackMissesTheBlock()
+{
+    QFETCH(int, kind);
+
+    // The board answers neither the write of a slider step nor the read of
+    // its global block that follows the failure: the record keeps the step
+    // the board never took, yet the slider goes back to what the board holds.
+    const QList<BoardPtr> boards = addBoards(DeviceKind(kind));
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QSlider *slider = brightnessSlider(w);
+    const int held = int(boards.first()->config().globalParam[e_ButtonBrightness]);
+    QCOMPARE(slider->value(), held);
+    ReplyFault missing;
+    missing.noReply = true;
+    missing.count = 2;
+    boards.first()->setReplyFault(CMD_SYNC_GLOBAL_PARAM, missing);
+    const int reads = results().count(EXEC_PARAMS_READ);
+
+    slider->setValue(held == slider->minimum() ? slider->maximum() : slider->minimum());
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(results().count(EXEC_PARAMS_READ) > reads, kWaitMs);
+    QVERIFY(settled());
+
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    QCOMPARE(int(boards.first()->config().globalParam[e_ButtonBrightness]), held);
+    QCOMPARE(slider->value(), held);
+    QCOMPARE(byName<QLabel>(w, "labelButtonBrightness")->text(), QStringLiteral("%1%").arg(held));
+}
