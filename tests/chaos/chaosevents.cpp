@@ -91,8 +91,11 @@ void ChaosDriver::event(const Step &step)
         break;
     }
     case Ev::WriteRefused: {
+        // A write a board does not take goes without its echo: an echo is
+        // all a write's reply says, so one with a refusing byte would be a
+        // success by the protocol.
         ReplyFault refused;
-        refused.status = 1;
+        refused.noReply = true;
         refused.writesOnly = true;
         refused.count = 1;
         const uint8_t command = pick(kWrites, step.d);
