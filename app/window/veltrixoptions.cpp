@@ -5,6 +5,7 @@
 #include "formsetup.h"
 #include "latestvaluerelay.h"
 #include "loadingform.h"
+#include "lockeddragend.h"
 #include "opaqueoverparent.h"
 #include "pacedbarvalue.h"
 #include "programvariant.h"
@@ -109,6 +110,8 @@ VELTRIXoptions::VELTRIXoptions(QWidget *parent, QString useDpi)
     }
 
     focusEach(findChildren<QSlider *>());
+    for (QSlider *slider : findChildren<QSlider *>())
+        LockedDragEnd::install(slider);
 
     sideLabel1P = ui->label_79;
     sideLabel2P = ui->label_80;

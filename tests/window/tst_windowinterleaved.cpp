@@ -6,6 +6,7 @@
 #include "colourpickertestsupport.h"
 #include "controlswindowsupport.h"
 #include "keybindingtestsupport.h"
+#include "sliderhand.h"
 
 #include "colourconversion.h"
 #include "devicekind.h"
@@ -76,6 +77,8 @@ private slots:
     void dragAtAScan_data();
     void dragAtAScan();
     void dragWhileTheSecondBoardOpens();
+    void handStillDownAfterTheScan_data();
+    void handStillDownAfterTheScan();
     void failedWriteReadBackMissesTheBlock_data();
     void failedWriteReadBackMissesTheBlock();
 
@@ -320,6 +323,61 @@ void TestWindowInterleaved::dragWhileTheSecondBoardOpens()
                  held);
     }
     QCOMPARE(slider->value(), held);
+}
+
+void TestWindowInterleaved::handStillDownAfterTheScan_data()
+{
+    dragAtAScan_data();
+}
+
+void TestWindowInterleaved::handStillDownAfterTheScan()
+{
+    QFETCH(int, kind);
+
+    // The lock of a pass lets go of a slider under the hand, which is told
+    // as not saved. The hand goes on once the boards are back, and lets go:
+    // the slider ignores the rest of that drag, which would send and tell
+    // each of its steps on its own.
+    const QList<BoardPtr> boards = addBoards(DeviceKind(kind));
+    TestWindow *w = openWindow();
+    QVERIFY(waitConnected());
+    QSlider *slider = brightnessSlider(w);
+    const int held = int(boards.first()->config().globalParam[e_ButtonBrightness]);
+    const int away = held == slider->minimum() ? slider->maximum() : slider->minimum();
+    SliderHand hand(slider);
+    hand.press();
+    QVERIFY(slider->isSliderDown());
+    hand.moveTo(away);
+    QVERIFY(slider->value() != held);
+
+    const int listed = passes->listed;
+    w->UsbPlugIn(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!slider->isSliderDown(), kWaitMs);
+    QVERIFY(waitPassesListed(listed + 1));
+    QVERIFY(settled());
+    QCOMPARE(slider->value(), held);
+    hand.moveTo((held + away) / 2);
+    hand.moveTo(away);
+    hand.release();
+    QVERIFY(settled());
+
+    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
+    for (const BoardPtr &board : boards) {
+        QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
+        QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), held);
+    }
+    QCOMPARE(slider->value(), held);
+
+    // A new press drags as ever: sent once, at its release.
+    hand.press();
+    hand.moveTo(away);
+    QVERIFY(!w->writeTimeoutRunning());
+    hand.release();
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
+    QVERIFY(settled());
+    for (const BoardPtr &board : boards)
+        QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), slider->value());
+    QVERIFY(slider->value() != held);
 }
 
 QTEST_MAIN(TestWindowInterleaved)
