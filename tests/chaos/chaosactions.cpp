@@ -4,6 +4,7 @@
 #include "chaosdriver.h"
 
 #include "keybindingtestsupport.h"
+#include "sliderhand.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -113,13 +114,19 @@ bool ChaosDriver::slider(const Step &step, bool drag)
         if (s->value() == before)
             return false;
     } else {
+        // A hand on the handle: a lock meanwhile lets go of the slider,
+        // which ignores the rest of the hand's moves.
         const int span = std::max(1, s->maximum() - s->minimum());
-        s->setSliderDown(true);
+        SliderHand hand(s);
+        hand.press();
+        // A slider without a range (a board never read) takes no press.
+        if (!s->isSliderDown())
+            return false;
         for (uint32_t i = 0, moves = 1 + step.c % 3; i < moves; ++i) {
-            s->setValue(s->minimum() + int((step.b >> (i * 8)) % uint32_t(span + 1)));
+            hand.moveTo(s->minimum() + int((step.b >> (i * 8)) % uint32_t(span + 1)));
             QTest::qWait(int(step.d % 300));
         }
-        s->setSliderDown(false);
+        hand.release();
     }
     intend(s, "value");
     return true;

@@ -79,8 +79,10 @@ ChaosDriver::Result ChaosDriver::play(const Plan &plan, const QSet<int> &dropped
         m_known.insert(letter.trimmed().toLatin1().at(0));
     m_clock.start();
     m_tips = std::make_unique<ChaosTips>();
+    m_toldIncomplete = {};
     m_tips->onShown = [this](const Tip &tip) {
         note(QStringLiteral("   tip %1").arg(tip.key.isEmpty() ? QStringLiteral("\"%1\"").arg(tip.message) : tip.key));
+        noteToldIncomplete(tip.key);
     };
     m_restarter = std::make_unique<RecordingRestarter>(true);
     m_picker = std::make_unique<ScriptedColourPicker>();
@@ -255,6 +257,17 @@ BoardPtr ChaosDriver::boardOfSide(int side) const
     return nullptr;
 }
 
+void ChaosDriver::noteToldIncomplete(const QString &tipKey)
+{
+    if (!window() || (tipKey != QLatin1String("ReadParam_hint1") && tipKey != QLatin1String("ConnectBoard_hint")))
+        return;
+    for (int side = 0; side < 2; ++side) {
+        const UsbHandleThread *worker = window()->workerOf(quint8(side));
+        if (!worker->readAllComplete.load())
+            m_toldIncomplete[size_t(side)] = worker->currentSession();
+    }
+}
+
 QList<Contract::ShownBoard> ChaosDriver::servedBoards(int *windowKind) const
 {
     QList<Contract::ShownBoard> served;
@@ -266,6 +279,9 @@ QList<Contract::ShownBoard> ChaosDriver::servedBoards(int *windowKind) const
         const UsbHandleThread *worker = window()->workerOf(quint8(side));
         Contract::ShownBoard shown;
         shown.config = board->config();
+        // A read told incomplete: what it missed shows what the record held.
+        if (m_toldIncomplete[size_t(side)] == worker->currentSession() && !worker->readAllComplete.load())
+            shown.config = RecordOracle::withUnreadFromRecord(*worker, shown.config);
         shown.version = board->version();
         shown.mainBoardVersion = board->mainBoardVersion();
         shown.levelsFromRecord = !DeviceLayout::hasWeightLevels(shown.version);

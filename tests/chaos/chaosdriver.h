@@ -137,6 +137,10 @@ private:
 
     Chaos::Plan m_plan;
     QList<BoardPtr> m_boards;
+    // Per side, the session whose read the window told incomplete (0: none):
+    // its unread blocks may show the record's, as the tip says.
+    std::array<quint16, 2> m_toldIncomplete{};
+    void noteToldIncomplete(const QString &tipKey);
     Result m_result;
     std::unique_ptr<ChaosTips> m_tips;
     std::unique_ptr<RecordingRestarter> m_restarter;

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +97,48 @@ QString readBlocksDiffer(const UsbHandleThread &worker, const BoardConfig &board
         }
     }
     return QString();
+}
+
+BoardConfig withUnreadFromRecord(const UsbHandleThread &worker, const BoardConfig &board)
+{
+    const uint32_t read = worker.readMask.load(std::memory_order_acquire);
+    BoardConfig seen = board;
+    const auto unread = [read](uint32_t bit) { return (read & bit) == 0; };
+    QMutexLocker lock(&worker.ioMutex);
+    const UsbHandleThread &w = worker;
+    if (unread(ReadMask::kGlobal))
+        std::copy_n(w.globalParam, kGlobalParamCount, seen.globalParam.begin());
+    if (unread(ReadMask::kLowerBounds))
+        std::copy_n(w.globalParamMin, kGlobalParamCount, seen.globalParamMin.begin());
+    if (unread(ReadMask::kUpperBounds))
+        std::copy_n(w.globalParamMax, kGlobalParamCount, seen.globalParamMax.begin());
+    for (int m = 0; m < kModeCount; ++m) {
+        const size_t k = size_t(m);
+        if (unread(ReadMask::modeParam(m)))
+            std::copy_n(w.modeParam[m], kGlobalParamCount, seen.modeParam[k].begin());
+        if (unread(ReadMask::modeMask(m)))
+            std::copy_n(w.modeParamMask[m], kGlobalParamCount, seen.modeParamMask[k].begin());
+        if (unread(ReadMask::keyMap(m)))
+            std::copy_n(w.modeKeyMap[m], kKeyMapSize, seen.modeKeyMap[k].begin());
+    }
+    for (int s = 0; s < kLightStyleCount; ++s) {
+        if (unread(ReadMask::colourStyle(s)))
+            HsvColor::pairToWire(w.turntableColor[s], seen.turntableColor[size_t(s)].data());
+    }
+    if (unread(ReadMask::kLightBar))
+        HsvColor::pairToWire(w.lightBarColor, seen.lightBarColor.data());
+    if (unread(ReadMask::kLevels))
+        std::copy_n(w.turnableWeightLevel, kWeightLevelCount, seen.weightLevels.begin());
+    if (unread(ReadMask::kRunMode))
+        seen.runMode = w.run_mod;
+    if (unread(ReadMask::kRunRole))
+        seen.runRole = w.runRole;
+    if (unread(ReadMask::kSleep)) {
+        seen.sleep = w.SleepUint;
+        seen.turntableLightPower = w.turntableLightPower;
+        seen.buttonLightPower = w.buttonLightPower;
+    }
+    return seen;
 }
 
 } // namespace RecordOracle

@@ -17,4 +17,9 @@ namespace RecordOracle {
 // it may be called while the worker runs; call it when no job writes.
 QString readBlocksDiffer(const UsbHandleThread &worker, const BoardConfig &board);
 
+// `board` with every block the worker's last read missed taken from its
+// record instead: what a window that told the read incomplete may show.
+// Takes the worker's lock.
+BoardConfig withUnreadFromRecord(const UsbHandleThread &worker, const BoardConfig &board);
+
 } // namespace RecordOracle
