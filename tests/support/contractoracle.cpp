@@ -115,6 +115,9 @@ RefreshExpectations::DistinctiveBoard asDistinctive(const BoardConfig &c)
 //   refresh, which names usage 0 "No value...";
 // - boards in conflicting roles are told to be set again: nothing is judged;
 // - a factory board's configuration is never read: nothing is judged.
+// - a read the window told incomplete ("ReadParam_hint1", "ConnectBoard_hint"):
+//   the blocks it missed show the record's, as the tip says (the checker
+//   passes such a board with RecordOracle::withUnreadFromRecord).
 bool judged(const QWidget *window, const RefreshExpectations::Expectation &e)
 {
     if (e.property == "hidden" || e.property == "tabBarEnabled")
