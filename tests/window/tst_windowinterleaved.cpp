@@ -77,8 +77,6 @@ private slots:
     void dragAtAScan_data();
     void dragAtAScan();
     void dragWhileTheSecondBoardOpens();
-    void handStillDownAfterTheScan_data();
-    void handStillDownAfterTheScan();
     void failedWriteReadBackMissesTheBlock_data();
     void failedWriteReadBackMissesTheBlock();
 
@@ -249,25 +247,35 @@ void TestWindowInterleaved::dialogAcrossARescan()
 void TestWindowInterleaved::dragAtAScan_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("single board") << int(DEV_SINGLE);
-    QTest::newRow("double controller") << int(DEV_DOUBLE);
+    QTest::addColumn<bool>("handGoesOn");
+    QTest::newRow("single board") << int(DEV_SINGLE) << false;
+    QTest::newRow("double controller") << int(DEV_DOUBLE) << false;
+    QTest::newRow("single board, the hand goes on") << int(DEV_SINGLE) << true;
+    QTest::newRow("double controller, the hand goes on") << int(DEV_DOUBLE) << true;
 }
 
 void TestWindowInterleaved::dragAtAScan()
 {
     QFETCH(int, kind);
+    QFETCH(bool, handGoesOn);
 
     // A global slider held when a USB event starts a pass: the pass stops
     // every board and the lock lets go of the slider. Nothing was sent:
     // told as not saved, and once found again the slider shows the boards.
+    // A hand still down once the boards are back moves nothing: the rest
+    // of its drag would send and tell each of its steps on its own.
     const QList<BoardPtr> boards = addBoards(DeviceKind(kind));
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
     QSlider *slider = brightnessSlider(w);
     const int held = int(boards.first()->config().globalParam[e_ButtonBrightness]);
+    const int away = held == slider->minimum() ? slider->maximum() : slider->minimum();
     QCOMPARE(slider->value(), held);
-    slider->setSliderDown(true);
-    slider->setValue(held == slider->minimum() ? slider->maximum() : slider->minimum());
+    SliderHand hand(slider);
+    hand.press();
+    QVERIFY(slider->isSliderDown());
+    hand.moveTo(away);
+    QCOMPARE(slider->value(), away);
     QVERIFY(!w->writeTimeoutRunning());
 
     const int listed = passes->listed;
@@ -276,6 +284,13 @@ void TestWindowInterleaved::dragAtAScan()
     QVERIFY(waitPassesListed(listed + 1));
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1), 1, kWaitMs);
     QVERIFY(settled());
+    QCOMPARE(slider->value(), held);
+    if (handGoesOn) {
+        hand.moveTo((held + away) / 2);
+        hand.moveTo(away);
+    }
+    hand.release();
+    QVERIFY(settled());
 
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
     for (const BoardPtr &board : boards) {
@@ -283,6 +298,16 @@ void TestWindowInterleaved::dragAtAScan()
         QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), held);
     }
     QCOMPARE(slider->value(), held);
+
+    // The next press drags as ever: sent once, at its release.
+    hand.press();
+    hand.moveTo(away);
+    QVERIFY(!w->writeTimeoutRunning());
+    hand.release();
+    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
+    QVERIFY(settled());
+    for (const BoardPtr &board : boards)
+        QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), away);
 }
 
 void TestWindowInterleaved::dragWhileTheSecondBoardOpens()
@@ -323,61 +348,6 @@ void TestWindowInterleaved::dragWhileTheSecondBoardOpens()
                  held);
     }
     QCOMPARE(slider->value(), held);
-}
-
-void TestWindowInterleaved::handStillDownAfterTheScan_data()
-{
-    dragAtAScan_data();
-}
-
-void TestWindowInterleaved::handStillDownAfterTheScan()
-{
-    QFETCH(int, kind);
-
-    // The lock of a pass lets go of a slider under the hand, which is told
-    // as not saved. The hand goes on once the boards are back, and lets go:
-    // the slider ignores the rest of that drag, which would send and tell
-    // each of its steps on its own.
-    const QList<BoardPtr> boards = addBoards(DeviceKind(kind));
-    TestWindow *w = openWindow();
-    QVERIFY(waitConnected());
-    QSlider *slider = brightnessSlider(w);
-    const int held = int(boards.first()->config().globalParam[e_ButtonBrightness]);
-    const int away = held == slider->minimum() ? slider->maximum() : slider->minimum();
-    SliderHand hand(slider);
-    hand.press();
-    QVERIFY(slider->isSliderDown());
-    hand.moveTo(away);
-    QVERIFY(slider->value() != held);
-
-    const int listed = passes->listed;
-    w->UsbPlugIn(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!slider->isSliderDown(), kWaitMs);
-    QVERIFY(waitPassesListed(listed + 1));
-    QVERIFY(settled());
-    QCOMPARE(slider->value(), held);
-    hand.moveTo((held + away) / 2);
-    hand.moveTo(away);
-    hand.release();
-    QVERIFY(settled());
-
-    QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
-    for (const BoardPtr &board : boards) {
-        QVERIFY(writesOf(board, CMD_SYNC_GLOBAL_PARAM).isEmpty());
-        QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), held);
-    }
-    QCOMPARE(slider->value(), held);
-
-    // A new press drags as ever: sent once, at its release.
-    hand.press();
-    hand.moveTo(away);
-    QVERIFY(!w->writeTimeoutRunning());
-    hand.release();
-    QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint), 1, kWaitMs);
-    QVERIFY(settled());
-    for (const BoardPtr &board : boards)
-        QCOMPARE(int(board->config().globalParam[e_ButtonBrightness]), slider->value());
-    QVERIFY(slider->value() != held);
 }
 
 QTEST_MAIN(TestWindowInterleaved)
