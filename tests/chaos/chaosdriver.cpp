@@ -21,6 +21,14 @@ constexpr int kAfterEventMs = 2000;
 constexpr int kSettleCapMs = 25000 * VELTRIX_TEST_SLOWDOWN;
 constexpr int kUnseenLockMs = 300 * VELTRIX_TEST_SLOWDOWN;
 
+bool flowAnswer(const QString &key)
+{
+    static const QSet<QString> keys = {TipKey::SwitchModeSuccess_hint, TipKey::SwitchModeFailure_hint, TipKey::SetBoardRole_hint3,
+                                       TipKey::SetBoardRole_hint7,     TipKey::Upgrade_hint2,          TipKey::Upgrade_hint3,
+                                       TipKey::UpgradeNotBack_hint};
+    return keys.contains(key);
+}
+
 } // namespace
 
 void ChaosTips::showTip(QWidget *parent, const Tip &tip)
@@ -359,12 +367,11 @@ void ChaosDriver::judgeAnswer()
     // to it answer that, the tips before the first one the span's actions.
     QList<QStringList> answers{QStringList()};
     for (const QString &key : qAsConst(keys)) {
-        // A switch's answer comes after the question its read-back asks.
-        const bool switchAnswer = key == QLatin1String(TipKey::SwitchModeSuccess_hint) ||
-                                  key == QLatin1String(TipKey::SwitchModeFailure_hint);
+        // A flow's answer (a switch, the role procedure, an upgrade) comes
+        // after the question its boards' read asks; only the flow tells it.
         if (key.isEmpty())
             answers.append(QStringList());
-        else if (switchAnswer)
+        else if (flowAnswer(key))
             answers.first() << key;
         else
             answers.last() << key;
