@@ -5,6 +5,7 @@
 #include "deviceentry.h"
 #include "editadmission.h"
 #include "editedtables.h"
+#include "knownboardblocks.h"
 #include "languagepack.h"
 #include "lighttargets.h"
 #include "restoretable.h"
@@ -687,14 +688,13 @@ private:
     quint8 connectReadSides = 0;
     void writeConfirmed(quint8 side, quint16 cycle);
     void writeFailed(quint8 side, quint16 cycle);
-    // The global block each connected board holds as far as the window
-    // knows: its last read of the block or confirmed write. A read that
-    // misses the block puts it back into the record, which may still hold
-    // an edit the board never took.
-    void noteBoardGlobals(quint8 side);
-    void keepBoardGlobalsOnMissedRead(quint8 side);
-    std::array<std::array<quint16, kGlobalParamCount>, kSideCount> boardGlobals{};
-    quint8 boardGlobalsKnown = 0;
+    // The blocks each connected board holds as far as the window knows
+    // (KnownBoardBlocks): its reads, and the blocks of its confirmed writes.
+    // A read that misses a block shows the known copy, not the record's,
+    // which may still hold an edit the board never took.
+    void noteWrittenBlocks(quint8 side, WorkerJob job);
+    void keepKnownBlocksOnMissedRead(quint8 side);
+    std::array<KnownBoardBlocks, kSideCount> knownBlocks;
     // A write cycle's end hides the busy overlay, whatever showed it, but
     // for a mode switch under way.
     void hideOverlayAtWriteEnd();

@@ -48,6 +48,8 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
     // A result that reports the worker's last job frees it for a held one;
     // without a cycle number, only a result of the worker's current session.
     const quint16 cycle = UsbHandleThread::ticketCycle(ticket);
+    // The job a write result reports, before a held one takes its place.
+    const WorkerJob reporting = writeBook.lastJob(side);
     if (cycle != 0 || UsbHandleThread::ticketSession(ticket) == worker->currentSession()) {
         // Held const: a loop over the returned list itself would detach it,
         // an allocation for the empty list of nearly every result.
@@ -60,7 +62,7 @@ void VELTRIXoptions::dispatchResult(quint8 t, quint8 side, quint32 ticket)
     if (t == EXEC_WRITE_OK) {
         // A stale session's board was read again since.
         if (UsbHandleThread::ticketSession(ticket) == worker->currentSession())
-            noteBoardGlobals(side);
+            noteWrittenBlocks(side, reporting);
         writeConfirmed(side, cycle);
         return;
     }
@@ -171,7 +173,7 @@ void VELTRIXoptions::handleDisconnected(quint8 side)
     roleConflict = false;
     connectedSides &= quint8(~sideBit(side));
     refreshedSides &= quint8(~sideBit(side));
-    boardGlobalsKnown &= quint8(~sideBit(side));
+    knownBlocks[side].forget();
     if (!usbThreads[0]->isConnected && !usbThreads[1]->isConnected) {
         ShowConnectionState(false);
         deviceKind = DEV_NONE;
@@ -194,7 +196,7 @@ void VELTRIXoptions::handleParamsRead(quint8 side, quint16 session, quint16 cycl
     // controls show what it read: saved, or the read missed blocks.
     const WriteCycleBook::ReadBackOutcome readBack = writeBook.readBack(side, cycle, complete);
     if (sessionIsCurrent(side, session))
-        keepBoardGlobalsOnMissedRead(side);
+        keepKnownBlocksOnMissedRead(side);
     runReadPipeline(side, session, !complete && cycle == 0);
     answerReadBack(readBack, cycle, complete);
 }

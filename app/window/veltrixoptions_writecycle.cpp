@@ -149,22 +149,23 @@ void VELTRIXoptions::selectOnWorker(quint8 side, WorkerJob job, quint16 cycle)
     worker->SetState(job);
 }
 
-void VELTRIXoptions::noteBoardGlobals(quint8 side)
+void VELTRIXoptions::noteWrittenBlocks(quint8 side, WorkerJob job)
 {
     UsbHandleThread *worker = usbThreads[side];
-    worker->readRecord([&] { std::copy_n(worker->globalParam, kGlobalParamCount, boardGlobals[side].begin()); });
-    boardGlobalsKnown |= quint8(1u << side);
+    worker->readRecord([&] {
+        const uint32_t sent = UsbHandleThread::readBlocksNeeded(job, worker->run_mod, worker->globalParam[e_TurntableLightStyle]);
+        knownBlocks[side].note(*worker, sent);
+    });
 }
 
-void VELTRIXoptions::keepBoardGlobalsOnMissedRead(quint8 side)
+void VELTRIXoptions::keepKnownBlocksOnMissedRead(quint8 side)
 {
     UsbHandleThread *worker = usbThreads[side];
-    if (ReadMask::covers(worker->readMask.load(), ReadMask::kGlobal)) {
-        noteBoardGlobals(side);
-        return;
-    }
-    if (boardGlobalsKnown & (1u << side))
-        worker->editRecord([&] { std::copy_n(boardGlobals[side].begin(), kGlobalParamCount, worker->globalParam); });
+    const uint32_t read = worker->readMask.load();
+    worker->editRecord([&] {
+        knownBlocks[side].note(*worker, read);
+        knownBlocks[side].restoreMissed(worker, read);
+    });
 }
 
 void VELTRIXoptions::writeConfirmed(quint8 side, quint16 cycle)

@@ -356,36 +356,55 @@ QTEST_MAIN(TestWindowInterleaved)
 void TestWindowInterleaved::failedWriteReadBackMissesTheBlock_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("single board") << int(DEV_SINGLE);
-    QTest::newRow("plus controller") << int(DEV_KESTRELVOX_PLUS);
+    QTest::addColumn<bool>("colour");
+    QTest::newRow("single board, a slider step") << int(DEV_SINGLE) << false;
+    QTest::newRow("plus controller, a slider step") << int(DEV_KESTRELVOX_PLUS) << false;
+    QTest::newRow("single board, a colour") << int(DEV_SINGLE) << true;
+    QTest::newRow("plus controller, a colour") << int(DEV_KESTRELVOX_PLUS) << true;
 }
 
 void TestWindowInterleaved::failedWriteReadBackMissesTheBlock()
 {
     QFETCH(int, kind);
+    QFETCH(bool, colour);
 
-    // The board answers neither the write of a slider step nor the read of
-    // its global block that follows the failure: the record keeps the step
-    // the board never took, yet the slider goes back to what the board holds.
+    // The board answers neither the write of an edit nor the read of its
+    // block that follows the failure: the record keeps the edit the board
+    // never took, yet the control goes back to what the board holds.
     const QList<BoardPtr> boards = addBoards(DeviceKind(kind));
     TestWindow *w = openWindow();
     QVERIFY(waitConnected());
+    const BoardConfig before = boards.first()->config();
     QSlider *slider = brightnessSlider(w);
-    const int held = int(boards.first()->config().globalParam[e_ButtonBrightness]);
+    const int held = int(before.globalParam[e_ButtonBrightness]);
     QCOMPARE(slider->value(), held);
+    const int style = before.globalParam[e_TurntableLightStyle];
+    QVERIFY(style >= 0 && style < int(before.turntableColor.size()));
+    QPushButton *colourButton = byName<QPushButton>(w, "Btn1pLeftColor");
+    const QString shown = sheetOfColour(before.turntableColor[size_t(style)], 0);
+    QCOMPARE(colourButton->styleSheet(), shown);
+    // The write, then the block's read: for a colour every style up to the
+    // one shown is read before it.
     ReplyFault missing;
     missing.noReply = true;
-    missing.count = 2;
-    boards.first()->setReplyFault(CMD_SYNC_GLOBAL_PARAM, missing);
+    missing.count = colour ? 2 + style : 2;
+    boards.first()->setReplyFault(colour ? CMD_SET_RGB : CMD_SYNC_GLOBAL_PARAM, missing);
     const int reads = results().count(EXEC_PARAMS_READ);
 
-    slider->setValue(held == slider->minimum() ? slider->maximum() : slider->minimum());
+    ScriptedColourPicker picker;
+    if (colour) {
+        picker.pick(QColor(1, 2, 3));
+        colourButton->click();
+    } else {
+        slider->setValue(held == slider->minimum() ? slider->maximum() : slider->minimum());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(tips.count(TipKey::SetParam_hint1), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(results().count(EXEC_PARAMS_READ) > reads, kWaitMs);
     QVERIFY(settled());
 
     QCOMPARE(tips.keys(), QStringList{TipKey::SetParam_hint1});
-    QCOMPARE(int(boards.first()->config().globalParam[e_ButtonBrightness]), held);
+    QVERIFY(boards.first()->config() == before);
     QCOMPARE(slider->value(), held);
     QCOMPARE(byName<QLabel>(w, "labelButtonBrightness")->text(), QStringLiteral("%1%").arg(held));
+    QCOMPARE(colourButton->styleSheet(), shown);
 }
